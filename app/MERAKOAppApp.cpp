@@ -1,0 +1,28 @@
+#include "app/MERAKOAppApp.h"
+
+#include <memory>
+
+#include "app/MERAKOAppDlg.h"
+#include "ui/MessageBox.h"
+
+namespace app {
+
+int CMERAKOAppApp::InitInstance()
+{
+    if (m_link.OpenDevice() == 0) {
+        ui::MessageBox(nullptr, QStringLiteral("MERAKO device not found"), QStringLiteral("Error"), ui::Icon::Warning);
+        return kExitNoAdapter;
+    }
+
+    auto mainWindow = std::make_unique<CMERAKOAppDlg>(m_link);
+    if (onMainWindow)
+        onMainWindow(*mainWindow);
+    mainWindow->DoModal(nullptr);
+
+    // The adapter is closed after the window has closed, before the pages are destroyed.
+    m_link.CloseDevice();
+    mainWindow.reset();
+    return kExitNormal;
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "device/DeviceLink.h"
+
+namespace app {
+
+class CMERAKOAppDlg;
+
+// The application object: opens the adapter, runs the main window modally, closes the adapter.
+class CMERAKOAppApp {
+public:
+    static constexpr int kExitNormal = 0;
+    static constexpr int kExitNoAdapter = 1;
+
+    explicit CMERAKOAppApp(device::IDeviceLink& link) : m_link(link) {}
+
+    // The whole life of the program; its result is the process exit status.
+    int InitInstance();
+
+    // Called with the main window just before its modal run starts (tests, screenshots).
+    std::function<void(CMERAKOAppDlg&)> onMainWindow;
+
+private:
+    device::IDeviceLink& m_link;
+};
+
+}  // namespace app

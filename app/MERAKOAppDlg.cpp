@@ -1,0 +1,82 @@
+#include "app/MERAKOAppDlg.h"
+
+#include <QPainter>
+#include <QStyle>
+
+#include "res/Templates.h"
+
+namespace app {
+
+CAboutDlg::CAboutDlg() : ui::CDialogBase(res::Template(res::kIdAboutBox))
+{
+    setWindowIcon(res::AppIcon());
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+}
+
+const char* const CMERAKOAppDlg::kTabCaptions[kTabCount] = {
+    "General", "Memory", "I/O", "I2C", "SPI", "I2S (Audio)", "MDIO", "CAN", "Camera", "Waveform generator", "PLL",
+    "SPI Flash Emulator",
+};
+
+CMERAKOAppDlg::CMERAKOAppDlg(device::IDeviceLink& link)
+    : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(res::AppIcon()), m_tabCtrl(link)
+{
+    AdoptControl(kIdTabControl, &m_tabCtrl);
+    // Fixed size, no minimise or maximise box, kept above other windows.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+}
+
+CMERAKOAppDlg::~CMERAKOAppDlg() = default;
+
+bool CMERAKOAppDlg::OnInitDialog()
+{
+    ui::CDialogBase::OnInitDialog();
+    setFixedSize(size());
+
+    // The About item of the window menu. Where the platform offers no window menu of ours it is
+    // the context menu of the window background and the tab strip.
+    const QString aboutText = res::LoadString(res::kIdsAboutBox);
+    if (!aboutText.isEmpty()) {
+        auto* separator = new QAction(this);
+        separator->setSeparator(true);
+        m_aboutAction = new QAction(aboutText, this);
+        connect(m_aboutAction, &QAction::triggered, this, [this] { RunHandler([this] { OnSysCommand(kIdmAboutBox); }); });
+        addAction(separator);
+        addAction(m_aboutAction);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+
+    setWindowIcon(m_icon);
+
+    for (int i = 0; i < kTabCount; ++i)
+        m_tabCtrl.InsertItem(i, QString::fromUtf8(kTabCaptions[i]));
+    m_tabCtrl.CreatePages();
+    return true;
+}
+
+void CMERAKOAppDlg::OnSysCommand(unsigned id)
+{
+    if ((id & 0xFFF0) == kIdmAboutBox) {
+        CAboutDlg about;
+        about.DoModal(this);
+    }
+}
+
+void CMERAKOAppDlg::paintEvent(QPaintEvent* event)
+{
+    if (!isMinimized()) {
+        ui::CDialogBase::paintEvent(event);
+        return;
+    }
+    // Minimised by other means than a box of its own: the client area shows the icon.
+    QPainter painter(this);
+    const int size = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    painter.eraseRect(rect());
+    const int x = (width() - size + 1) / 2;
+    const int y = (height() - size + 1) / 2;
+    m_icon.paint(&painter, x, y, size, size);
+}
+
+}  // namespace app

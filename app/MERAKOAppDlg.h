@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAction>
+#include <QIcon>
+
+#include "app/MERAKOTabCtrl.h"
+#include "device/DeviceLink.h"
+#include "ui/Dialog.h"
+
+namespace app {
+
+// The About box.
+class CAboutDlg final : public ui::CDialogBase {
+    Q_OBJECT
+
+public:
+    CAboutDlg();
+};
+
+// The main window: a fixed-size dialog that carries the page tab control and nothing else.
+class CMERAKOAppDlg final : public ui::CDialogBase {
+    Q_OBJECT
+
+public:
+    static constexpr unsigned kIdmAboutBox = 0x0010;
+    static constexpr int kIdTabControl = 1000;
+    static constexpr int kTabCount = 12;
+    static const char* const kTabCaptions[kTabCount];
+
+    explicit CMERAKOAppDlg(device::IDeviceLink& link);
+    ~CMERAKOAppDlg() override;
+
+    bool OnInitDialog() override;
+    // Enter on the main window does nothing; Cancel (Escape, close box) ends the program.
+    void OnOK() override {}
+
+    // A command of the window menu: the About item, or the platform's own commands.
+    void OnSysCommand(unsigned id);
+
+    CMERAKOTabCtrl& TabCtrl() { return m_tabCtrl; }
+    QAction* AboutAction() const { return m_aboutAction; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QIcon m_icon;
+    CMERAKOTabCtrl m_tabCtrl;
+    QAction* m_aboutAction = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,119 @@
+#include "app/MERAKOTabCtrl.h"
+
+#include <QPainter>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
+
+#include "pages/EIO.h"
+#include "pages/GeneralForm.h"
+#include "pages/I2CForm.h"
+#include "pages/MDIOForm.h"
+#include "pages/NoticeForms.h"
+#include "pages/PLLForm.h"
+#include "pages/SDRAMForm.h"
+#include "pages/SPIFEmuForm.h"
+#include "pages/SPIForm.h"
+
+namespace app {
+
+CMERAKOTabCtrl::CMERAKOTabCtrl(device::IDeviceLink& link) : m_tabBar(new QTabBar(this))
+{
+    // The page table: a page's index is its tab's index.
+    m_pages[0] = std::make_unique<pages::CGeneralForm>(link);
+    m_pages[1] = std::make_unique<pages::CSDRAMForm>(link);
+    m_pages[2] = std::make_unique<pages::CEIO>(link);
+    m_pages[3] = std::make_unique<pages::CI2CForm>(link);
+    m_pages[4] = std::make_unique<pages::CSPIForm>(link);
+    m_pages[5] = std::make_unique<pages::CI2SForm>(link);
+    m_pages[6] = std::make_unique<pages::CMDIOForm>(link);
+    m_pages[7] = std::make_unique<pages::CCANForm>(link);
+    m_pages[8] = std::make_unique<pages::CCameraForm>(link);
+    m_pages[9] = std::make_unique<pages::CWFGForm>(link);
+    m_pages[10] = std::make_unique<pages::CPLLForm>(link);
+    m_pages[11] = std::make_unique<pages::CSPIFEmuForm>(link);
+    m_pageCount = kPageCount;
+
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setExpanding(false);
+    m_tabBar->setUsesScrollButtons(false);
+    m_tabBar->setElideMode(Qt::ElideNone);
+    // The tab strip is not a tab stop; a click on it still moves the focus into the new page.
+    m_tabBar->setFocusPolicy(Qt::ClickFocus);
+    // The page follows the selection however it moved: mouse, keyboard or program.
+    connect(m_tabBar, &QTabBar::currentChanged, this, &CMERAKOTabCtrl::OnSelectionChanged);
+}
+
+CMERAKOTabCtrl::~CMERAKOTabCtrl()
+{
+    for (int i = 0; i < m_pageCount; ++i)
+        m_pages[i].reset();
+}
+
+void CMERAKOTabCtrl::InsertItem(int index, const QString& caption)
+{
+    const QSignalBlocker block(m_tabBar);
+    m_tabBar->insertTab(index, caption);
+    m_tabBar->resize(width(), m_tabBar->sizeHint().height());
+}
+
+pages::CPageForm* CMERAKOTabCtrl::Page(int index) const
+{
+    return index >= 0 && index < m_pageCount ? m_pages[index].get() : nullptr;
+}
+
+QRect CMERAKOTabCtrl::ItemRect(int index) const { return m_tabBar->tabRect(index).translated(m_tabBar->pos()); }
+
+void CMERAKOTabCtrl::CreatePages()
+{
+    m_currentPage = 0;
+    for (int i = 0; i < m_pageCount; ++i)
+        m_pages[i]->Create(this);
+    for (int i = 0; i < m_pageCount; ++i)
+        m_pages[i]->setVisible(i == m_currentPage);
+    LayoutPages();
+}
+
+void CMERAKOTabCtrl::LayoutPages()
+{
+    m_tabBar->setGeometry(0, 0, width(), m_tabBar->sizeHint().height());
+    if (m_tabBar->count() == 0)
+        return;
+    // Every page fills the display area under the tab strip, whatever its template's size.
+    const QRect item = ItemRect(0);
+    const int itemBottom = item.y() + item.height();
+    const QRect area(item.x() + 1, itemBottom + 2, width() - item.x() - 3, height() - itemBottom - 4);
+    for (int i = 0; i < m_pageCount; ++i)
+        if (m_pages[i])
+            m_pages[i]->setGeometry(area);
+}
+
+void CMERAKOTabCtrl::OnSelectionChanged(int index)
+{
+    if (index == m_currentPage || index < 0 || index >= m_pageCount)
+        return;
+    m_pages[m_currentPage]->hide();
+    m_currentPage = index;
+    m_pages[m_currentPage]->show();
+    m_pages[m_currentPage]->FocusFirstControl();
+}
+
+void CMERAKOTabCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutPages();
+}
+
+void CMERAKOTabCtrl::paintEvent(QPaintEvent*)
+{
+    // The frame of the display area, drawn as the style draws a tab widget's pane.
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(this);
+    option.shape = QTabBar::RoundedNorth;
+    option.tabBarSize = m_tabBar->size();
+    option.rect = QRect(0, m_tabBar->height() - 1, width(), height() - m_tabBar->height() + 1);
+    option.tabBarRect = m_tabBar->geometry();
+    painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+}
+
+}  // namespace app

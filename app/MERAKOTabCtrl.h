@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QTabBar>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "device/DeviceLink.h"
+#include "pages/PageForm.h"
+
+namespace app {
+
+// The main window's tab control: owns the twelve pages, lays them out under the tab strip, and
+// shows the page of the selected tab.
+class CMERAKOTabCtrl final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxPages = 64;
+    static constexpr int kPageCount = 12;
+
+    explicit CMERAKOTabCtrl(device::IDeviceLink& link);
+    ~CMERAKOTabCtrl() override;
+
+    void InsertItem(int index, const QString& caption);
+    // Creates the page windows, shows the first page and places every page under the tabs.
+    void CreatePages();
+
+    int PageCount() const { return m_pageCount; }
+    int CurrentPage() const { return m_currentPage; }
+    pages::CPageForm* Page(int index) const;
+    QTabBar* TabBar() const { return m_tabBar; }
+    // The rectangle of a tab item, in this control's coordinates.
+    QRect ItemRect(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnSelectionChanged(int index);
+    void LayoutPages();
+
+    QTabBar* m_tabBar;
+    std::array<std::unique_ptr<pages::CPageForm>, kMaxPages> m_pages;
+    int m_currentPage = 0;
+    int m_pageCount = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "pages/PageForm.h"
+
+namespace pages {
+
+// The General page: a raw command console and the external I/O voltage.
+class CGeneralForm final : public CPageForm {
+    Q_OBJECT
+
+public:
+    explicit CGeneralForm(device::IDeviceLink& link);
+
+    bool OnInitDialog() override;
+
+    enum : int {
+        kIdCommand = 1001,
+        kIdResponse = 1002,
+        kIdSend = 1003,
+        kIdVoltageOff = 1004,
+        kIdUploadFirmware = 1005,
+        kIdVoltage3V3 = 1006,
+        kIdVoltage2V5 = 1007,
+        kIdVoltage1V8 = 1008,
+        kIdLoadDefaultFirmware = 1051,
+    };
+
+protected:
+    void ConnectMessageMap() override;
+
+private:
+    void OnSendCommand();
+    void OnVoltageOff();
+    void OnVoltage3V3();
+    void OnVoltage2V5();
+    void OnVoltage1V8();
+    void ReportVoltage(int32_t result);
+
+    static const ui::MessageEntry<CGeneralForm> kMessageMap[];
+};
+
+}  // namespace pages

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "device/DeviceLink.h"
+#include "ui/Dialog.h"
+
+namespace pages {
+
+// The base of every page: a modeless child dialog built from its own template, owned and shown
+// by the page tab control. Enter and Escape do nothing inside a page.
+class CPageForm : public ui::CDialogBase {
+    Q_OBJECT
+
+public:
+    CPageForm(const ui::DialogTemplate& dialogTemplate, device::IDeviceLink& link);
+
+    void OnOK() override {}
+    void OnCancel() override {}
+
+protected:
+    device::IDeviceLink& Link() { return m_link; }
+
+    // The whole current text of an input field read by the number rule as an unsigned
+    // 32-bit number; bad text gives what the rule gives and is never reported.
+    uint32_t ReadNumberField(int id) const;
+
+private:
+    device::IDeviceLink& m_link;
+};
+
+}  // namespace pages

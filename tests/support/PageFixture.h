@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "device/fake/FakeDeviceLink.h"
+#include "pages/PageForm.h"
+#include "tests/support/Recorders.h"
+
+namespace testing_support {
+
+// A page created as the tab control creates it, on a fake adapter, with message boxes recorded.
+// Widgets are driven as an operator drives them: typing, clicking, choosing list items.
+template <class Page>
+class CPageFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(800, 400);
+        page = std::make_unique<Page>(fake);
+        page->Create(m_host.get());
+        page->setGeometry(0, 0, 800, 400);
+        page->show();
+        m_host->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        m_host.reset();
+    }
+
+    // Replaces a field's text as the operator would (select all, type).
+    void Type(int id, const QString& text)
+    {
+        auto* edit = page->template Item<QLineEdit>(id);
+        ASSERT_NE(edit, nullptr) << "no edit field " << id;
+        edit->selectAll();
+        edit->del();
+        edit->insert(text);
+    }
+    void Click(int id)
+    {
+        auto* button = page->template Item<QAbstractButton>(id);
+        ASSERT_NE(button, nullptr) << "no button " << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // Chooses a list item as the operator does, which notifies the page.
+    void Choose(int id, int index)
+    {
+        auto* combo = page->template Item<QComboBox>(id);
+        ASSERT_NE(combo, nullptr) << "no list " << id;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    QString Text(int id) const { return page->GetDlgItemText(id); }
+
+    device::CFakeDeviceLink fake;
+    CMessageRecorder messages;
+    std::unique_ptr<Page> page;
+
+private:
+    std::unique_ptr<QWidget> m_host;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <span>
+
+namespace ui {
+
+// What a template control becomes. Each kind maps to one Qt widget class.
+enum class Kind {
+    GroupBox,    // a frame with a caption
+    Label,       // static text, left-aligned, wraps at word breaks like a dialog label
+    Icon,        // the application icon
+    Edit,        // single-line edit, or multi-line with style::kMultiLine
+    PushButton,  // push button; style::kDefault makes it the default button
+    RadioButton, // automatic radio button
+    DropList,    // drop-down list combo box (no typing)
+    Custom,      // a control the dialog supplies itself (AdoptControl), such as the tab control
+};
+
+namespace style {
+constexpr unsigned kTabStop = 1u << 0;
+constexpr unsigned kGroup = 1u << 1;      // starts a group of controls
+constexpr unsigned kDisabled = 1u << 2;
+constexpr unsigned kBorder = 1u << 3;
+constexpr unsigned kVScroll = 1u << 4;
+constexpr unsigned kAutoHScroll = 1u << 5;
+constexpr unsigned kAutoVScroll = 1u << 6;
+constexpr unsigned kMultiLine = 1u << 7;
+constexpr unsigned kReadOnly = 1u << 8;
+constexpr unsigned kDefault = 1u << 9;    // the default push button
+constexpr unsigned kChecked = 1u << 10;   // a radio button checked when created
+}  // namespace style
+
+// Controls without an ID of their own (labels, group boxes).
+constexpr int kNoId = -1;
+// The buttons that end a dialog through OnOK and OnCancel.
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+// One control of a dialog template: its position and size are in dialog units.
+struct ControlTemplate {
+    int id;
+    Kind kind;
+    const char* text;  // UTF-8
+    int x, y, w, h;
+    unsigned style;
+};
+
+// A dialog template: the data the dialog layer builds a dialog's widgets from. The order of
+// the controls is the tab order.
+struct DialogTemplate {
+    int id;
+    const char* caption;  // UTF-8; empty for a child page
+    int width, height;    // dialog units
+    const char* fontFace;
+    int fontPoints;
+    std::span<const ControlTemplate> controls;
+};
+
+}  // namespace ui
