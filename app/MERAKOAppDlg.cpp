@@ -53,7 +53,8 @@ bool CMERAKOAppDlg::OnInitDialog()
     for (int i = 0; i < kTabCount; ++i)
         m_tabCtrl.InsertItem(i, QString::fromUtf8(kTabCaptions[i]));
     m_tabCtrl.CreatePages();
-    return true;
+    // The focus is in the first page already: the tab strip is no tab stop.
+    return false;
 }
 
 void CMERAKOAppDlg::OnSysCommand(unsigned id)

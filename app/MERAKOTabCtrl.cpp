@@ -1,6 +1,7 @@
 #include "app/MERAKOTabCtrl.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
@@ -15,6 +16,15 @@
 #include "pages/SPIForm.h"
 
 namespace app {
+
+int CCompactTabStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    // Twelve captions in one row across the window, as compact as the platform's own tabs.
+    if (metric == PM_TabBarTabHSpace)
+        return std::max(value - kTrim, 6);
+    return value;
+}
 
 CMERAKOTabCtrl::CMERAKOTabCtrl(device::IDeviceLink& link) : m_tabBar(new QTabBar(this))
 {
@@ -37,6 +47,7 @@ CMERAKOTabCtrl::CMERAKOTabCtrl(device::IDeviceLink& link) : m_tabBar(new QTabBar
     m_tabBar->setExpanding(false);
     m_tabBar->setUsesScrollButtons(false);
     m_tabBar->setElideMode(Qt::ElideNone);
+    m_tabBar->setStyle(&m_tabStyle);
     // The tab strip is not a tab stop; a click on it still moves the focus into the new page.
     m_tabBar->setFocusPolicy(Qt::ClickFocus);
     // The page follows the selection however it moved: mouse, keyboard or program.
@@ -71,6 +82,7 @@ void CMERAKOTabCtrl::CreatePages()
     for (int i = 0; i < m_pageCount; ++i)
         m_pages[i]->setVisible(i == m_currentPage);
     LayoutPages();
+    m_pages[m_currentPage]->FocusFirstControl();
 }
 
 void CMERAKOTabCtrl::LayoutPages()

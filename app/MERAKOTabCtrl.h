@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProxyStyle>
 #include <QTabBar>
 #include <QWidget>
 #include <array>
@@ -9,6 +10,13 @@
 #include "pages/PageForm.h"
 
 namespace app {
+
+// The platform's tab look with less room beside each caption.
+class CCompactTabStyle final : public QProxyStyle {
+public:
+    static constexpr int kTrim = 6;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+};
 
 // The main window's tab control: owns the twelve pages, lays them out under the tab strip, and
 // shows the page of the selected tab.
@@ -41,6 +49,7 @@ private:
     void OnSelectionChanged(int index);
     void LayoutPages();
 
+    CCompactTabStyle m_tabStyle;
     QTabBar* m_tabBar;
     std::array<std::unique_ptr<pages::CPageForm>, kMaxPages> m_pages;
     int m_currentPage = 0;

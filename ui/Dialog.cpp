@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <new>
 
+#include "ui/GroupFrame.h"
 #include "ui/MessageBox.h"
 
 namespace ui {
@@ -105,7 +106,7 @@ QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
         widget = new QWidget(this);
         break;
     case Kind::GroupBox:
-        widget = new QGroupBox(text, this);
+        widget = new CGroupFrame(text, this);
         passive = true;
         break;
     case Kind::Label: {
@@ -203,8 +204,8 @@ QString CDialogBase::GetDlgItemText(int id) const
         return label->text();
     if (auto* combo = qobject_cast<QComboBox*>(w))
         return combo->currentText();
-    if (auto* group = qobject_cast<QGroupBox*>(w))
-        return group->title();
+    if (auto* group = qobject_cast<CGroupFrame*>(w))
+        return group->Title();
     return {};
 }
 

@@ -1,0 +1,46 @@
+// Renders the main window with each of its pages into PNG files, for the documentation.
+// Runs on any platform plugin; scripts/screenshots uses the offscreen one.
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/MERAKOAppApp.h"
+#include "app/MERAKOAppDlg.h"
+#include "device/DeviceLink.h"
+#include "res/Templates.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("MERAKO_App"));
+    QApplication::setWindowIcon(res::AppIcon());
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(folder);
+
+    device::CLibraryDeviceLink link;
+    app::CMERAKOAppApp program(link);
+    int written = 0;
+    program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+            QTabBar* bar = dialog.TabCtrl().TabBar();
+            for (int i = 0; i < bar->count(); ++i) {
+                bar->setCurrentIndex(i);
+                QString name = bar->tabText(i).toLower();
+                name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+                if (name.endsWith('-'))
+                    name.chop(1);
+                const QString path = QStringLiteral("%1/%2-%3.png").arg(folder).arg(i, 2, 10, QLatin1Char('0')).arg(name);
+                if (dialog.grab().save(path)) {
+                    ++written;
+                    std::printf("%s\n", qPrintable(path));
+                }
+            }
+            dialog.close();
+        });
+    };
+    const int status = program.InitInstance();
+    return status == 0 && written > 0 ? 0 : 1;
+}

@@ -1,0 +1,209 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+#include "app/MERAKOAppApp.h"
+#include "app/MERAKOAppDlg.h"
+#include "device/fake/FakeDeviceLink.h"
+#include "pages/GeneralForm.h"
+#include "tests/support/Recorders.h"
+
+using app::CMERAKOAppApp;
+using app::CMERAKOAppDlg;
+
+namespace {
+
+class AppShell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The PLL page reads the frequency while it is created.
+        fake.QueueAnswer("OK,100000000\r\n");
+    }
+
+    // Runs the program; body runs inside the main window's modal run, which ends afterwards
+    // through the close box unless body ended it.
+    int Run(std::function<void(CMERAKOAppDlg&)> body)
+    {
+        CMERAKOAppApp program(fake);
+        program.onMainWindow = [this, body](CMERAKOAppDlg& dialog) {
+            mainWindow = &dialog;
+            QTimer::singleShot(0, &dialog, [&dialog, body] {
+                body(dialog);
+                if (dialog.isVisible())
+                    dialog.close();
+            });
+        };
+        return program.InitInstance();
+    }
+
+    device::CFakeDeviceLink fake;
+    testing_support::CMessageRecorder messages;
+    CMERAKOAppDlg* mainWindow = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AppShell, WithoutAnAdapterOnlyTheMessageIsShown)
+{
+    fake.openResult = 0;
+    bool mainWindowMade = false;
+    CMERAKOAppApp program(fake);
+    program.onMainWindow = [&](CMERAKOAppDlg&) { mainWindowMade = true; };
+
+    EXPECT_EQ(program.InitInstance(), 1);
+
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "MERAKO device not found");
+    EXPECT_EQ(messages.messages[0].title, "Error");
+    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(messages.messages[0].owner, nullptr);
+    EXPECT_FALSE(mainWindowMade);
+    EXPECT_EQ(fake.Count("OpenDevice"), 1);
+    EXPECT_EQ(fake.Count("CloseDevice"), 0);
+}
+
+TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
+{
+    const int status = Run([&](CMERAKOAppDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "MERAKO - Application");
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "the window keeps its size";
+
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        QTabBar* bar = tabs.TabBar();
+        ASSERT_EQ(bar->count(), 12);
+        const char* captions[] = {"General", "Memory", "I/O", "I2C", "SPI", "I2S (Audio)", "MDIO",
+                                  "CAN", "Camera", "Waveform generator", "PLL", "SPI Flash Emulator"};
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(bar->tabText(i), captions[i]);
+        EXPECT_EQ(bar->currentIndex(), 0);
+        EXPECT_TRUE(tabs.Page(0)->isAncestorOf(dialog.focusWidget())) << "the first field of the page has the focus";
+        EXPECT_NE(qobject_cast<pages::CGeneralForm*>(tabs.Page(0)), nullptr);
+
+        // Every tab is in view: none is cut off behind the window's edge.
+        EXPECT_LE(bar->tabRect(11).right(), tabs.width());
+
+        const QRect first = tabs.Page(0)->geometry();
+        EXPECT_GT(first.top(), tabs.ItemRect(0).bottom()) << "pages lie under the tab strip";
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(tabs.Page(i)->isVisible(), i == 0) << i;
+            EXPECT_EQ(tabs.Page(i)->geometry(), first) << "page " << i << " has its own rectangle";
+        }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fake.Count("OpenDevice"), 1);
+    EXPECT_EQ(fake.Count("CloseDevice"), 1);
+}
+
+TEST_F(AppShell, ThePageFollowsTheSelectedTabAndKeepsItsFields)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        QTabBar* bar = tabs.TabBar();
+        auto* command = tabs.Page(0)->Item<QLineEdit>(pages::CGeneralForm::kIdCommand);
+        command->setText("status");
+
+        // By mouse.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        EXPECT_EQ(tabs.CurrentPage(), 3);
+        // By keyboard on the focused tab strip.
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right);
+        EXPECT_EQ(tabs.CurrentPage(), 4);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(tabs.Page(i)->isVisible(), i == 4) << i;
+        // A click on the tab already shown changes nothing.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
+        EXPECT_EQ(tabs.CurrentPage(), 4);
+
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        EXPECT_TRUE(tabs.Page(0)->isVisible());
+        EXPECT_EQ(command->text(), "status");
+        EXPECT_TRUE(tabs.Page(0)->isAncestorOf(dialog.focusWidget())) << "the focus moves into the page";
+    });
+}
+
+TEST_F(AppShell, EnterNeverClosesAndEscapeInsideAPageDoesNothing)
+{
+    bool stillOpen = false;
+    int sentBefore = -1;
+    Run([&](CMERAKOAppDlg& dialog) {
+        sentBefore = fake.Count("SendCommand");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        auto* command = dialog.TabCtrl().Page(0)->Item<QLineEdit>(pages::CGeneralForm::kIdCommand);
+        command->setFocus();
+        QTest::keyClick(command, Qt::Key_Escape);
+        QTest::keyClick(command, Qt::Key_Return);
+        stillOpen = dialog.isVisible();
+        // Escape on the main window itself ends the program.
+        dialog.setFocus();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(fake.Count("SendCommand"), sentBefore) << "Enter sent nothing";
+    EXPECT_EQ(fake.Count("CloseDevice"), 1);
+}
+
+TEST_F(AppShell, ClosesTheAdapterOnceAfterTheWindowClosedThenDeletesEveryPage)
+{
+    int pagesDeleted = 0;
+    int pagesDeletedBeforeClose = -1;
+    bool windowVisibleAtClose = true;
+    fake.onCall = [&](const device::CFakeDeviceLink::Call& call) {
+        if (call.name == "CloseDevice") {
+            windowVisibleAtClose = mainWindow->isVisible();
+            pagesDeletedBeforeClose = pagesDeleted;
+        }
+    };
+    Run([&](CMERAKOAppDlg& dialog) {
+        for (int i = 0; i < 12; ++i)
+            QObject::connect(dialog.TabCtrl().Page(i), &QObject::destroyed, [&] { ++pagesDeleted; });
+    });
+    EXPECT_EQ(fake.Count("CloseDevice"), 1);
+    EXPECT_FALSE(windowVisibleAtClose);
+    EXPECT_EQ(pagesDeletedBeforeClose, 0) << "the pages outlive the adapter's close";
+    EXPECT_EQ(pagesDeleted, 12);
+}
+
+TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        const QList<QAction*> actions = dialog.actions();
+        ASSERT_GE(actions.size(), 2);
+        EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
+        EXPECT_EQ(actions.back()->text(), "&About MERAKO_App...");
+        EXPECT_EQ(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
+
+        const QRect before = dialog.geometry();
+        bool aboutSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<app::CAboutDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(about, nullptr);
+            aboutSeen = true;
+            EXPECT_EQ(about->windowTitle(), "About MERAKO_App");
+            bool labelFound = false;
+            for (QLabel* label : about->findChildren<QLabel*>())
+                labelFound |= label->text() == "MERAKO Application";
+            EXPECT_TRUE(labelFound);
+            EXPECT_LE((about->geometry().center() - dialog.geometry().center()).manhattanLength(), 4)
+                << "centred over the main window";
+            QTest::mouseClick(about->Item<QPushButton>(ui::kIdOk), Qt::LeftButton);
+        });
+        actions.back()->trigger();
+        EXPECT_TRUE(aboutSeen);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.geometry(), before);
+        EXPECT_EQ(dialog.TabCtrl().CurrentPage(), 0);
+    });
+}
