@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "pages/PageForm.h"
+#include "views/HexEdit.h"
 
 namespace pages {
 
@@ -10,6 +13,55 @@ class CI2CForm final : public CPageForm {
 
 public:
     explicit CI2CForm(device::IDeviceLink& link);
+
+    bool OnInitDialog() override;
+
+    views::CHEXEdit& DataView() { return m_dataView; }
+
+    enum : int {
+        kIdFpgaI2c = 1010,
+        kIdByteCount = 1011,
+        kIdReadReg = 1012,
+        kIdSlaveAddress = 1013,
+        kIdWriteReg = 1014,
+        kIdRegValue = 1015,
+        kIdBaudrate = 1016,
+        kIdRegAddressSize = 1017,
+        kIdBusScan = 1018,
+        kIdRegAddress = 1019,
+        kIdReadArray = 1020,
+        kIdWriteBuffer = 1021,
+        kIdMcuI2c = 1050,
+        kIdDataView = 1052,
+    };
+
+protected:
+    void ConnectMessageMap() override;
+
+private:
+    // Where a register operation goes, as read from the fields when its button is pressed.
+    struct Target {
+        int32_t bus;
+        uint32_t slave;       // low 16 bits of the field
+        uint32_t addressSize; // 0 to 4 pass the size check
+        uint32_t address;
+    };
+
+    void OnReadReg();
+    void OnWriteReg();
+    void OnReadArray();
+    void OnWriteBuffer();
+    void OnBusScan();
+    void OnBusSpeed();
+
+    int32_t Bus() const;
+    Target ReadTarget() const;
+    // Shows "4 byte max reg address allowed" for a size above 4; true when the size passes.
+    bool CheckAddressSize(const Target& target);
+
+    views::CHEXEdit m_dataView;
+
+    static const ui::MessageEntry<CI2CForm> kMessageMap[];
 };
 
-}  // namespace pages
+} // namespace pages

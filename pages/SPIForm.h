@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/PageForm.h"
+#include "views/HexEdit.h"
 
 namespace pages {
 
@@ -10,6 +11,37 @@ class CSPIForm final : public CPageForm {
 
 public:
     explicit CSPIForm(device::IDeviceLink& link);
+
+    bool OnInitDialog() override;
+
+    views::CHEXEdit& DataView() { return m_dataView; }
+
+    enum : int {
+        kIdReadArray = 1040,
+        kIdDataView = 1041,
+        kIdConfigure = 1042,
+        kIdNcsPolarity = 1043,
+        kIdClkPolarity = 1044,
+        kIdClkPhase = 1045,
+        kIdFirstBit = 1046,
+        kIdClkFreq = 1047,
+        kIdSize = 1048,
+        kIdTxFill = 1049,
+    };
+
+protected:
+    void ConnectMessageMap() override;
+
+private:
+    void OnReadArray();
+    void OnConfigure();
+
+    // The position of the selected item of a list: what the adapter takes for that setting.
+    int32_t Position(int id) const;
+
+    views::CHEXEdit m_dataView;
+
+    static const ui::MessageEntry<CSPIForm> kMessageMap[];
 };
 
-}  // namespace pages
+} // namespace pages
