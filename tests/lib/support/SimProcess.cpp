@@ -149,11 +149,11 @@ void CSimProcess::Kill()
     m_pid = -1;
 }
 
-int CSimProcess::Stop()
+int CSimProcess::Stop(int signal)
 {
     if (m_pid <= 0)
         return -1;
-    kill(m_pid, SIGTERM);
+    kill(m_pid, signal);
     int status = 0;
     if (!WaitFor(m_pid, kStopTimeout, &status)) {
         Kill();

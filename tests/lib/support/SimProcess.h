@@ -1,6 +1,7 @@
 #pragma once
 // A merako-sim child process for library tests: started with chosen options, its first
 // line of output read (the address or the pty path), killed or stopped at will.
+#include <csignal>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -33,8 +34,8 @@ public:
 
     // SIGKILL: the peer vanishes mid-sentence. Waits for the process to be gone.
     void Kill();
-    // SIGTERM and wait: the exit status, or -1 when it had to be killed.
-    int Stop();
+    // SIGTERM (or another signal) and wait: the exit status, or -1 when it had to be killed.
+    int Stop(int signal = SIGTERM);
 
 private:
     pid_t m_pid = -1;
