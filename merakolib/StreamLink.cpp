@@ -15,6 +15,8 @@ namespace merakolib {
 
 namespace {
 
+constexpr int kSocketBuffer = 4 * 1024 * 1024;
+
 Status FromError(const asio::error_code& error)
 {
     // eof, reset, broken pipe, EIO on a hung-up tty: for the caller all of them mean the
@@ -113,6 +115,8 @@ public:
         }
         // One small request, one small reply: never wait for Nagle.
         m_stream.set_option(asio::ip::tcp::no_delay(true), error);
+        // Room for a large read to stream in while we are busy elsewhere.
+        m_stream.set_option(asio::socket_base::receive_buffer_size(kSocketBuffer), error);
         return Status::Ok;
     }
 

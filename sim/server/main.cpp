@@ -32,6 +32,8 @@ namespace {
 
 constexpr std::string_view kDefaultListen = "127.0.0.1:5025";
 constexpr std::string_view kLoopback = "127.0.0.1";
+// Room for a 32 MiB reply to stream out in few large pieces.
+constexpr int kSocketBuffer = 4 * 1024 * 1024;
 
 constexpr std::string_view kUsage =
     "usage: merako-sim [--listen [HOST:]PORT | --pty [--pty-link PATH]] [options]\n"
@@ -180,6 +182,7 @@ asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor, simserver::C
         asio::ip::tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
         asio::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        socket.set_option(asio::socket_base::send_buffer_size(kSocketBuffer), ignored);
         try {
             co_await simserver::ServeSession(socket, simserver::LinkKind::Socket, handler, faults);
         } catch (const std::system_error&) {
