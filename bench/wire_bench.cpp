@@ -115,9 +115,18 @@ void RoundTrip(benchmark::State& state, const std::string& device)
     MERAKO_CloseDevice();
 }
 
-void BM_CommandRoundTripInProcess(benchmark::State& state) { RoundTrip(state, "sim"); }
-void BM_CommandRoundTripTcp(benchmark::State& state) { RoundTrip(state, TcpSim().Device()); }
-void BM_CommandRoundTripSerialPty(benchmark::State& state) { RoundTrip(state, PtySim().Device()); }
+void BM_CommandRoundTripInProcess(benchmark::State& state)
+{
+    RoundTrip(state, "sim");
+}
+void BM_CommandRoundTripTcp(benchmark::State& state)
+{
+    RoundTrip(state, TcpSim().Device());
+}
+void BM_CommandRoundTripSerialPty(benchmark::State& state)
+{
+    RoundTrip(state, PtySim().Device());
+}
 
 void Transfer(benchmark::State& state, const std::string& device, bool read)
 {
@@ -128,8 +137,8 @@ void Transfer(benchmark::State& state, const std::string& device, bool read)
     // Warm up: the first transfer pays for touching fresh memory on both ends.
     (void)(read ? MERAKO_GetBuffer(memory.data(), count) : MERAKO_PutBuffer(memory.data(), count));
     for (auto _ : state) {
-        const int32_t result = read ? MERAKO_GetBuffer(memory.data(), count)
-                                    : MERAKO_PutBuffer(memory.data(), count);
+        const int32_t result =
+            read ? MERAKO_GetBuffer(memory.data(), count) : MERAKO_PutBuffer(memory.data(), count);
         if (result != 1) {
             state.SkipWithError("transfer failed");
             break;
@@ -140,12 +149,24 @@ void Transfer(benchmark::State& state, const std::string& device, bool read)
     MERAKO_CloseDevice();
 }
 
-void BM_ReadMemoryTcp(benchmark::State& state) { Transfer(state, TcpSim().Device(), true); }
-void BM_WriteMemoryTcp(benchmark::State& state) { Transfer(state, TcpSim().Device(), false); }
-void BM_ReadMemoryInProcess(benchmark::State& state) { Transfer(state, "sim", true); }
-void BM_ReadMemorySerialPty(benchmark::State& state) { Transfer(state, PtySim().Device(), true); }
+void BM_ReadMemoryTcp(benchmark::State& state)
+{
+    Transfer(state, TcpSim().Device(), true);
+}
+void BM_WriteMemoryTcp(benchmark::State& state)
+{
+    Transfer(state, TcpSim().Device(), false);
+}
+void BM_ReadMemoryInProcess(benchmark::State& state)
+{
+    Transfer(state, "sim", true);
+}
+void BM_ReadMemorySerialPty(benchmark::State& state)
+{
+    Transfer(state, PtySim().Device(), true);
+}
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_CommandRoundTripInProcess);
 BENCHMARK(BM_CommandRoundTripTcp)->UseRealTime();

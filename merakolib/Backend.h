@@ -14,16 +14,16 @@ namespace merakolib {
 // The short error set of the library; Describe() is the one place that turns it into text.
 enum class Status {
     Ok,
-    NotOpen,        // a call before MERAKO_OpenDevice or after MERAKO_CloseDevice
-    BadArgument,    // null pointer, size <= 0
-    TooLarge,       // over the memory size or the command limit; nothing was sent
-    NoBackend,      // MERAKO_DEVICE is "none", unknown or malformed
-    OpenFailed,     // connection refused, no such port, no route
-    WrongHello,     // the peer answered the hello with something else than "MERAKO/1 mem=N"
-    Refused,        // the adapter answered E; the link stays up
-    TimedOut,       // no reply byte within the time-out
-    PeerClosed,     // the connection broke
-    ProtocolError,  // bytes that are not the expected reply frame
+    NotOpen,       // a call before MERAKO_OpenDevice or after MERAKO_CloseDevice
+    BadArgument,   // null pointer, size <= 0
+    TooLarge,      // over the memory size or the command limit; nothing was sent
+    NoBackend,     // MERAKO_DEVICE is "none", unknown or malformed
+    OpenFailed,    // connection refused, no such port, no route
+    WrongHello,    // the peer answered the hello with something else than "MERAKO/1 mem=N"
+    Refused,       // the adapter answered E; the link stays up
+    TimedOut,      // no reply byte within the time-out
+    PeerClosed,    // the connection broke
+    ProtocolError, // bytes that are not the expected reply frame
 };
 
 const char* Describe(Status status);
@@ -65,4 +65,4 @@ std::unique_ptr<CBackend> CreateBackend(std::string_view device);
 
 std::unique_ptr<CBackend> CreateInProcessBackend();
 
-}  // namespace merakolib
+} // namespace merakolib

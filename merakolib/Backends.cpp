@@ -12,24 +12,38 @@ namespace merakolib {
 const char* Describe(Status status)
 {
     switch (status) {
-    case Status::Ok: return "ok";
-    case Status::NotOpen: return "device not open";
-    case Status::BadArgument: return "bad argument";
-    case Status::TooLarge: return "over the limit, nothing sent";
-    case Status::NoBackend: return "no adapter for this MERAKO_DEVICE";
-    case Status::OpenFailed: return "cannot reach the adapter";
-    case Status::WrongHello: return "the peer does not speak MERAKO/1";
-    case Status::Refused: return "refused by the adapter";
-    case Status::TimedOut: return "timed out";
-    case Status::PeerClosed: return "connection lost";
-    case Status::ProtocolError: return "protocol error";
+    case Status::Ok:
+        return "ok";
+    case Status::NotOpen:
+        return "device not open";
+    case Status::BadArgument:
+        return "bad argument";
+    case Status::TooLarge:
+        return "over the limit, nothing sent";
+    case Status::NoBackend:
+        return "no adapter for this MERAKO_DEVICE";
+    case Status::OpenFailed:
+        return "cannot reach the adapter";
+    case Status::WrongHello:
+        return "the peer does not speak MERAKO/1";
+    case Status::Refused:
+        return "refused by the adapter";
+    case Status::TimedOut:
+        return "timed out";
+    case Status::PeerClosed:
+        return "connection lost";
+    case Status::ProtocolError:
+        return "protocol error";
     }
     return "unknown";
 }
 
 namespace {
 
-std::unique_ptr<CBackend> CreateSim(std::string_view) { return CreateInProcessBackend(); }
+std::unique_ptr<CBackend> CreateSim(std::string_view)
+{
+    return CreateInProcessBackend();
+}
 
 std::unique_ptr<CBackend> CreateTcp(std::string_view argument)
 {
@@ -48,8 +62,8 @@ std::unique_ptr<CBackend> CreateSerial(std::string_view argument)
 
 struct BackendKind {
     std::string_view name;
-    bool takesArgument;                                 // "name:argument" or just "name"
-    std::unique_ptr<CBackend> (*create)(std::string_view argument);  // nullptr: no adapter
+    bool takesArgument; // "name:argument" or just "name"
+    std::unique_ptr<CBackend> (*create)(std::string_view argument); // nullptr: no adapter
 };
 
 constexpr std::array<BackendKind, 4> kBackends{{
@@ -59,7 +73,7 @@ constexpr std::array<BackendKind, 4> kBackends{{
     {"serial", true, &CreateSerial},
 }};
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CBackend> CreateBackend(std::string_view device)
 {
@@ -75,4 +89,4 @@ std::unique_ptr<CBackend> CreateBackend(std::string_view device)
     return nullptr;
 }
 
-}  // namespace merakolib
+} // namespace merakolib

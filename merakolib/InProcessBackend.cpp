@@ -53,8 +53,11 @@ private:
     std::unique_ptr<sim::CSimulatedAdapter> m_adapter;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<CBackend> CreateInProcessBackend() { return std::make_unique<CInProcessBackend>(); }
+std::unique_ptr<CBackend> CreateInProcessBackend()
+{
+    return std::make_unique<CInProcessBackend>();
+}
 
-}  // namespace merakolib
+} // namespace merakolib

@@ -17,7 +17,7 @@ using merakolib::Status;
 namespace {
 
 struct CLibraryState {
-    std::mutex mutex;  // the panel calls from one thread; this only keeps misuse harmless
+    std::mutex mutex; // the panel calls from one thread; this only keeps misuse harmless
     std::unique_ptr<merakolib::CBackend> backend;
     merakolib::CTrace trace;
     bool traceConfigured = false;
@@ -71,7 +71,10 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
-std::string CountText(uint32_t count) { return "count=" + std::to_string(count); }
+std::string CountText(uint32_t count)
+{
+    return "count=" + std::to_string(count);
+}
 
 int32_t SetVoltage(const char* name, wire::VoltageCode code, std::string_view text)
 {
@@ -81,7 +84,7 @@ int32_t SetVoltage(const char* name, wire::VoltageCode code, std::string_view te
     return call.Finish(call.Backend()->SetVoltage(code), text);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -126,8 +129,8 @@ int32_t MERAKO_SendCommand(const char* command, char* answer, int32_t size)
     std::size_t length = 0;
     const Status status =
         call.Backend()->SendCommand(text, answer, static_cast<std::size_t>(size), &length);
-    return call.Finish(status, text, status == Status::Ok ? std::string_view(answer, length)
-                                                          : std::string_view());
+    return call.Finish(
+        status, text, status == Status::Ok ? std::string_view(answer, length) : std::string_view());
 }
 
 int32_t MERAKO_GetBuffer(unsigned char* buffer, uint32_t count)
@@ -170,4 +173,4 @@ int32_t MERAKO_SetExternalPowerLevel_1V8(void)
     return SetVoltage("MERAKO_SetExternalPowerLevel_1V8", wire::VoltageCode::V1_8, "1.8 V");
 }
 
-}  // extern "C"
+} // extern "C"

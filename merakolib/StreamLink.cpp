@@ -24,8 +24,7 @@ Status FromError(const asio::error_code& error)
     return error ? Status::PeerClosed : Status::Ok;
 }
 
-template <class Stream>
-class CAsioLink : public CStreamLink {
+template <class Stream> class CAsioLink : public CStreamLink {
 public:
     void Close() override
     {
@@ -37,10 +36,11 @@ public:
     {
         while (!first.empty() || !second.empty()) {
             const std::array<asio::const_buffer, 2> pieces{
-                asio::buffer(first.data(), first.size()), asio::buffer(second.data(), second.size())};
+                asio::buffer(first.data(), first.size()),
+                asio::buffer(second.data(), second.size())};
             std::size_t sent = 0;
-            const Status status = Await(
-                [&](auto done) { m_stream.async_write_some(pieces, done); }, kWriteTimeout, &sent);
+            const Status status = Await([&](auto done) { m_stream.async_write_some(pieces, done); },
+                                        kWriteTimeout, &sent);
             if (status != Status::Ok)
                 return status;
             const std::size_t fromFirst = std::min(sent, first.size());
@@ -54,8 +54,11 @@ public:
                     std::size_t* got) override
     {
         *got = 0;
-        return Await([&](auto done) { m_stream.async_read_some(asio::buffer(into.data(), into.size()), done); },
-                     timeout, got);
+        return Await(
+            [&](auto done) {
+                m_stream.async_read_some(asio::buffer(into.data(), into.size()), done);
+            },
+            timeout, got);
     }
 
 protected:
@@ -104,9 +107,8 @@ public:
         const Status status = Await(
             [&](auto done) {
                 asio::async_connect(m_stream, endpoints,
-                                    [done](const asio::error_code& e, const asio::ip::tcp::endpoint&) {
-                                        done(e, 0);
-                                    });
+                                    [done](const asio::error_code& e,
+                                           const asio::ip::tcp::endpoint&) { done(e, 0); });
             },
             kConnectTimeout, nullptr);
         if (status != Status::Ok) {
@@ -143,10 +145,11 @@ public:
         if (!error)
             m_stream.set_option(serial_port_base::parity(serial_port_base::parity::none), error);
         if (!error)
-            m_stream.set_option(serial_port_base::stop_bits(serial_port_base::stop_bits::one), error);
-        if (!error)
-            m_stream.set_option(serial_port_base::flow_control(serial_port_base::flow_control::none),
+            m_stream.set_option(serial_port_base::stop_bits(serial_port_base::stop_bits::one),
                                 error);
+        if (!error)
+            m_stream.set_option(
+                serial_port_base::flow_control(serial_port_base::flow_control::none), error);
         if (error || !MakeRawAndFlush()) {
             Close();
             return Status::OpenFailed;
@@ -180,7 +183,7 @@ private:
     std::string m_path;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port)
 {
@@ -192,4 +195,4 @@ std::unique_ptr<CStreamLink> MakeSerialLink(std::string path)
     return std::make_unique<CSerialLink>(std::move(path));
 }
 
-}  // namespace merakolib
+} // namespace merakolib

@@ -38,4 +38,4 @@ public:
 std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port);
 std::unique_ptr<CStreamLink> MakeSerialLink(std::string path);
 
-}  // namespace merakolib
+} // namespace merakolib

@@ -33,10 +33,18 @@ std::string CTrace::Escape(std::string_view text)
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
         default:
             if (byte < 0x20 || byte >= 0x7F) {
                 out += "\\x";
@@ -57,8 +65,9 @@ void CTrace::Write(std::string_view call, std::string_view command, std::string_
         return;
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            now.time_since_epoch()).count() % 1000000;
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+        1000000;
     std::tm utc{};
 #if defined(_WIN32)
     gmtime_s(&utc, &seconds);
@@ -94,4 +103,4 @@ void CTrace::Write(std::string_view call, std::string_view command, std::string_
     std::fflush(m_file);
 }
 
-}  // namespace merakolib
+} // namespace merakolib

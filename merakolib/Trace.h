@@ -19,8 +19,8 @@ public:
     // Reads MERAKO_TRACE again: tracing starts, stops or moves to another file.
     void Configure();
     bool Enabled() const { return m_file != nullptr; }
-    void Write(std::string_view call, std::string_view command, std::string_view answer,
-               int result, std::string_view reason, std::chrono::steady_clock::duration took);
+    void Write(std::string_view call, std::string_view command, std::string_view answer, int result,
+               std::string_view reason, std::chrono::steady_clock::duration took);
 
     static std::string Escape(std::string_view text);
 
@@ -29,4 +29,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace merakolib
+} // namespace merakolib

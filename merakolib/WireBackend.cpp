@@ -11,16 +11,22 @@ namespace {
 // straight into the caller's memory.
 constexpr std::size_t kReceiveBuffer = 64 * 1024;
 
-}  // namespace
+} // namespace
 
 CWireBackend::CWireBackend(std::unique_ptr<CStreamLink> link)
     : m_link(std::move(link)), m_rx(kReceiveBuffer)
 {
 }
 
-CWireBackend::~CWireBackend() { m_link->Close(); }
+CWireBackend::~CWireBackend()
+{
+    m_link->Close();
+}
 
-Status CWireBackend::Open() { return Connect(); }
+Status CWireBackend::Open()
+{
+    return Connect();
+}
 
 Status CWireBackend::Connect()
 {
@@ -59,7 +65,10 @@ Status CWireBackend::Disconnect(Status why)
     return why;
 }
 
-Status CWireBackend::EnsureConnected() { return m_connected ? Status::Ok : Connect(); }
+Status CWireBackend::EnsureConnected()
+{
+    return m_connected ? Status::Ok : Connect();
+}
 
 Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> payload,
                               std::span<const uint8_t> bulk, uint32_t readCount,
@@ -68,7 +77,8 @@ Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> pay
     // Header and a short payload leave in one piece; a bulk payload follows from the
     // caller's memory without a copy.
     std::array<uint8_t, wire::kHeaderSize + 4> head{};
-    const auto header = wire::EncodeHeader(type, static_cast<uint32_t>(payload.size() + bulk.size()));
+    const auto header =
+        wire::EncodeHeader(type, static_cast<uint32_t>(payload.size() + bulk.size()));
     std::copy(header.begin(), header.end(), head.begin());
     std::span<const uint8_t> first(head.data(), wire::kHeaderSize);
     std::span<const uint8_t> second = bulk;
@@ -252,10 +262,10 @@ Status CWireBackend::Fill()
         m_rxBegin = 0;
     }
     std::size_t got = 0;
-    const Status status = m_link->ReadSome({m_rx.data() + m_rxEnd, m_rx.size() - m_rxEnd},
-                                           wire::kReplyTimeout, &got);
+    const Status status =
+        m_link->ReadSome({m_rx.data() + m_rxEnd, m_rx.size() - m_rxEnd}, wire::kReplyTimeout, &got);
     m_rxEnd += got;
     return status;
 }
 
-}  // namespace merakolib
+} // namespace merakolib

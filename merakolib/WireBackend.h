@@ -44,9 +44,9 @@ private:
     uint32_t m_memorySize = 0;
     // Receive buffer for headers and short replies; bulk data goes straight to the caller.
     std::vector<uint8_t> m_rx;
-    std::vector<uint8_t> m_tx;  // a command frame
+    std::vector<uint8_t> m_tx; // a command frame
     std::size_t m_rxBegin = 0;
     std::size_t m_rxEnd = 0;
 };
 
-}  // namespace merakolib
+} // namespace merakolib

@@ -20,10 +20,9 @@ std::optional<uint16_t> ParsePort(std::string_view text, bool allowZero)
     return static_cast<uint16_t>(value);
 }
 
-}  // namespace
+} // namespace
 
-std::optional<HostPort> ParseHostPort(std::string_view text, bool allowBarePort,
-                                      bool allowPortZero)
+std::optional<HostPort> ParseHostPort(std::string_view text, bool allowBarePort, bool allowPortZero)
 {
     const std::size_t colon = text.rfind(':');
     if (colon == std::string_view::npos) {
@@ -41,7 +40,7 @@ std::optional<HostPort> ParseHostPort(std::string_view text, bool allowBarePort,
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
     else if (host.find(':') != std::string_view::npos)
-        return std::nullopt;  // an IPv6 address needs its brackets
+        return std::nullopt; // an IPv6 address needs its brackets
     if (host.empty() && !allowBarePort)
         return std::nullopt;
     for (char c : host)
@@ -50,4 +49,4 @@ std::optional<HostPort> ParseHostPort(std::string_view text, bool allowBarePort,
     return HostPort{std::string(host), *port};
 }
 
-}  // namespace wire
+} // namespace wire

@@ -8,7 +8,7 @@
 namespace wire {
 
 struct HostPort {
-    std::string host;  // without brackets; empty when the text gave only a port
+    std::string host; // without brackets; empty when the text gave only a port
     uint16_t port = 0;
 };
 
@@ -17,4 +17,4 @@ struct HostPort {
 std::optional<HostPort> ParseHostPort(std::string_view text, bool allowBarePort,
                                       bool allowPortZero);
 
-}  // namespace wire
+} // namespace wire

@@ -15,7 +15,7 @@ const FrameRule* FindRule(uint8_t type, std::span<const FrameRule> rules)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 ParseResult ParseHeader(std::span<const uint8_t> bytes, std::span<const FrameRule> rules,
                         FrameHeader* header)
@@ -104,7 +104,7 @@ std::array<FrameRule, 2> ReplyRules(FrameType request, uint32_t readCount)
         return {{{FrameType::Answer, 0, kMaxAnswer}, kError}};
     case FrameType::Read:
         return {{{FrameType::Data, readCount, readCount}, kError}};
-    default:  // W and V
+    default: // W and V
         return {{{FrameType::Done, 0, 0}, kError}};
     }
 }
@@ -132,4 +132,4 @@ bool ParseHelloReply(std::string_view payload, uint32_t* memorySize)
     return true;
 }
 
-}  // namespace wire
+} // namespace wire

@@ -18,15 +18,15 @@
 namespace wire {
 
 enum class FrameType : uint8_t {
-    Hello = 'H',    // both ways: "MERAKO/1" and "MERAKO/1 mem=N"
-    Command = 'C',  // host: command text
-    Answer = 'A',   // adapter: answer text
-    Read = 'R',     // host: u32 byte count
-    Data = 'D',     // adapter: memory bytes
-    Write = 'W',    // host: memory bytes
-    Voltage = 'V',  // host: one voltage code
-    Done = 'K',     // adapter: empty acknowledgement
-    Error = 'E',    // adapter: short ASCII reason
+    Hello = 'H',   // both ways: "MERAKO/1" and "MERAKO/1 mem=N"
+    Command = 'C', // host: command text
+    Answer = 'A',  // adapter: answer text
+    Read = 'R',    // host: u32 byte count
+    Data = 'D',    // adapter: memory bytes
+    Write = 'W',   // host: memory bytes
+    Voltage = 'V', // host: one voltage code
+    Done = 'K',    // adapter: empty acknowledgement
+    Error = 'E',   // adapter: short ASCII reason
 };
 
 inline constexpr std::size_t kHeaderSize = 5;
@@ -60,15 +60,15 @@ struct FrameHeader {
 
 struct Frame {
     FrameHeader header;
-    std::span<const uint8_t> payload;  // a view into the parsed bytes
-    std::size_t size = 0;              // header and payload: the bytes the frame took
+    std::span<const uint8_t> payload; // a view into the parsed bytes
+    std::size_t size = 0;             // header and payload: the bytes the frame took
 };
 
 // What a parser makes of the bytes it has so far.
 enum class ParseResult {
-    Invalid,   // not a frame the receiver accepts: a protocol error, drop the connection
-    NeedMore,  // a valid beginning; read more bytes
-    Complete,  // a whole frame (or header) is there
+    Invalid,  // not a frame the receiver accepts: a protocol error, drop the connection
+    NeedMore, // a valid beginning; read more bytes
+    Complete, // a whole frame (or header) is there
 };
 
 // Looks at the header only. Invalid as soon as the first byte is a type outside the rules;
@@ -123,4 +123,4 @@ inline std::span<const uint8_t> AsBytes(std::string_view text)
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-}  // namespace wire
+} // namespace wire

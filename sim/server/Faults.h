@@ -10,15 +10,15 @@ namespace simserver {
 
 enum class Fault {
     None,
-    Drop,      // close the connection instead of replying (on a pty: go silent until hello)
-    Garble,    // reply with the type byte garbled (lower case)
-    Stall,     // never reply again on this connection (on a pty: until the next hello)
-    Oversize,  // reply with a header whose length field is 0xFFFFFFFF, and nothing else
-    Half,      // send the header and the first half of the payload, then stall
+    Drop,     // close the connection instead of replying (on a pty: go silent until hello)
+    Garble,   // reply with the type byte garbled (lower case)
+    Stall,    // never reply again on this connection (on a pty: until the next hello)
+    Oversize, // reply with a header whose length field is 0xFFFFFFFF, and nothing else
+    Half,     // send the header and the first half of the payload, then stall
 };
 
 struct FaultPlan {
-    std::chrono::milliseconds delay{0};  // before every reply
+    std::chrono::milliseconds delay{0}; // before every reply
     std::optional<uint64_t> dropAfter;
     std::optional<uint64_t> garbleAfter;
     std::optional<uint64_t> stallAfter;
@@ -62,4 +62,4 @@ private:
     uint64_t m_frames = 0;
 };
 
-}  // namespace simserver
+} // namespace simserver

@@ -58,4 +58,4 @@ Reply CRequestHandler::Handle(const wire::Frame& request)
     }
 }
 
-}  // namespace simserver
+} // namespace simserver

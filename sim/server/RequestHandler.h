@@ -13,7 +13,7 @@ namespace simserver {
 
 struct Reply {
     wire::FrameType type;
-    std::span<const uint8_t> payload;  // valid until the next Handle
+    std::span<const uint8_t> payload; // valid until the next Handle
 };
 
 class CRequestHandler {
@@ -38,4 +38,4 @@ private:
     std::vector<uint8_t> m_data;
 };
 
-}  // namespace simserver
+} // namespace simserver

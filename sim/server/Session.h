@@ -74,7 +74,8 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, CRequestHandle
 
             const Fault fault = faults.Next();
             const Reply reply = handler.Handle(frame);
-            auto header = wire::EncodeHeader(reply.type, static_cast<uint32_t>(reply.payload.size()));
+            auto header =
+                wire::EncodeHeader(reply.type, static_cast<uint32_t>(reply.payload.size()));
             std::span<const uint8_t> payload = reply.payload;
             switch (fault) {
             case Fault::None:
@@ -87,7 +88,7 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, CRequestHandle
                 drop();
                 continue;
             case Fault::Garble:
-                header[0] ^= 0x20;  // 'A' becomes 'a': no frame type
+                header[0] ^= 0x20; // 'A' becomes 'a': no frame type
                 break;
             case Fault::Oversize:
                 wire::PutU32(header.data() + 1, 0xFFFFFFFFu);
@@ -109,7 +110,7 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, CRequestHandle
             std::memmove(in.data(), in.data() + frame.size, have - frame.size);
             have -= frame.size;
             if (fault == Fault::Half)
-                drop();  // stall after the half reply; the connection stays
+                drop(); // stall after the half reply; the connection stays
         }
 
         have += co_await stream.async_read_some(asio::buffer(in.data() + have, in.size() - have),
@@ -117,4 +118,4 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, CRequestHandle
     }
 }
 
-}  // namespace simserver
+} // namespace simserver

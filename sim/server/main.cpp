@@ -170,13 +170,14 @@ void Announce(const std::string& where)
 std::string FormatEndpoint(const asio::ip::tcp::endpoint& endpoint)
 {
     const auto address = endpoint.address();
-    const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+    const std::string host =
+        address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
     return host + ":" + std::to_string(endpoint.port());
 }
 
 // The sessions of a TCP server, one after the other.
-asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor, simserver::CRequestHandler& handler,
-                                 simserver::CFaults& faults)
+asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor,
+                                 simserver::CRequestHandler& handler, simserver::CFaults& faults)
 {
     for (;;) {
         asio::ip::tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
@@ -202,10 +203,9 @@ int ServeTcp(asio::io_context& io, const Options& options, simserver::CRequestHa
     const std::string host = address->host.empty() ? std::string(kLoopback) : address->host;
     asio::error_code error;
     asio::ip::tcp::resolver resolver(io);
-    const auto endpoints = resolver.resolve(host, std::to_string(address->port),
-                                            asio::ip::resolver_base::numeric_service |
-                                                asio::ip::resolver_base::passive,
-                                            error);
+    const auto endpoints = resolver.resolve(
+        host, std::to_string(address->port),
+        asio::ip::resolver_base::numeric_service | asio::ip::resolver_base::passive, error);
     if (error || endpoints.empty()) {
         std::cerr << "merako-sim: cannot resolve '" << host << "': " << error.message() << "\n";
         return 1;
@@ -276,8 +276,9 @@ int ServePty(asio::io_context& io, const Options& options, simserver::CRequestHa
         }
     }
     Announce(path);
-    std::cerr << "merako-sim: serving MERAKO/1 on " << path << " (MERAKO_DEVICE=serial:"
-              << (options.ptyLink.empty() ? path : options.ptyLink) << ")\n";
+    std::cerr << "merako-sim: serving MERAKO/1 on " << path
+              << " (MERAKO_DEVICE=serial:" << (options.ptyLink.empty() ? path : options.ptyLink)
+              << ")\n";
     asio::posix::stream_descriptor stream(io, master);
     asio::co_spawn(io, ServePty(stream, handler, faults), [&io](std::exception_ptr) { io.stop(); });
     io.run();
@@ -288,7 +289,7 @@ int ServePty(asio::io_context& io, const Options& options, simserver::CRequestHa
 }
 #endif
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

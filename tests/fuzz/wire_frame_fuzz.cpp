@@ -32,7 +32,7 @@ void Consume(std::span<const uint8_t> bytes, std::span<const wire::FrameRule> ru
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -220,4 +220,4 @@ TEST_F(LibraryContract, OpenAgainWhileOpenStartsOver)
     EXPECT_EQ(result, 1);
 }
 
-}  // namespace
+} // namespace

@@ -42,9 +42,10 @@ TEST_F(DeviceChoice, UnsetEmptyAndSimOpenTheInProcessAdapter)
 TEST_F(DeviceChoice, NoneUnknownAndMalformedValuesGiveZero)
 {
     for (const char* value :
-         {"none", "None", "SIM", " sim", "sim ", "sim:", "none:x", "simulator", "usb:1", "tcp",
-          "tcp:", "tcp:host", "tcp:host:", "tcp::5025", "tcp:host:0", "tcp:host:65536",
-          "tcp:host:port", "tcp:::1:5025", "serial", "serial:"}) {
+         {"none",           "None",          "SIM",          " sim",      "sim ",
+          "sim:",           "none:x",        "simulator",    "usb:1",     "tcp",
+          "tcp:",           "tcp:host",      "tcp:host:",    "tcp::5025", "tcp:host:0",
+          "tcp:host:65536", "tcp:host:port", "tcp:::1:5025", "serial",    "serial:"}) {
         setenv("MERAKO_DEVICE", value, 1);
         EXPECT_EQ(MERAKO_OpenDevice(), 0) << '"' << value << '"';
         char answer[64] = {};
@@ -97,7 +98,7 @@ protected:
     {
         MERAKO_CloseDevice();
         unsetenv("MERAKO_TRACE");
-        MERAKO_OpenDevice();  // reads MERAKO_TRACE again: tracing off for the next tests
+        MERAKO_OpenDevice(); // reads MERAKO_TRACE again: tracing off for the next tests
         MERAKO_CloseDevice();
         std::filesystem::remove_all(m_dir);
     }
@@ -206,7 +207,7 @@ TEST_F(Trace, ReadAgainAtOpen)
     ASSERT_EQ(MERAKO_OpenDevice(), 1);
     MERAKO_SetExternalPowerLevel_Off();
     MERAKO_CloseDevice();
-    EXPECT_EQ(Lines().size(), 2u);  // open and close, then nothing
+    EXPECT_EQ(Lines().size(), 2u); // open and close, then nothing
 }
 
 TEST_F(Trace, FailuresCarryTheirReason)
@@ -226,4 +227,4 @@ TEST_F(Trace, FailuresCarryTheirReason)
     EXPECT_EQ(Fields(lines[2])[4], "1");
 }
 
-}  // namespace
+} // namespace

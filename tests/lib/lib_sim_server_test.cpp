@@ -134,7 +134,8 @@ TEST(MerakoSim, PrintsTheAddressItListensOnFirst)
 {
     merakotest::CSimProcess sim;
     ASSERT_TRUE(sim.StartTcp({}, "0")) << sim.Error();
-    EXPECT_TRUE(std::regex_match(sim.Where(), std::regex(R"(127\.0\.0\.1:[1-9]\d*)"))) << sim.Where();
+    EXPECT_TRUE(std::regex_match(sim.Where(), std::regex(R"(127\.0\.0\.1:[1-9]\d*)")))
+        << sim.Where();
     EXPECT_EQ(sim.Stop(), 0);
 }
 
@@ -178,13 +179,13 @@ TEST(MerakoSim, DropsTheConnectionOnAProtocolErrorAndServesTheNext)
     merakotest::CSimProcess sim;
     ASSERT_TRUE(sim.StartTcp()) << sim.Error();
     const std::vector<std::vector<uint8_t>> violations{
-        {'Z'},                                // unknown type
-        {'A', 0, 0, 0, 0},                    // a reply type sent as a request
-        {'C', 0xFF, 0xFF, 0xFF, 0xFF},        // a length of 4 GiB: refused at the header
-        {'C', 0x01, 0x00, 0x01, 0x00},        // 65,537: one over the command limit
-        {'W', 0x01, 0x00, 0x00, 0x02},        // one byte over the memory size
-        {'R', 3, 0, 0, 0, 1, 2, 3},           // a short count
-        {'V', 0, 0, 0, 0},                    // no voltage code
+        {'Z'},                         // unknown type
+        {'A', 0, 0, 0, 0},             // a reply type sent as a request
+        {'C', 0xFF, 0xFF, 0xFF, 0xFF}, // a length of 4 GiB: refused at the header
+        {'C', 0x01, 0x00, 0x01, 0x00}, // 65,537: one over the command limit
+        {'W', 0x01, 0x00, 0x00, 0x02}, // one byte over the memory size
+        {'R', 3, 0, 0, 0, 1, 2, 3},    // a short count
+        {'V', 0, 0, 0, 0},             // no voltage code
     };
     for (const auto& bytes : violations) {
         SCOPED_TRACE(testing::PrintToString(bytes));
@@ -206,10 +207,10 @@ TEST(MerakoSim, ServesOneConnectionAtATime)
     auto first = CRawClient::Connect(sim.Where());
     EXPECT_EQ(first.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
     auto second = CRawClient::Connect(sim.Where());
-    ASSERT_TRUE(second.Connected());  // waits in the backlog
+    ASSERT_TRUE(second.Connected()); // waits in the backlog
     second.Send(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/1")));
     EXPECT_EQ(second.Frame(300ms), std::nullopt);
-    first.Close();  // hang up: the next one is taken
+    first.Close(); // hang up: the next one is taken
     EXPECT_EQ(second.Frame(), kHelloReply);
 }
 
@@ -227,9 +228,12 @@ TEST(MerakoSim, EndsCleanlyOnSigintAndSigterm)
 
 TEST(MerakoSim, RefusesABadCommandLine)
 {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--bogus"}, {"--listen"}, {"--listen", "host:99999"},
-          {"--drop-after", "x"}, {"--pty", "--listen", "1"}, {"--pty-link", "/tmp/x"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                                 {"--listen"},
+                                                 {"--listen", "host:99999"},
+                                                 {"--drop-after", "x"},
+                                                 {"--pty", "--listen", "1"},
+                                                 {"--pty-link", "/tmp/x"}}) {
         merakotest::CSimProcess sim;
         EXPECT_FALSE(sim.Start(args)) << testing::PrintToString(args);
     }
@@ -266,11 +270,11 @@ TEST(MerakoSim, PseudoTerminalStartsOverAtAHelloAfterAProtocolError)
     ASSERT_TRUE(sim.StartPty()) << sim.Error();
     CRawClient client(open(sim.Where().c_str(), O_RDWR | O_NOCTTY));
     client.Send({'Z', 'Z', 'Z'});
-    EXPECT_EQ(client.Frame(300ms), std::nullopt);  // silent: a line cannot be hung up
+    EXPECT_EQ(client.Frame(300ms), std::nullopt); // silent: a line cannot be hung up
     // Noise, then a hello: the hello is found and answered.
     client.Send({'C', 1, 2});
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
     EXPECT_EQ(client.Ask(FrameType::Command, "hello\r\n")->first, 'A');
 }
 
-}  // namespace
+} // namespace

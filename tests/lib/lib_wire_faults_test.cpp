@@ -28,7 +28,7 @@
 namespace {
 std::atomic<bool> g_watchAllocations{false};
 std::atomic<std::size_t> g_largestAllocation{0};
-}  // namespace
+} // namespace
 
 void* operator new(std::size_t size)
 {
@@ -41,8 +41,14 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -59,7 +65,10 @@ constexpr double kTimeoutAtMost = 4.0;
 
 enum class Transport { Tcp, Serial };
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 int32_t SendHello(double* took = nullptr)
 {
@@ -69,7 +78,7 @@ int32_t SendHello(double* took = nullptr)
     if (took)
         *took = Seconds(Clock::now() - start);
     if (result == 1 && !std::strstr(answer, "OK"))
-        return -1;  // answered, but not the greeting
+        return -1; // answered, but not the greeting
     return result;
 }
 
@@ -95,7 +104,8 @@ protected:
     {
         bool started = false;
         if (GetParam() == Transport::Tcp) {
-            started = m_sim.StartTcp(options, m_port.empty() ? "127.0.0.1:0" : "127.0.0.1:" + m_port);
+            started =
+                m_sim.StartTcp(options, m_port.empty() ? "127.0.0.1:0" : "127.0.0.1:" + m_port);
             if (started)
                 m_port = m_sim.Where().substr(m_sim.Where().rfind(':') + 1);
         } else {
@@ -275,8 +285,8 @@ TEST_P(WireFaults, ReconnectFailsWhileThePeerIsAwayAndWorksWhenItIsBack)
 {
     OpenWith({});
     m_sim.Kill();
-    EXPECT_EQ(SendHello(), 0);  // the broken connection
-    EXPECT_EQ(SendHello(), 0);  // the reconnect finds nobody
+    EXPECT_EQ(SendHello(), 0); // the broken connection
+    EXPECT_EQ(SendHello(), 0); // the reconnect finds nobody
     ASSERT_NO_FATAL_FAILURE(StartSim());
     EXPECT_EQ(SendHello(), 1);
 }
@@ -323,7 +333,8 @@ public:
             if (fd < 0)
                 return;
             if (ReadFrame(fd)) {
-                Send(fd, wire::EncodeFrame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory)));
+                Send(fd,
+                     wire::EncodeFrame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory)));
                 m_script(fd);
             }
             close(fd);
@@ -388,7 +399,7 @@ TEST(WireTimeOut, IsReArmedWhileBytesKeepArriving)
             std::this_thread::sleep_for(100ms);
             CScriptedPeer::Send(fd, {static_cast<uint8_t>(c)});
         }
-        CScriptedPeer::ReadFrame(fd);  // hold the line until the host is done
+        CScriptedPeer::ReadFrame(fd); // hold the line until the host is done
     });
     setenv("MERAKO_DEVICE", peer.Device().c_str(), 1);
     ASSERT_EQ(MERAKO_OpenDevice(), 1);
@@ -419,4 +430,4 @@ TEST(WireProtocol, BytesAfterTheReplyAreAProtocolError)
     MERAKO_CloseDevice();
 }
 
-}  // namespace
+} // namespace

@@ -35,12 +35,12 @@ TEST(WireAddress, BarePortOnlyWhereAllowed)
 
 TEST(WireAddress, RefusesMalformedText)
 {
-    for (const char* text : {"", ":", "host:", "host:0", "host:65536", "host:-1", "host:+1",
-                             "host:12x", "host:123456", "::1:5025", "[::1:5025", "a b:1",
-                             "host:port"}) {
+    for (const char* text :
+         {"", ":", "host:", "host:0", "host:65536", "host:-1", "host:+1", "host:12x", "host:123456",
+          "::1:5025", "[::1:5025", "a b:1", "host:port"}) {
         EXPECT_FALSE(wire::ParseHostPort(text, false, false)) << '"' << text << '"';
     }
     EXPECT_TRUE(wire::ParseHostPort("host:0", false, true));
 }
 
-}  // namespace
+} // namespace

@@ -24,8 +24,8 @@ TEST(WireFrame, EncodesTheDocumentedExamples)
     EXPECT_EQ(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/1")),
               Bytes({'H', 8, 0, 0, 0, 'M', 'E', 'R', 'A', 'K', 'O', '/', '1'}));
     EXPECT_EQ(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/1 mem=33554432")),
-              Bytes({'H', 21, 0, 0, 0, 'M', 'E', 'R', 'A', 'K', 'O', '/', '1', ' ', 'm', 'e', 'm',
-                     '=', '3', '3', '5', '5', '4', '4', '3', '2'}));
+              Bytes({'H', 21,  0,   0,   0,   'M', 'E', 'R', 'A', 'K', 'O', '/', '1',
+                     ' ', 'm', 'e', 'm', '=', '3', '3', '5', '5', '4', '4', '3', '2'}));
     EXPECT_EQ(wire::EncodeFrame(FrameType::Command, std::string_view("pll getfreq\r\n")),
               Bytes({'C', 13, 0, 0, 0, 'p', 'l', 'l', ' ', 'g', 'e', 't', 'f', 'r', 'e', 'q', '\r',
                      '\n'}));
@@ -117,12 +117,15 @@ TEST(WireFrame, LengthOverTheLimitIsInvalidFromTheHeaderAlone)
     EXPECT_EQ(needed, wire::kHeaderSize + 65536);
     EXPECT_EQ(wire::ParseFrame(at(FrameType::Command, 65537), requests, &frame),
               ParseResult::Invalid);
-    EXPECT_EQ(wire::ParseFrame(at(FrameType::Write, 1024), requests, &frame), ParseResult::NeedMore);
+    EXPECT_EQ(wire::ParseFrame(at(FrameType::Write, 1024), requests, &frame),
+              ParseResult::NeedMore);
     EXPECT_EQ(wire::ParseFrame(at(FrameType::Write, 1025), requests, &frame), ParseResult::Invalid);
     EXPECT_EQ(wire::ParseFrame(at(FrameType::Hello, 65), requests, &frame), ParseResult::Invalid);
     const auto answers = wire::ReplyRules(FrameType::Command);
-    EXPECT_EQ(wire::ParseFrame(at(FrameType::Answer, 65536), answers, &frame), ParseResult::NeedMore);
-    EXPECT_EQ(wire::ParseFrame(at(FrameType::Answer, 65537), answers, &frame), ParseResult::Invalid);
+    EXPECT_EQ(wire::ParseFrame(at(FrameType::Answer, 65536), answers, &frame),
+              ParseResult::NeedMore);
+    EXPECT_EQ(wire::ParseFrame(at(FrameType::Answer, 65537), answers, &frame),
+              ParseResult::Invalid);
     EXPECT_EQ(wire::ParseFrame(at(FrameType::Error, 257), answers, &frame), ParseResult::Invalid);
 }
 
@@ -172,13 +175,13 @@ TEST(WireHello, FormatsAndParsesTheReply)
 TEST(WireHello, RefusesEverythingElse)
 {
     uint32_t memory = 7;
-    for (const char* text : {"", "MERAKO/1", "MERAKO/1 mem=", "MERAKO/2 mem=1024",
-                             "MERAKO/1 mem=4294967296", "MERAKO/1 mem=-1", "MERAKO/1 mem=+1",
-                             "MERAKO/1 mem=12 ", "MERAKO/1 mem=0x10", "MERAKO/1  mem=1",
-                             "merako/1 mem=1", "MERAKO/1 mem=1\r\n"}) {
+    for (const char* text :
+         {"", "MERAKO/1", "MERAKO/1 mem=", "MERAKO/2 mem=1024", "MERAKO/1 mem=4294967296",
+          "MERAKO/1 mem=-1", "MERAKO/1 mem=+1", "MERAKO/1 mem=12 ", "MERAKO/1 mem=0x10",
+          "MERAKO/1  mem=1", "merako/1 mem=1", "MERAKO/1 mem=1\r\n"}) {
         EXPECT_FALSE(wire::ParseHelloReply(text, &memory)) << '"' << text << '"';
     }
     EXPECT_EQ(memory, 7u);
 }
 
-}  // namespace
+} // namespace

@@ -46,4 +46,4 @@ private:
 [[maybe_unused]] testing::Environment* const kBackendEnvironment =
     testing::AddGlobalTestEnvironment(new CBackendEnvironment);
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ bool WaitFor(pid_t pid, std::chrono::milliseconds timeout, int* status)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string SimBinary()
 {
@@ -48,10 +48,13 @@ std::string SimBinary()
         return "merako-sim";
     std::string path(self, static_cast<std::size_t>(n));
     path.erase(path.rfind('/'));
-    return path + "/merako-sim";  // every executable lands in build/bin/
+    return path + "/merako-sim"; // every executable lands in build/bin/
 }
 
-CSimProcess::~CSimProcess() { Kill(); }
+CSimProcess::~CSimProcess()
+{
+    Kill();
+}
 
 bool CSimProcess::Start(const std::vector<std::string>& args)
 {
@@ -179,4 +182,4 @@ int FreeLoopbackPort()
     return port;
 }
 
-}  // namespace merakotest
+} // namespace merakotest

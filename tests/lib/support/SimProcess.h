@@ -47,4 +47,4 @@ private:
 // A free TCP port on 127.0.0.1 (bound, then released): nothing listens there.
 int FreeLoopbackPort();
 
-}  // namespace merakotest
+} // namespace merakotest
