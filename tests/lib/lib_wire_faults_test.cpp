@@ -139,8 +139,8 @@ protected:
 
 TEST_P(WireFaults, PeerKilledDuringACommand)
 {
-    // Every reply comes a second late, so the command is surely under way at the kill.
-    OpenWith({"--delay", "1000"});
+    // Every reply comes 0.8 s late, so the command is surely under way at the kill.
+    OpenWith({"--delay", "800"});
     std::thread killer = KillAfter(300ms);
     double took = 0;
     EXPECT_EQ(SendHello(&took), 0);
@@ -253,10 +253,10 @@ TEST_P(WireFaults, FaultsInVoltageAndWriteCalls)
 
 TEST_P(WireFaults, SlowReplyWithinTheTimeOutIsWaitedFor)
 {
-    OpenWith({"--delay", "1500"});
+    OpenWith({"--delay", "1200"});
     double took = 0;
     EXPECT_EQ(SendHello(&took), 1);
-    EXPECT_GE(took, 1.4);
+    EXPECT_GE(took, 1.1);
 }
 
 TEST_P(WireFaults, WrongHelloFailsTheOpen)
@@ -317,7 +317,10 @@ TEST(WireOpen, MissingSerialPortFailsTheOpen)
 // connection. For behaviours that merako-sim has no option for.
 class CScriptedPeer {
 public:
-    explicit CScriptedPeer(std::function<void(int fd)> script) : m_script(std::move(script))
+    // answerHello: reply to the hello as an adapter does, then run the script; otherwise the
+    // script gets the connection right after the hello request.
+    explicit CScriptedPeer(std::function<void(int fd)> script, bool answerHello = true)
+        : m_script(std::move(script))
     {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -328,13 +331,14 @@ public:
         listen(m_listener, 1);
         getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, answerHello] {
             const int fd = accept(m_listener, nullptr, nullptr);
             if (fd < 0)
                 return;
             if (ReadFrame(fd)) {
-                Send(fd,
-                     wire::EncodeFrame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory)));
+                if (answerHello)
+                    Send(fd, wire::EncodeFrame(wire::FrameType::Hello,
+                                               wire::FormatHelloReply(kMemory)));
                 m_script(fd);
             }
             close(fd);
@@ -428,6 +432,30 @@ TEST(WireProtocol, BytesAfterTheReplyAreAProtocolError)
     EXPECT_EQ(SendHello(&took), 0);
     EXPECT_LT(took, kPromptly);
     MERAKO_CloseDevice();
+}
+
+TEST(WireOpen, HelloRefusedOrUnansweredFailsTheOpenPromptly)
+{
+    const std::vector<std::function<void(int)>> peers{
+        [](int fd) { // another protocol version
+            CScriptedPeer::Send(
+                fd, wire::EncodeFrame(wire::FrameType::Error,
+                                      std::string_view("unsupported protocol version")));
+            CScriptedPeer::ReadFrame(fd);
+        },
+        [](int) {}, // hangs up
+        [](int fd) {
+            CScriptedPeer::Send(fd, {'H', 0xFF, 0xFF, 0xFF, 0xFF});
+        }, // 4 GiB hello
+    };
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        CScriptedPeer peer(peers[i], false);
+        setenv("MERAKO_DEVICE", peer.Device().c_str(), 1);
+        const auto start = Clock::now();
+        EXPECT_EQ(MERAKO_OpenDevice(), 0);
+        EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
+    }
 }
 
 } // namespace
