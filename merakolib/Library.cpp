@@ -1,69 +1,176 @@
-// The exported functions of MERAKOLIB. A first cut with the in-process simulated adapter only;
-// the stream backends come with the wire protocol.
+// The nine exported functions of MERAKOLIB. They keep the one open backend, check the
+// arguments the same way for every backend, serialise the calls and trace them.
 #include "merakolib.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
-#include "sim/SimulatedAdapter.h"
+#include "merakolib/Backend.h"
+#include "merakolib/Trace.h"
+
+using merakolib::Status;
 
 namespace {
 
-std::unique_ptr<sim::CSimulatedAdapter> g_adapter;
+struct CLibraryState {
+    std::mutex mutex; // the panel calls from one thread; this only keeps misuse harmless
+    std::unique_ptr<merakolib::CBackend> backend;
+    merakolib::CTrace trace;
+    bool traceConfigured = false;
+};
 
-}  // namespace
+CLibraryState& State()
+{
+    static CLibraryState state;
+    return state;
+}
+
+// One library call: holds the lock for its length and writes its trace line at the end.
+class CCall {
+public:
+    // MERAKO_TRACE is read at the first call and again at every open.
+    CCall(const char* name, bool rereadTrace = false)
+        : m_state(State()), m_lock(m_state.mutex), m_name(name)
+    {
+        if (rereadTrace || !m_state.traceConfigured) {
+            m_state.trace.Configure();
+            m_state.traceConfigured = true;
+        }
+        if (m_state.trace.Enabled())
+            m_start = std::chrono::steady_clock::now();
+    }
+
+    merakolib::CBackend* Backend() const { return m_state.backend.get(); }
+    CLibraryState& Library() const { return m_state; }
+
+    int32_t Finish(Status status, std::string_view command = {}, std::string_view answer = {})
+    {
+        const int32_t result = status == Status::Ok ? 1 : 0;
+        if (m_state.trace.Enabled()) {
+            std::string reason;
+            if (status != Status::Ok) {
+                reason = merakolib::Describe(status);
+                if (status == Status::Refused && m_state.backend &&
+                    !m_state.backend->LastReason().empty())
+                    reason += ": " + m_state.backend->LastReason();
+            }
+            m_state.trace.Write(m_name, command, answer, result, reason,
+                                std::chrono::steady_clock::now() - m_start);
+        }
+        return result;
+    }
+
+private:
+    CLibraryState& m_state;
+    std::lock_guard<std::mutex> m_lock;
+    const char* m_name;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+std::string CountText(uint32_t count)
+{
+    return "count=" + std::to_string(count);
+}
+
+int32_t SetVoltage(const char* name, wire::VoltageCode code, std::string_view text)
+{
+    CCall call(name);
+    if (!call.Backend())
+        return call.Finish(Status::NotOpen, text);
+    return call.Finish(call.Backend()->SetVoltage(code), text);
+}
+
+} // namespace
 
 extern "C" {
 
 int32_t MERAKO_OpenDevice(void)
 {
-    const char* device = std::getenv("MERAKO_DEVICE");
-    const std::string choice = device ? device : "";
-    if (!choice.empty() && choice != "sim")
-        return 0;
-    if (!g_adapter)
-        g_adapter = std::make_unique<sim::CSimulatedAdapter>();
-    return 1;
+    CCall call("MERAKO_OpenDevice", true);
+    const char* value = std::getenv("MERAKO_DEVICE");
+    const std::string device = value ? value : "";
+    const std::string command = "MERAKO_DEVICE=" + device;
+    // Opening again starts over with the device named now.
+    call.Library().backend.reset();
+    auto backend = merakolib::CreateBackend(device);
+    if (!backend)
+        return call.Finish(Status::NoBackend, command);
+    const Status status = backend->Open();
+    if (status != Status::Ok)
+        return call.Finish(status, command);
+    call.Library().backend = std::move(backend);
+    return call.Finish(Status::Ok, command, "mem=" + std::to_string(call.Backend()->MemorySize()));
 }
 
 int32_t MERAKO_CloseDevice(void)
 {
-    g_adapter.reset();
-    return 1;
+    CCall call("MERAKO_CloseDevice");
+    if (!call.Backend())
+        return call.Finish(Status::NotOpen);
+    call.Library().backend.reset();
+    return call.Finish(Status::Ok);
 }
 
 int32_t MERAKO_SendCommand(const char* command, char* answer, int32_t size)
 {
-    if (!g_adapter || !command || !answer || size <= 0)
-        return 0;
-    const std::string reply = g_adapter->Execute(command);
-    const std::size_t n = std::min<std::size_t>(reply.size(), static_cast<std::size_t>(size) - 1);
-    std::memcpy(answer, reply.data(), n);
-    answer[n] = '\0';
-    return 1;
+    CCall call("MERAKO_SendCommand");
+    if (!call.Backend())
+        return call.Finish(Status::NotOpen, command ? command : "");
+    if (!command || !answer || size <= 0)
+        return call.Finish(Status::BadArgument, command ? command : "");
+    const std::string_view text(command);
+    // The protocol's limit, kept by every backend alike.
+    if (text.size() > wire::kMaxCommand)
+        return call.Finish(Status::TooLarge, text);
+    std::size_t length = 0;
+    const Status status =
+        call.Backend()->SendCommand(text, answer, static_cast<std::size_t>(size), &length);
+    return call.Finish(
+        status, text, status == Status::Ok ? std::string_view(answer, length) : std::string_view());
 }
 
 int32_t MERAKO_GetBuffer(unsigned char* buffer, uint32_t count)
 {
-    if (!g_adapter || (!buffer && count))
-        return 0;
-    return g_adapter->ReadMemory(buffer, count) ? 1 : 0;
+    CCall call("MERAKO_GetBuffer");
+    if (!call.Backend())
+        return call.Finish(Status::NotOpen, CountText(count));
+    if (!buffer && count)
+        return call.Finish(Status::BadArgument, CountText(count));
+    return call.Finish(call.Backend()->ReadMemory(buffer, count), CountText(count));
 }
 
 int32_t MERAKO_PutBuffer(unsigned char* buffer, uint32_t count)
 {
-    if (!g_adapter || (!buffer && count))
-        return 0;
-    return g_adapter->WriteMemory(buffer, count) ? 1 : 0;
+    CCall call("MERAKO_PutBuffer");
+    if (!call.Backend())
+        return call.Finish(Status::NotOpen, CountText(count));
+    if (!buffer && count)
+        return call.Finish(Status::BadArgument, CountText(count));
+    return call.Finish(call.Backend()->WriteMemory(buffer, count), CountText(count));
 }
 
-static int32_t SetVoltage(sim::Voltage v) { return g_adapter && g_adapter->SetVoltage(v) ? 1 : 0; }
+int32_t MERAKO_SetExternalPowerLevel_Off(void)
+{
+    return SetVoltage("MERAKO_SetExternalPowerLevel_Off", wire::VoltageCode::Off, "off");
+}
 
-int32_t MERAKO_SetExternalPowerLevel_Off(void) { return SetVoltage(sim::Voltage::Off); }
-int32_t MERAKO_SetExternalPowerLevel_3V3(void) { return SetVoltage(sim::Voltage::V3_3); }
-int32_t MERAKO_SetExternalPowerLevel_2V5(void) { return SetVoltage(sim::Voltage::V2_5); }
-int32_t MERAKO_SetExternalPowerLevel_1V8(void) { return SetVoltage(sim::Voltage::V1_8); }
+int32_t MERAKO_SetExternalPowerLevel_3V3(void)
+{
+    return SetVoltage("MERAKO_SetExternalPowerLevel_3V3", wire::VoltageCode::V3_3, "3.3 V");
+}
 
-}  // extern "C"
+int32_t MERAKO_SetExternalPowerLevel_2V5(void)
+{
+    return SetVoltage("MERAKO_SetExternalPowerLevel_2V5", wire::VoltageCode::V2_5, "2.5 V");
+}
+
+int32_t MERAKO_SetExternalPowerLevel_1V8(void)
+{
+    return SetVoltage("MERAKO_SetExternalPowerLevel_1V8", wire::VoltageCode::V1_8, "1.8 V");
+}
+
+} // extern "C"

@@ -1,0 +1,179 @@
+// Budgets of design.md, "Quality budgets": a command round trip of at most 10 us in-process
+// and 100 us over TCP on loopback; a 32 MiB memory read over TCP on loopback at 500 MB/s or
+// more. The stream benchmarks start a merako-sim from beside this executable.
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "merakolib.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t kMemory = 32u * 1024u * 1024u;
+constexpr char kCommand[] = "pll getfreq\r\n";
+
+std::string SimBinary()
+{
+    if (const char* bin = std::getenv("MERAKO_SIM_BIN"); bin && *bin)
+        return bin;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path.substr(0, path.rfind('/') + 1) + "merako-sim";
+}
+
+// One merako-sim for the life of the benchmark run; its first line names the device.
+class CSim {
+public:
+    explicit CSim(std::vector<std::string> args, std::string prefix)
+    {
+        const std::string binary = SimBinary();
+        args.insert(args.begin(), binary);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string quiet = "/dev/null";
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, quiet.c_str(), O_WRONLY, 0);
+        if (posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(out[0]);
+        m_device = prefix + line;
+    }
+    ~CSim()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Device() const { return m_device; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_device;
+};
+
+CSim& TcpSim()
+{
+    static CSim sim({"--listen", "127.0.0.1:0"}, "tcp:");
+    return sim;
+}
+
+CSim& PtySim()
+{
+    static CSim sim({"--pty"}, "serial:");
+    return sim;
+}
+
+bool Open(benchmark::State& state, const std::string& device)
+{
+    setenv("MERAKO_DEVICE", device.c_str(), 1);
+    if (MERAKO_OpenDevice() != 1) {
+        state.SkipWithError(("cannot open " + device).c_str());
+        return false;
+    }
+    return true;
+}
+
+void RoundTrip(benchmark::State& state, const std::string& device)
+{
+    if (!Open(state, device))
+        return;
+    char answer[1024];
+    for (auto _ : state) {
+        if (MERAKO_SendCommand(kCommand, answer, sizeof answer) != 1) {
+            state.SkipWithError("command failed");
+            break;
+        }
+        benchmark::DoNotOptimize(answer);
+    }
+    MERAKO_CloseDevice();
+}
+
+void BM_CommandRoundTripInProcess(benchmark::State& state)
+{
+    RoundTrip(state, "sim");
+}
+void BM_CommandRoundTripTcp(benchmark::State& state)
+{
+    RoundTrip(state, TcpSim().Device());
+}
+void BM_CommandRoundTripSerialPty(benchmark::State& state)
+{
+    RoundTrip(state, PtySim().Device());
+}
+
+void Transfer(benchmark::State& state, const std::string& device, bool read)
+{
+    if (!Open(state, device))
+        return;
+    std::vector<unsigned char> memory(kMemory + 128, 0x5A);
+    const auto count = static_cast<uint32_t>(state.range(0));
+    // Warm up: the first transfer pays for touching fresh memory on both ends.
+    (void)(read ? MERAKO_GetBuffer(memory.data(), count) : MERAKO_PutBuffer(memory.data(), count));
+    for (auto _ : state) {
+        const int32_t result =
+            read ? MERAKO_GetBuffer(memory.data(), count) : MERAKO_PutBuffer(memory.data(), count);
+        if (result != 1) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * count);
+    MERAKO_CloseDevice();
+}
+
+void BM_ReadMemoryTcp(benchmark::State& state)
+{
+    Transfer(state, TcpSim().Device(), true);
+}
+void BM_WriteMemoryTcp(benchmark::State& state)
+{
+    Transfer(state, TcpSim().Device(), false);
+}
+void BM_ReadMemoryInProcess(benchmark::State& state)
+{
+    Transfer(state, "sim", true);
+}
+void BM_ReadMemorySerialPty(benchmark::State& state)
+{
+    Transfer(state, PtySim().Device(), true);
+}
+
+} // namespace
+
+BENCHMARK(BM_CommandRoundTripInProcess);
+BENCHMARK(BM_CommandRoundTripTcp)->UseRealTime();
+BENCHMARK(BM_CommandRoundTripSerialPty)->UseRealTime();
+BENCHMARK(BM_ReadMemoryInProcess)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadMemoryTcp)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteMemoryTcp)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadMemorySerialPty)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+#pragma once
+// The backends of MERAKOLIB: one adapter behind the nine C functions. Library.cpp keeps the
+// one open backend, serialises the calls and traces them; a backend only does the work.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "merakolib/wire/Frame.h"
+
+namespace merakolib {
+
+// The short error set of the library; Describe() is the one place that turns it into text.
+enum class Status {
+    Ok,
+    NotOpen,       // a call before MERAKO_OpenDevice or after MERAKO_CloseDevice
+    BadArgument,   // null pointer, size <= 0
+    TooLarge,      // over the memory size or the command limit; nothing was sent
+    NoBackend,     // MERAKO_DEVICE is "none", unknown or malformed
+    OpenFailed,    // connection refused, no such port, no route
+    WrongHello,    // the peer answered the hello with something else than "MERAKO/1 mem=N"
+    Refused,       // the adapter answered E; the link stays up
+    TimedOut,      // no reply byte within the time-out
+    PeerClosed,    // the connection broke
+    ProtocolError, // bytes that are not the expected reply frame
+};
+
+const char* Describe(Status status);
+
+// A time-out, a broken connection or bad bytes leave the stream in an unknown state: the
+// link is closed and the next call reconnects and says hello again.
+inline bool BreaksConnection(Status status)
+{
+    return status == Status::TimedOut || status == Status::PeerClosed ||
+           status == Status::ProtocolError;
+}
+
+class CBackend {
+public:
+    virtual ~CBackend() = default;
+
+    // Opens the adapter: for a stream backend, connect and hello.
+    virtual Status Open() = 0;
+    // Sends a command text and writes at most size - 1 answer bytes and a zero into answer
+    // (size >= 1); *length receives the number of answer bytes written before the zero.
+    virtual Status SendCommand(std::string_view command, char* answer, std::size_t size,
+                               std::size_t* length) = 0;
+    virtual Status ReadMemory(uint8_t* out, uint32_t count) = 0;
+    virtual Status WriteMemory(const uint8_t* data, uint32_t count) = 0;
+    virtual Status SetVoltage(wire::VoltageCode voltage) = 0;
+    // The memory size the adapter reported when it was last opened.
+    virtual uint32_t MemorySize() const = 0;
+
+    // The adapter's reason for the last Refused, for the trace.
+    const std::string& LastReason() const { return m_lastReason; }
+
+protected:
+    std::string m_lastReason;
+};
+
+// The backend named by a MERAKO_DEVICE value, not yet opened; nullptr for "none", an
+// unknown name or a malformed argument.
+std::unique_ptr<CBackend> CreateBackend(std::string_view device);
+
+std::unique_ptr<CBackend> CreateInProcessBackend();
+
+} // namespace merakolib

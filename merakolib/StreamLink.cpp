@@ -1,0 +1,198 @@
+// TCP and serial links over standalone Asio. Each blocking step is an asynchronous
+// operation run on a private io_context for at most its time-out (run_for: steady clock);
+// an operation still pending then is cancelled and reported as TimedOut.
+#include "merakolib/StreamLink.h"
+
+#include <array>
+#include <asio.hpp>
+#include <optional>
+
+#if !defined(_WIN32)
+#include <termios.h>
+#endif
+
+namespace merakolib {
+
+namespace {
+
+constexpr int kSocketBuffer = 4 * 1024 * 1024;
+
+Status FromError(const asio::error_code& error)
+{
+    // eof, reset, broken pipe, EIO on a hung-up tty: for the caller all of them mean the
+    // same thing, the connection is gone.
+    return error ? Status::PeerClosed : Status::Ok;
+}
+
+template <class Stream> class CAsioLink : public CStreamLink {
+public:
+    void Close() override
+    {
+        asio::error_code ignored;
+        m_stream.close(ignored);
+    }
+
+    Status Write(std::span<const uint8_t> first, std::span<const uint8_t> second) override
+    {
+        while (!first.empty() || !second.empty()) {
+            const std::array<asio::const_buffer, 2> pieces{
+                asio::buffer(first.data(), first.size()),
+                asio::buffer(second.data(), second.size())};
+            std::size_t sent = 0;
+            const Status status = Await([&](auto done) { m_stream.async_write_some(pieces, done); },
+                                        kWriteTimeout, &sent);
+            if (status != Status::Ok)
+                return status;
+            const std::size_t fromFirst = std::min(sent, first.size());
+            first = first.subspan(fromFirst);
+            second = second.subspan(sent - fromFirst);
+        }
+        return Status::Ok;
+    }
+
+    Status ReadSome(std::span<uint8_t> into, std::chrono::milliseconds timeout,
+                    std::size_t* got) override
+    {
+        *got = 0;
+        return Await(
+            [&](auto done) {
+                m_stream.async_read_some(asio::buffer(into.data(), into.size()), done);
+            },
+            timeout, got);
+    }
+
+protected:
+    // Starts one operation through start(handler) and runs it to its end or its time-out.
+    template <class Start>
+    Status Await(Start&& start, std::chrono::steady_clock::duration timeout, std::size_t* bytes)
+    {
+        std::optional<asio::error_code> outcome;
+        std::size_t count = 0;
+        start([&](const asio::error_code& error, std::size_t n) {
+            outcome = error;
+            count = n;
+        });
+        m_io.restart();
+        m_io.run_for(timeout);
+        if (!outcome) {
+            // Cancel, and let the aborted handler run before its captures go away.
+            asio::error_code ignored;
+            m_stream.cancel(ignored);
+            m_io.restart();
+            m_io.run();
+            return Status::TimedOut;
+        }
+        if (bytes)
+            *bytes = count;
+        return FromError(*outcome);
+    }
+
+    asio::io_context m_io{1};
+    Stream m_stream{m_io};
+};
+
+class CTcpLink final : public CAsioLink<asio::ip::tcp::socket> {
+public:
+    CTcpLink(std::string host, uint16_t port) : m_host(std::move(host)), m_port(port) {}
+
+    Status Open() override
+    {
+        Close();
+        asio::error_code error;
+        asio::ip::tcp::resolver resolver(m_io);
+        const auto endpoints = resolver.resolve(m_host, std::to_string(m_port),
+                                                asio::ip::resolver_base::numeric_service, error);
+        if (error || endpoints.empty())
+            return Status::OpenFailed;
+        const Status status = Await(
+            [&](auto done) {
+                asio::async_connect(m_stream, endpoints,
+                                    [done](const asio::error_code& e,
+                                           const asio::ip::tcp::endpoint&) { done(e, 0); });
+            },
+            kConnectTimeout, nullptr);
+        if (status != Status::Ok) {
+            Close();
+            return Status::OpenFailed;
+        }
+        // One small request, one small reply: never wait for Nagle.
+        m_stream.set_option(asio::ip::tcp::no_delay(true), error);
+        // Room for a large read to stream in while we are busy elsewhere.
+        m_stream.set_option(asio::socket_base::receive_buffer_size(kSocketBuffer), error);
+        return Status::Ok;
+    }
+
+private:
+    std::string m_host;
+    uint16_t m_port;
+};
+
+class CSerialLink final : public CAsioLink<asio::serial_port> {
+public:
+    explicit CSerialLink(std::string path) : m_path(std::move(path)) {}
+
+    Status Open() override
+    {
+        Close();
+        asio::error_code error;
+        m_stream.open(m_path, error);
+        if (error)
+            return Status::OpenFailed;
+        using asio::serial_port_base;
+        m_stream.set_option(serial_port_base::baud_rate(kSerialBaudRate), error);
+        if (!error)
+            m_stream.set_option(serial_port_base::character_size(8), error);
+        if (!error)
+            m_stream.set_option(serial_port_base::parity(serial_port_base::parity::none), error);
+        if (!error)
+            m_stream.set_option(serial_port_base::stop_bits(serial_port_base::stop_bits::one),
+                                error);
+        if (!error)
+            m_stream.set_option(
+                serial_port_base::flow_control(serial_port_base::flow_control::none), error);
+        if (error || !MakeRawAndFlush()) {
+            Close();
+            return Status::OpenFailed;
+        }
+        return Status::Ok;
+    }
+
+private:
+    // Raw mode: no echo, no line editing, no CR/LF translation, no signals. Then drop what
+    // an earlier connection left in the queues, such as a reply that came too late.
+    bool MakeRawAndFlush()
+    {
+#if defined(_WIN32)
+        return PurgeComm(m_stream.native_handle(), PURGE_RXCLEAR | PURGE_TXCLEAR) != 0;
+#else
+        const int fd = m_stream.native_handle();
+        termios settings{};
+        if (tcgetattr(fd, &settings) != 0)
+            return false;
+        cfmakeraw(&settings);
+        settings.c_cflag |= CLOCAL | CREAD;
+        settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | CRTSCTS);
+        settings.c_cc[VMIN] = 1;
+        settings.c_cc[VTIME] = 0;
+        if (tcsetattr(fd, TCSANOW, &settings) != 0)
+            return false;
+        return tcflush(fd, TCIOFLUSH) == 0;
+#endif
+    }
+
+    std::string m_path;
+};
+
+} // namespace
+
+std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port)
+{
+    return std::make_unique<CTcpLink>(std::move(host), port);
+}
+
+std::unique_ptr<CStreamLink> MakeSerialLink(std::string path)
+{
+    return std::make_unique<CSerialLink>(std::move(path));
+}
+
+} // namespace merakolib

@@ -1,0 +1,41 @@
+#pragma once
+// A byte stream to an adapter (TCP or a serial port) with time-outs. Every wait runs on a
+// monotonic clock and ends with its own status: a time-out is never mistaken for bad data.
+// Asio stays inside StreamLink.cpp.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "merakolib/Backend.h"
+
+namespace merakolib {
+
+// Connecting (TCP) must succeed within this time.
+inline constexpr std::chrono::milliseconds kConnectTimeout{2000};
+// Each chunk of a request must leave within this time; re-armed per chunk, like reads.
+inline constexpr std::chrono::milliseconds kWriteTimeout = wire::kReplyTimeout;
+// Serial line settings: 8N1, no flow control. USB adapters ignore the rate.
+inline constexpr unsigned kSerialBaudRate = 115200;
+
+class CStreamLink {
+public:
+    virtual ~CStreamLink() = default;
+
+    // Connects or opens the port, dropping any earlier connection: OpenFailed or Ok.
+    virtual Status Open() = 0;
+    virtual void Close() = 0;
+    // Writes every byte of first, then of second. TimedOut when a chunk cannot leave within
+    // kWriteTimeout, PeerClosed when the connection broke.
+    virtual Status Write(std::span<const uint8_t> first, std::span<const uint8_t> second) = 0;
+    // Reads between 1 and into.size() bytes: TimedOut when none come within timeout.
+    virtual Status ReadSome(std::span<uint8_t> into, std::chrono::milliseconds timeout,
+                            std::size_t* got) = 0;
+};
+
+std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port);
+std::unique_ptr<CStreamLink> MakeSerialLink(std::string path);
+
+} // namespace merakolib

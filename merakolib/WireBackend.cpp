@@ -1,0 +1,271 @@
+#include "merakolib/WireBackend.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace merakolib {
+
+namespace {
+
+// Short replies and headers go through this buffer; a payload at least this long is read
+// straight into the caller's memory.
+constexpr std::size_t kReceiveBuffer = 64 * 1024;
+
+} // namespace
+
+CWireBackend::CWireBackend(std::unique_ptr<CStreamLink> link)
+    : m_link(std::move(link)), m_rx(kReceiveBuffer)
+{
+}
+
+CWireBackend::~CWireBackend()
+{
+    m_link->Close();
+}
+
+Status CWireBackend::Open()
+{
+    return Connect();
+}
+
+Status CWireBackend::Connect()
+{
+    m_connected = false;
+    m_rxBegin = m_rxEnd = 0;
+    Status status = m_link->Open();
+    if (status != Status::Ok)
+        return status;
+    wire::FrameHeader header;
+    status = Exchange(wire::FrameType::Hello, wire::AsBytes(wire::kHelloRequest), {}, 0, &header);
+    char text[wire::kMaxHello] = {};
+    if (status == Status::Ok)
+        status = ReadPayload(reinterpret_cast<uint8_t*>(text), header.length);
+    if (status == Status::Ok)
+        status = EndOfReply();
+    if (status == Status::Ok && !wire::ParseHelloReply({text, header.length}, &m_memorySize))
+        status = Status::WrongHello;
+    // A refusal or bytes that are no hello reply: a peer that is no adapter of ours, or one
+    // of another protocol version.
+    if (status == Status::Refused || status == Status::ProtocolError)
+        status = Status::WrongHello;
+    if (status != Status::Ok) {
+        m_link->Close();
+        return status;
+    }
+    m_connected = true;
+    return Status::Ok;
+}
+
+Status CWireBackend::Disconnect(Status why)
+{
+    if (BreaksConnection(why)) {
+        m_link->Close();
+        m_connected = false;
+    }
+    return why;
+}
+
+Status CWireBackend::EnsureConnected()
+{
+    return m_connected ? Status::Ok : Connect();
+}
+
+Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> payload,
+                              std::span<const uint8_t> bulk, uint32_t readCount,
+                              wire::FrameHeader* reply)
+{
+    // Header and a short payload leave in one piece; a bulk payload follows from the
+    // caller's memory without a copy.
+    std::array<uint8_t, wire::kHeaderSize + 4> head{};
+    const auto header =
+        wire::EncodeHeader(type, static_cast<uint32_t>(payload.size() + bulk.size()));
+    std::copy(header.begin(), header.end(), head.begin());
+    std::span<const uint8_t> first(head.data(), wire::kHeaderSize);
+    std::span<const uint8_t> second = bulk;
+    if (payload.size() <= 4) {
+        std::copy(payload.begin(), payload.end(), head.begin() + wire::kHeaderSize);
+        first = std::span<const uint8_t>(head.data(), wire::kHeaderSize + payload.size());
+    } else {
+        // Only a command has a longer small payload; it has no bulk part.
+        m_tx.assign(head.begin(), head.begin() + wire::kHeaderSize);
+        m_tx.insert(m_tx.end(), payload.begin(), payload.end());
+        first = m_tx;
+    }
+    Status status = m_link->Write(first, second);
+    if (status == Status::Ok)
+        status = ReadHeader(wire::ReplyRules(type, readCount), reply);
+    if (status == Status::Ok && reply->type == wire::FrameType::Error) {
+        char reason[wire::kMaxReason];
+        status = ReadPayload(reinterpret_cast<uint8_t*>(reason), reply->length);
+        if (status == Status::Ok)
+            status = EndOfReply();
+        if (status == Status::Ok) {
+            m_lastReason.assign(reason, reply->length);
+            status = Status::Refused;
+        }
+    }
+    return status;
+}
+
+Status CWireBackend::SendCommand(std::string_view command, char* answer, std::size_t size,
+                                 std::size_t* length)
+{
+    *length = 0;
+    if (command.size() > wire::kMaxCommand)
+        return Status::TooLarge;
+    Status status = EnsureConnected();
+    if (status != Status::Ok)
+        return status;
+    wire::FrameHeader reply;
+    status = Exchange(wire::FrameType::Command, wire::AsBytes(command), {}, 0, &reply);
+    if (status == Status::Ok) {
+        // Keep what fits the caller's buffer and its zero, drop the rest of the answer.
+        const std::size_t kept = std::min<std::size_t>(reply.length, size - 1);
+        status = ReadPayload(reinterpret_cast<uint8_t*>(answer), kept);
+        if (status == Status::Ok)
+            status = SkipPayload(reply.length - kept);
+        if (status == Status::Ok)
+            status = EndOfReply();
+        if (status == Status::Ok) {
+            answer[kept] = '\0';
+            *length = kept;
+        }
+    }
+    return Disconnect(status);
+}
+
+Status CWireBackend::ReadMemory(uint8_t* out, uint32_t count)
+{
+    Status status = EnsureConnected();
+    if (status != Status::Ok)
+        return status;
+    if (count > m_memorySize)
+        return Status::TooLarge;
+    uint8_t payload[4];
+    wire::PutU32(payload, count);
+    wire::FrameHeader reply;
+    status = Exchange(wire::FrameType::Read, payload, {}, count, &reply);
+    if (status == Status::Ok)
+        status = ReadPayload(out, reply.length);
+    if (status == Status::Ok)
+        status = EndOfReply();
+    return Disconnect(status);
+}
+
+Status CWireBackend::WriteMemory(const uint8_t* data, uint32_t count)
+{
+    Status status = EnsureConnected();
+    if (status != Status::Ok)
+        return status;
+    if (count > m_memorySize)
+        return Status::TooLarge;
+    wire::FrameHeader reply;
+    status = Exchange(wire::FrameType::Write, {}, std::span<const uint8_t>(data, count), 0, &reply);
+    if (status == Status::Ok)
+        status = EndOfReply();
+    return Disconnect(status);
+}
+
+Status CWireBackend::SetVoltage(wire::VoltageCode voltage)
+{
+    Status status = EnsureConnected();
+    if (status != Status::Ok)
+        return status;
+    const uint8_t payload[1] = {static_cast<uint8_t>(voltage)};
+    wire::FrameHeader reply;
+    status = Exchange(wire::FrameType::Voltage, payload, {}, 0, &reply);
+    if (status == Status::Ok)
+        status = EndOfReply();
+    return Disconnect(status);
+}
+
+Status CWireBackend::ReadHeader(std::span<const wire::FrameRule> rules, wire::FrameHeader* header)
+{
+    for (;;) {
+        const auto result = wire::ParseHeader(
+            std::span<const uint8_t>(m_rx.data() + m_rxBegin, Buffered()), rules, header);
+        if (result == wire::ParseResult::Complete) {
+            m_rxBegin += wire::kHeaderSize;
+            return Status::Ok;
+        }
+        if (result == wire::ParseResult::Invalid)
+            return Status::ProtocolError;
+        const Status status = Fill();
+        if (status != Status::Ok)
+            return status;
+    }
+}
+
+Status CWireBackend::ReadPayload(uint8_t* out, std::size_t count)
+{
+    const std::size_t buffered = std::min(count, Buffered());
+    if (buffered) {
+        std::memcpy(out, m_rx.data() + m_rxBegin, buffered);
+        m_rxBegin += buffered;
+        out += buffered;
+        count -= buffered;
+    }
+    while (count) {
+        if (count >= m_rx.size()) {
+            // Bulk: straight into the caller's memory, in chunks as large as the OS gives.
+            std::size_t got = 0;
+            const Status status = m_link->ReadSome({out, count}, wire::kReplyTimeout, &got);
+            if (status != Status::Ok)
+                return status;
+            out += got;
+            count -= got;
+            continue;
+        }
+        const Status status = Fill();
+        if (status != Status::Ok)
+            return status;
+        const std::size_t n = std::min(count, Buffered());
+        std::memcpy(out, m_rx.data() + m_rxBegin, n);
+        m_rxBegin += n;
+        out += n;
+        count -= n;
+    }
+    return Status::Ok;
+}
+
+Status CWireBackend::SkipPayload(std::size_t count)
+{
+    while (count) {
+        if (!Buffered()) {
+            const Status status = Fill();
+            if (status != Status::Ok)
+                return status;
+        }
+        const std::size_t n = std::min(count, Buffered());
+        m_rxBegin += n;
+        count -= n;
+    }
+    return Status::Ok;
+}
+
+Status CWireBackend::EndOfReply()
+{
+    // Bytes behind a complete reply mean the two ends are out of step.
+    if (Buffered())
+        return Status::ProtocolError;
+    m_rxBegin = m_rxEnd = 0;
+    return Status::Ok;
+}
+
+Status CWireBackend::Fill()
+{
+    if (m_rxBegin == m_rxEnd) {
+        m_rxBegin = m_rxEnd = 0;
+    } else if (m_rxEnd == m_rx.size()) {
+        std::memmove(m_rx.data(), m_rx.data() + m_rxBegin, Buffered());
+        m_rxEnd -= m_rxBegin;
+        m_rxBegin = 0;
+    }
+    std::size_t got = 0;
+    const Status status =
+        m_link->ReadSome({m_rx.data() + m_rxEnd, m_rx.size() - m_rxEnd}, wire::kReplyTimeout, &got);
+    m_rxEnd += got;
+    return status;
+}
+
+} // namespace merakolib

@@ -1,0 +1,126 @@
+#pragma once
+// Wire protocol version 1: the frame codec that both ends use (MERAKOLIB's stream backends
+// and merako-sim). A frame is one type byte, the payload length as an unsigned 32-bit
+// little-endian number, then the payload. docs/wire-protocol.md is the reference.
+//
+// The parser never allocates: it checks the type and the length against the receiver's
+// rules as soon as the five header bytes are there, and only then says how many bytes the
+// frame needs, so a hostile length field costs nothing.
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wire {
+
+enum class FrameType : uint8_t {
+    Hello = 'H',   // both ways: "MERAKO/1" and "MERAKO/1 mem=N"
+    Command = 'C', // host: command text
+    Answer = 'A',  // adapter: answer text
+    Read = 'R',    // host: u32 byte count
+    Data = 'D',    // adapter: memory bytes
+    Write = 'W',   // host: memory bytes
+    Voltage = 'V', // host: one voltage code
+    Done = 'K',    // adapter: empty acknowledgement
+    Error = 'E',   // adapter: short ASCII reason
+};
+
+inline constexpr std::size_t kHeaderSize = 5;
+// Payload limits fixed by the protocol.
+inline constexpr uint32_t kMaxCommand = 65536;
+inline constexpr uint32_t kMaxAnswer = 65536;
+// Our own limits for the short texts; generous, and small enough to take on trust.
+inline constexpr uint32_t kMaxHello = 64;
+inline constexpr uint32_t kMaxReason = 256;
+
+// A reply must begin within this time after the request went out; while bytes keep
+// arriving the deadline is re-armed per chunk, so a long transfer is never cut.
+inline constexpr std::chrono::milliseconds kReplyTimeout{2000};
+
+inline constexpr std::string_view kHelloRequest = "MERAKO/1";
+
+// The voltage codes of a V frame.
+enum class VoltageCode : uint8_t { Off = 0, V3_3 = 1, V2_5 = 2, V1_8 = 3 };
+
+// One frame type that a receiver accepts, with the payload lengths it accepts for it.
+struct FrameRule {
+    FrameType type;
+    uint32_t minLength;
+    uint32_t maxLength;
+};
+
+struct FrameHeader {
+    FrameType type{};
+    uint32_t length = 0;
+};
+
+struct Frame {
+    FrameHeader header;
+    std::span<const uint8_t> payload; // a view into the parsed bytes
+    std::size_t size = 0;             // header and payload: the bytes the frame took
+};
+
+// What a parser makes of the bytes it has so far.
+enum class ParseResult {
+    Invalid,  // not a frame the receiver accepts: a protocol error, drop the connection
+    NeedMore, // a valid beginning; read more bytes
+    Complete, // a whole frame (or header) is there
+};
+
+// Looks at the header only. Invalid as soon as the first byte is a type outside the rules;
+// Invalid when the length is outside the type's rule, before any payload is looked at.
+ParseResult ParseHeader(std::span<const uint8_t> bytes, std::span<const FrameRule> rules,
+                        FrameHeader* header);
+
+// The whole frame: Complete when header and payload are there; the payload is a view into
+// bytes. On NeedMore with a valid header, *needed holds the size of the whole frame (header
+// and payload), so the caller can make room for it at once; otherwise kHeaderSize.
+ParseResult ParseFrame(std::span<const uint8_t> bytes, std::span<const FrameRule> rules,
+                       Frame* frame, std::size_t* needed = nullptr);
+
+// Encoder.
+std::array<uint8_t, kHeaderSize> EncodeHeader(FrameType type, uint32_t length);
+// Appends a whole frame to out. The payload must fit in 32 bits.
+void AppendFrame(std::vector<uint8_t>& out, FrameType type, std::span<const uint8_t> payload);
+std::vector<uint8_t> EncodeFrame(FrameType type, std::span<const uint8_t> payload);
+std::vector<uint8_t> EncodeFrame(FrameType type, std::string_view payload);
+
+inline void PutU32(uint8_t* out, uint32_t value)
+{
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
+    out[2] = static_cast<uint8_t>(value >> 16);
+    out[3] = static_cast<uint8_t>(value >> 24);
+}
+
+inline uint32_t GetU32(const uint8_t* in)
+{
+    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
+           static_cast<uint32_t>(in[2]) << 16 | static_cast<uint32_t>(in[3]) << 24;
+}
+
+// What the adapter accepts from the host; W may carry at most the memory size.
+std::array<FrameRule, 5> RequestRules(uint32_t memorySize);
+// What the host accepts as the reply to one request: the expected type or E. A D reply
+// must carry exactly the requested count.
+std::array<FrameRule, 2> ReplyRules(FrameType request, uint32_t readCount = 0);
+
+// The hello texts.
+std::string FormatHelloReply(uint32_t memorySize);
+// True for exactly "MERAKO/1 mem=N", N decimal without sign, fitting 32 bits.
+bool ParseHelloReply(std::string_view payload, uint32_t* memorySize);
+
+inline std::string_view AsText(std::span<const uint8_t> bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+inline std::span<const uint8_t> AsBytes(std::string_view text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+} // namespace wire

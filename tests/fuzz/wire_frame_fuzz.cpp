@@ -1,0 +1,48 @@
+// libFuzzer target for the wire framing: any bytes, through the receivers of both ends.
+// The parser must never read past its input, never claim more than it was given, and never
+// let a length field through that breaks the rules.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "merakolib/wire/Address.h"
+#include "merakolib/wire/Frame.h"
+
+namespace {
+
+void Consume(std::span<const uint8_t> bytes, std::span<const wire::FrameRule> rules)
+{
+    while (!bytes.empty()) {
+        wire::Frame frame;
+        std::size_t needed = 0;
+        const auto result = wire::ParseFrame(bytes, rules, &frame, &needed);
+        if (result != wire::ParseResult::Complete)
+            return;
+        if (frame.size > bytes.size() || frame.size != wire::kHeaderSize + frame.header.length ||
+            frame.payload.size() != frame.header.length)
+            std::abort();
+        bool ruled = false;
+        for (const auto& rule : rules)
+            ruled |= rule.type == frame.header.type && frame.header.length >= rule.minLength &&
+                     frame.header.length <= rule.maxLength;
+        if (!ruled)
+            std::abort();
+        bytes = bytes.subspan(frame.size);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    const std::span<const uint8_t> bytes(data, size);
+    Consume(bytes, wire::RequestRules(1u << 16));
+    for (auto type : {wire::FrameType::Hello, wire::FrameType::Command, wire::FrameType::Read,
+                      wire::FrameType::Write, wire::FrameType::Voltage})
+        Consume(bytes, wire::ReplyRules(type, 64));
+    uint32_t memory = 0;
+    (void)wire::ParseHelloReply(wire::AsText(bytes), &memory);
+    (void)wire::ParseHostPort(wire::AsText(bytes), true, true);
+    return 0;
+}

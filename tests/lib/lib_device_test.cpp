@@ -1,0 +1,230 @@
+// MERAKO_DEVICE picks the backend at open; MERAKO_TRACE=FILE appends one line per call.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "merakolib.h"
+#include "tests/lib/support/SimProcess.h"
+
+namespace {
+
+class DeviceChoice : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        MERAKO_CloseDevice();
+        setenv("MERAKO_DEVICE", "sim", 1);
+        unsetenv("MERAKO_TRACE");
+    }
+};
+
+TEST_F(DeviceChoice, UnsetEmptyAndSimOpenTheInProcessAdapter)
+{
+    unsetenv("MERAKO_DEVICE");
+    EXPECT_EQ(MERAKO_OpenDevice(), 1);
+    MERAKO_CloseDevice();
+    for (const char* value : {"", "sim"}) {
+        setenv("MERAKO_DEVICE", value, 1);
+        EXPECT_EQ(MERAKO_OpenDevice(), 1) << '"' << value << '"';
+        char answer[64] = {};
+        EXPECT_EQ(MERAKO_SendCommand("hello\r\n", answer, sizeof answer), 1);
+        MERAKO_CloseDevice();
+    }
+}
+
+TEST_F(DeviceChoice, NoneUnknownAndMalformedValuesGiveZero)
+{
+    for (const char* value :
+         {"none",           "None",          "SIM",          " sim",      "sim ",
+          "sim:",           "none:x",        "simulator",    "usb:1",     "tcp",
+          "tcp:",           "tcp:host",      "tcp:host:",    "tcp::5025", "tcp:host:0",
+          "tcp:host:65536", "tcp:host:port", "tcp:::1:5025", "serial",    "serial:"}) {
+        setenv("MERAKO_DEVICE", value, 1);
+        EXPECT_EQ(MERAKO_OpenDevice(), 0) << '"' << value << '"';
+        char answer[64] = {};
+        EXPECT_EQ(MERAKO_SendCommand("hello\r\n", answer, sizeof answer), 0) << '"' << value << '"';
+    }
+}
+
+TEST_F(DeviceChoice, AFailedOpenClosesTheDeviceOpenBefore)
+{
+    setenv("MERAKO_DEVICE", "sim", 1);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    setenv("MERAKO_DEVICE", "none", 1);
+    EXPECT_EQ(MERAKO_OpenDevice(), 0);
+    EXPECT_EQ(MERAKO_SetExternalPowerLevel_Off(), 0);
+}
+
+TEST_F(DeviceChoice, TcpAndSerialReachMerakoSim)
+{
+    merakotest::CSimProcess tcp;
+    ASSERT_TRUE(tcp.StartTcp()) << tcp.Error();
+    merakotest::CSimProcess pty;
+    ASSERT_TRUE(pty.StartPty()) << pty.Error();
+    for (const std::string& device : {tcp.Device(), pty.Device()}) {
+        setenv("MERAKO_DEVICE", device.c_str(), 1);
+        ASSERT_EQ(MERAKO_OpenDevice(), 1) << device;
+        char answer[64] = {};
+        EXPECT_EQ(MERAKO_SendCommand("pll getfreq\r\n", answer, sizeof answer), 1) << device;
+        EXPECT_STREQ(answer, "OK,100000000\r\n");
+        MERAKO_CloseDevice();
+    }
+    // localhost resolves too.
+    const std::string port = tcp.Where().substr(tcp.Where().rfind(':') + 1);
+    setenv("MERAKO_DEVICE", ("tcp:localhost:" + port).c_str(), 1);
+    EXPECT_EQ(MERAKO_OpenDevice(), 1);
+    EXPECT_EQ(tcp.Stop(), 0);
+    EXPECT_EQ(pty.Stop(), 0);
+}
+
+class Trace : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/merako-trace-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = dir;
+        m_file = m_dir + "/trace.log";
+        setenv("MERAKO_DEVICE", "sim", 1);
+    }
+    void TearDown() override
+    {
+        MERAKO_CloseDevice();
+        unsetenv("MERAKO_TRACE");
+        MERAKO_OpenDevice(); // reads MERAKO_TRACE again: tracing off for the next tests
+        MERAKO_CloseDevice();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::ifstream in(m_file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static std::vector<std::string> Fields(const std::string& line)
+    {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab - start));
+            if (tab == std::string::npos)
+                return fields;
+            start = tab + 1;
+        }
+    }
+
+    std::string m_dir;
+    std::string m_file;
+};
+
+TEST_F(Trace, OffByDefault)
+{
+    unsetenv("MERAKO_TRACE");
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    char answer[64];
+    MERAKO_SendCommand("hello\r\n", answer, sizeof answer);
+    MERAKO_CloseDevice();
+    EXPECT_FALSE(std::filesystem::exists(m_file));
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir));
+}
+
+TEST_F(Trace, OneLinePerCallWithTimeCallCommandAnswerResultAndDuration)
+{
+    setenv("MERAKO_TRACE", m_file.c_str(), 1);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    char answer[1024];
+    ASSERT_EQ(MERAKO_SendCommand("pll getfreq\r\n", answer, sizeof answer), 1);
+    std::vector<unsigned char> memory(16 + 128, 0);
+    ASSERT_EQ(MERAKO_PutBuffer(memory.data(), 16), 1);
+    ASSERT_EQ(MERAKO_GetBuffer(memory.data(), 16), 1);
+    EXPECT_EQ(MERAKO_GetBuffer(memory.data(), 0xFFFFFFFFu), 0);
+    ASSERT_EQ(MERAKO_SetExternalPowerLevel_2V5(), 1);
+    MERAKO_CloseDevice();
+    EXPECT_EQ(MERAKO_SetExternalPowerLevel_Off(), 0);
+
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 8u);
+    const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)");
+    const std::regex duration(R"(\d+us)");
+    const std::vector<std::string> calls{"MERAKO_OpenDevice",  "MERAKO_SendCommand",
+                                         "MERAKO_PutBuffer",   "MERAKO_GetBuffer",
+                                         "MERAKO_GetBuffer",   "MERAKO_SetExternalPowerLevel_2V5",
+                                         "MERAKO_CloseDevice", "MERAKO_SetExternalPowerLevel_Off"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto fields = Fields(lines[i]);
+        ASSERT_EQ(fields.size(), 6u) << lines[i];
+        EXPECT_TRUE(std::regex_match(fields[0], time)) << fields[0];
+        EXPECT_EQ(fields[1], calls[i]);
+        EXPECT_TRUE(std::regex_match(fields[5], duration)) << fields[5];
+    }
+    EXPECT_EQ(Fields(lines[0])[2], "MERAKO_DEVICE=sim");
+    EXPECT_EQ(Fields(lines[0])[3], "mem=33554432");
+    EXPECT_EQ(Fields(lines[0])[4], "1");
+    // Command and answer with their CR LF written visibly, so that a line stays one line.
+    EXPECT_EQ(Fields(lines[1])[2], "pll getfreq\\r\\n");
+    EXPECT_EQ(Fields(lines[1])[3], "OK,100000000\\r\\n");
+    EXPECT_EQ(Fields(lines[1])[4], "1");
+    EXPECT_EQ(Fields(lines[3])[2], "count=16");
+    EXPECT_EQ(Fields(lines[4])[2], "count=4294967295");
+    EXPECT_EQ(Fields(lines[4])[4], "0 (over the limit, nothing sent)");
+    EXPECT_EQ(Fields(lines[5])[2], "2.5 V");
+    EXPECT_EQ(Fields(lines[7])[4], "0 (device not open)");
+}
+
+TEST_F(Trace, AppendsAndEscapesOddBytes)
+{
+    {
+        std::ofstream(m_file) << "an earlier line\n";
+    }
+    setenv("MERAKO_TRACE", m_file.c_str(), 1);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    char answer[1024];
+    MERAKO_SendCommand("a\tb\\c\x01\xe9\r\n", answer, sizeof answer);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "an earlier line");
+    EXPECT_EQ(Fields(lines[2])[2], "a\\tb\\\\c\\x01\\xe9\\r\\n");
+}
+
+TEST_F(Trace, ReadAgainAtOpen)
+{
+    setenv("MERAKO_TRACE", m_file.c_str(), 1);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    MERAKO_CloseDevice();
+    unsetenv("MERAKO_TRACE");
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    MERAKO_SetExternalPowerLevel_Off();
+    MERAKO_CloseDevice();
+    EXPECT_EQ(Lines().size(), 2u); // open and close, then nothing
+}
+
+TEST_F(Trace, FailuresCarryTheirReason)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp({"--garble-after", "1"})) << sim.Error();
+    setenv("MERAKO_DEVICE", sim.Device().c_str(), 1);
+    setenv("MERAKO_TRACE", m_file.c_str(), 1);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    char answer[64];
+    EXPECT_EQ(MERAKO_SetExternalPowerLevel_1V8(), 0);
+    EXPECT_EQ(MERAKO_SendCommand("hello\r\n", answer, sizeof answer), 1);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Fields(lines[0])[2], "MERAKO_DEVICE=" + sim.Device());
+    EXPECT_EQ(Fields(lines[1])[4], "0 (protocol error)");
+    EXPECT_EQ(Fields(lines[2])[4], "1");
+}
+
+} // namespace

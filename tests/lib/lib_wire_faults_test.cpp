@@ -1,0 +1,461 @@
+// Faults of the link, through the nine C functions over TCP and over a pseudo-terminal:
+// merako-sim peers that are killed, stop answering, garble a frame, send a length over the
+// limit or lie in their hello. Each failing call must fail within its bound, and the call
+// after it must work again (the library reconnects and says hello by itself).
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <netinet/in.h>
+#include <new>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "merakolib.h"
+#include "merakolib/wire/Frame.h"
+#include "tests/lib/support/SimProcess.h"
+
+// Watches the largest single allocation while armed, library included (its operator new
+// calls resolve to this one): a hostile length field must not make the library allocate.
+namespace {
+std::atomic<bool> g_watchAllocations{false};
+std::atomic<std::size_t> g_largestAllocation{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_watchAllocations.load(std::memory_order_relaxed)) {
+        std::size_t seen = g_largestAllocation.load(std::memory_order_relaxed);
+        while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+        }
+    }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kMemory = 32u * 1024u * 1024u;
+constexpr int32_t kAnswerSize = 1024;
+// The library's reply time-out is 2 s. A failure that the link reports at once (closed,
+// garbled) must come well before it; a silent peer must be given up on soon after it.
+constexpr double kPromptly = 1.5;
+constexpr double kTimeoutAtLeast = 1.9;
+constexpr double kTimeoutAtMost = 4.0;
+
+enum class Transport { Tcp, Serial };
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+int32_t SendHello(double* took = nullptr)
+{
+    char answer[kAnswerSize] = {};
+    const auto start = Clock::now();
+    const int32_t result = MERAKO_SendCommand("hello\r\n", answer, kAnswerSize);
+    if (took)
+        *took = Seconds(Clock::now() - start);
+    if (result == 1 && !std::strstr(answer, "OK"))
+        return -1; // answered, but not the greeting
+    return result;
+}
+
+class WireFaults : public testing::TestWithParam<Transport> {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/merako-faults-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = dir;
+    }
+
+    void TearDown() override
+    {
+        MERAKO_CloseDevice();
+        m_sim.Kill();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // Starts merako-sim with the given options; a restart keeps the port or the pty link,
+    // so that the library finds the new peer where the old one was.
+    void StartSim(std::vector<std::string> options = {})
+    {
+        bool started = false;
+        if (GetParam() == Transport::Tcp) {
+            started =
+                m_sim.StartTcp(options, m_port.empty() ? "127.0.0.1:0" : "127.0.0.1:" + m_port);
+            if (started)
+                m_port = m_sim.Where().substr(m_sim.Where().rfind(':') + 1);
+        } else {
+            started = m_sim.StartPty(options, m_dir + "/tty");
+        }
+        ASSERT_TRUE(started) << m_sim.Error();
+        setenv("MERAKO_DEVICE", m_sim.Device().c_str(), 1);
+    }
+
+    void OpenWith(std::vector<std::string> options)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSim(std::move(options)));
+        ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    }
+
+    // Kills the peer after delay, from another thread, while the test thread is in a call.
+    std::thread KillAfter(std::chrono::milliseconds delay)
+    {
+        return std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            m_sim.Kill();
+        });
+    }
+
+    bool Serial() const { return GetParam() == Transport::Serial; }
+
+    merakotest::CSimProcess m_sim;
+    std::string m_dir;
+    std::string m_port;
+};
+
+TEST_P(WireFaults, PeerKilledDuringACommand)
+{
+    // Every reply comes 0.8 s late, so the command is surely under way at the kill.
+    OpenWith({"--delay", "800"});
+    std::thread killer = KillAfter(300ms);
+    double took = 0;
+    EXPECT_EQ(SendHello(&took), 0);
+    killer.join();
+    EXPECT_LT(took, kPromptly) << "a vanished peer must be noticed at once, not by time-out";
+
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    EXPECT_EQ(SendHello(), 1) << "the call after the failure must reconnect";
+}
+
+TEST_P(WireFaults, PeerKilledDuringA32MiBRead)
+{
+    // The peer sends half of the memory, then holds still until it is killed.
+    OpenWith({"--half-after", "1"});
+    std::vector<unsigned char> memory(kMemory);
+    std::thread killer = KillAfter(700ms);
+    const auto start = Clock::now();
+    EXPECT_EQ(MERAKO_GetBuffer(memory.data(), kMemory), 0);
+    const double took = Seconds(Clock::now() - start);
+    killer.join();
+    EXPECT_LT(took, 0.7 + kPromptly);
+
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    EXPECT_EQ(MERAKO_GetBuffer(memory.data(), kMemory), 1);
+}
+
+TEST_P(WireFaults, PeerThatStopsAnswering)
+{
+    OpenWith({"--stall-after", "1"});
+    double took = 0;
+    EXPECT_EQ(SendHello(&took), 0);
+    EXPECT_GE(took, kTimeoutAtLeast);
+    EXPECT_LT(took, kTimeoutAtMost);
+    EXPECT_EQ(SendHello(), 1);
+}
+
+TEST_P(WireFaults, PeerThatStopsHalfwayThroughARead)
+{
+    OpenWith({"--half-after", "1"});
+    std::vector<unsigned char> memory(kMemory);
+    const auto start = Clock::now();
+    EXPECT_EQ(MERAKO_GetBuffer(memory.data(), kMemory), 0);
+    const double took = Seconds(Clock::now() - start);
+    EXPECT_GE(took, kTimeoutAtLeast);
+    // The half transfer itself takes a while on a pseudo-terminal.
+    EXPECT_LT(took, kTimeoutAtMost + (Serial() ? 4.0 : 0.0));
+    std::vector<unsigned char> data(4096 + 128, 0x3C);
+    EXPECT_EQ(MERAKO_PutBuffer(data.data(), 4096), 1);
+    EXPECT_EQ(MERAKO_GetBuffer(memory.data(), kMemory), 1);
+    EXPECT_EQ(memory[4095], 0x3C);
+}
+
+TEST_P(WireFaults, GarbledFrame)
+{
+    OpenWith({"--garble-after", "1"});
+    double took = 0;
+    EXPECT_EQ(SendHello(&took), 0);
+    EXPECT_LT(took, kPromptly);
+    EXPECT_EQ(SendHello(), 1);
+}
+
+TEST_P(WireFaults, LengthOverTheLimitIsRefusedWithoutAllocating)
+{
+    OpenWith({"--oversize-after", "1"});
+    g_largestAllocation = 0;
+    g_watchAllocations = true;
+    double took = 0;
+    const int32_t result = SendHello(&took);
+    g_watchAllocations = false;
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(took, kPromptly) << "the length field alone must give the error";
+    EXPECT_LT(g_largestAllocation.load(), std::size_t{1} << 20)
+        << "the library allocated for a length field of 0xFFFFFFFF";
+    EXPECT_EQ(SendHello(), 1);
+}
+
+TEST_P(WireFaults, DataLengthOtherThanAskedIsRefused)
+{
+    OpenWith({"--oversize-after", "1"});
+    std::vector<unsigned char> memory(4096, 0x11);
+    const auto start = Clock::now();
+    EXPECT_EQ(MERAKO_GetBuffer(memory.data(), 4096), 0);
+    EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
+    EXPECT_EQ(MERAKO_GetBuffer(memory.data(), 4096), 1);
+}
+
+TEST_P(WireFaults, DroppedConnection)
+{
+    OpenWith({"--drop-after", "1"});
+    double took = 0;
+    EXPECT_EQ(SendHello(&took), 0);
+    // A socket tells at once; a serial line cannot, and the reply time-out ends the wait.
+    EXPECT_LT(took, Serial() ? kTimeoutAtMost : kPromptly);
+    EXPECT_EQ(SendHello(), 1);
+}
+
+TEST_P(WireFaults, FaultsInVoltageAndWriteCalls)
+{
+    // Frames: 1 hello, 2 V (dropped), 3 hello again, 4 V, 5 W (garbled K), 6 hello, 7 W.
+    OpenWith({"--drop-after", "1", "--garble-after", "4"});
+    EXPECT_EQ(MERAKO_SetExternalPowerLevel_3V3(), 0);
+    EXPECT_EQ(MERAKO_SetExternalPowerLevel_3V3(), 1);
+    std::vector<unsigned char> data(64 + 128, 0x5A);
+    EXPECT_EQ(MERAKO_PutBuffer(data.data(), 64), 0);
+    EXPECT_EQ(MERAKO_PutBuffer(data.data(), 64), 1);
+    std::vector<unsigned char> back(64);
+    EXPECT_EQ(MERAKO_GetBuffer(back.data(), 64), 1);
+    EXPECT_EQ(back[63], 0x5A);
+}
+
+TEST_P(WireFaults, SlowReplyWithinTheTimeOutIsWaitedFor)
+{
+    OpenWith({"--delay", "1200"});
+    double took = 0;
+    EXPECT_EQ(SendHello(&took), 1);
+    EXPECT_GE(took, 1.1);
+}
+
+TEST_P(WireFaults, WrongHelloFailsTheOpen)
+{
+    for (const char* hello : {"MERAKO/2 mem=1024", "MERAKO/1 mem=", "MERAKO/1 mem=-5",
+                              "MERAKO/1 mem=99999999999", "HELLO"}) {
+        SCOPED_TRACE(hello);
+        ASSERT_NO_FATAL_FAILURE(StartSim({"--hello-reply", hello}));
+        const auto start = Clock::now();
+        EXPECT_EQ(MERAKO_OpenDevice(), 0);
+        EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
+        EXPECT_EQ(SendHello(), 0) << "no call works after a failed open";
+    }
+}
+
+TEST_P(WireFaults, PeerGoneBeforeOpenFailsTheOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    m_sim.Kill();
+    const auto start = Clock::now();
+    EXPECT_EQ(MERAKO_OpenDevice(), 0);
+    EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
+}
+
+TEST_P(WireFaults, ReconnectFailsWhileThePeerIsAwayAndWorksWhenItIsBack)
+{
+    OpenWith({});
+    m_sim.Kill();
+    EXPECT_EQ(SendHello(), 0); // the broken connection
+    EXPECT_EQ(SendHello(), 0); // the reconnect finds nobody
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    EXPECT_EQ(SendHello(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, WireFaults, testing::Values(Transport::Tcp, Transport::Serial),
+                         [](const testing::TestParamInfo<Transport>& info) {
+                             return info.param == Transport::Tcp ? "Tcp" : "Serial";
+                         });
+
+TEST(WireOpen, ConnectionRefusedFailsTheOpen)
+{
+    const int port = merakotest::FreeLoopbackPort();
+    ASSERT_GT(port, 0);
+    setenv("MERAKO_DEVICE", ("tcp:127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    const auto start = Clock::now();
+    EXPECT_EQ(MERAKO_OpenDevice(), 0);
+    EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
+    EXPECT_EQ(SendHello(), 0);
+}
+
+TEST(WireOpen, MissingSerialPortFailsTheOpen)
+{
+    setenv("MERAKO_DEVICE", "serial:/dev/merako-no-such-port", 1);
+    EXPECT_EQ(MERAKO_OpenDevice(), 0);
+}
+
+// A scripted peer on a loopback socket: it answers the hello, then runs a script on the
+// connection. For behaviours that merako-sim has no option for.
+class CScriptedPeer {
+public:
+    // answerHello: reply to the hello as an adapter does, then run the script; otherwise the
+    // script gets the connection right after the hello request.
+    explicit CScriptedPeer(std::function<void(int fd)> script, bool answerHello = true)
+        : m_script(std::move(script))
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 1);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, answerHello] {
+            const int fd = accept(m_listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            if (ReadFrame(fd)) {
+                if (answerHello)
+                    Send(fd, wire::EncodeFrame(wire::FrameType::Hello,
+                                               wire::FormatHelloReply(kMemory)));
+                m_script(fd);
+            }
+            close(fd);
+        });
+    }
+
+    ~CScriptedPeer()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        close(m_listener);
+        m_thread.join();
+    }
+
+    std::string Device() const { return "tcp:127.0.0.1:" + std::to_string(m_port); }
+
+    static bool ReadFrame(int fd)
+    {
+        uint8_t header[wire::kHeaderSize];
+        if (!ReadExactly(fd, header, sizeof header))
+            return false;
+        std::vector<uint8_t> payload(wire::GetU32(header + 1));
+        return ReadExactly(fd, payload.data(), payload.size());
+    }
+
+    static void Send(int fd, const std::vector<uint8_t>& bytes)
+    {
+        // No SIGPIPE for the test process when the host has gone.
+        (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+
+private:
+    static bool ReadExactly(int fd, uint8_t* out, std::size_t n)
+    {
+        while (n) {
+            const ssize_t got = read(fd, out, n);
+            if (got <= 0)
+                return false;
+            out += got;
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    std::function<void(int)> m_script;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+TEST(WireTimeOut, IsReArmedWhileBytesKeepArriving)
+{
+    // An answer trickling in a byte every 100 ms takes about 3 s in all, longer than the
+    // time-out, and still arrives whole: the deadline is re-armed per chunk.
+    const std::string answer = "OK,trickled,answer,0123456789\r\n";
+    CScriptedPeer peer([&](int fd) {
+        if (!CScriptedPeer::ReadFrame(fd))
+            return;
+        const auto header =
+            wire::EncodeHeader(wire::FrameType::Answer, static_cast<uint32_t>(answer.size()));
+        CScriptedPeer::Send(fd, {header.begin(), header.end()});
+        for (char c : answer) {
+            std::this_thread::sleep_for(100ms);
+            CScriptedPeer::Send(fd, {static_cast<uint8_t>(c)});
+        }
+        CScriptedPeer::ReadFrame(fd); // hold the line until the host is done
+    });
+    setenv("MERAKO_DEVICE", peer.Device().c_str(), 1);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    char buffer[kAnswerSize] = {};
+    const auto start = Clock::now();
+    EXPECT_EQ(MERAKO_SendCommand("status\r\n", buffer, kAnswerSize), 1);
+    EXPECT_GT(Seconds(Clock::now() - start), 2.5);
+    EXPECT_EQ(std::string(buffer), answer);
+    MERAKO_CloseDevice();
+}
+
+TEST(WireProtocol, BytesAfterTheReplyAreAProtocolError)
+{
+    // Two replies to one request: the ends are out of step; the call fails at once.
+    CScriptedPeer peer([](int fd) {
+        if (!CScriptedPeer::ReadFrame(fd))
+            return;
+        auto twice = wire::EncodeFrame(wire::FrameType::Answer, std::string_view("OK\r\n"));
+        twice.insert(twice.end(), twice.begin(), twice.end());
+        CScriptedPeer::Send(fd, twice);
+        CScriptedPeer::ReadFrame(fd);
+    });
+    setenv("MERAKO_DEVICE", peer.Device().c_str(), 1);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    double took = 0;
+    EXPECT_EQ(SendHello(&took), 0);
+    EXPECT_LT(took, kPromptly);
+    MERAKO_CloseDevice();
+}
+
+TEST(WireOpen, HelloRefusedOrUnansweredFailsTheOpenPromptly)
+{
+    const std::vector<std::function<void(int)>> peers{
+        [](int fd) { // another protocol version
+            CScriptedPeer::Send(
+                fd, wire::EncodeFrame(wire::FrameType::Error,
+                                      std::string_view("unsupported protocol version")));
+            CScriptedPeer::ReadFrame(fd);
+        },
+        [](int) {}, // hangs up
+        [](int fd) {
+            CScriptedPeer::Send(fd, {'H', 0xFF, 0xFF, 0xFF, 0xFF});
+        }, // 4 GiB hello
+    };
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        CScriptedPeer peer(peers[i], false);
+        setenv("MERAKO_DEVICE", peer.Device().c_str(), 1);
+        const auto start = Clock::now();
+        EXPECT_EQ(MERAKO_OpenDevice(), 0);
+        EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
+    }
+}
+
+} // namespace
