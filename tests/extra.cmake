@@ -44,14 +44,3 @@ foreach(name lib_wire_faults_test lib_device_test lib_sim_server_test)
     add_dependencies(lib_${name} merako-sim)
   endif()
 endforeach()
-
-# libFuzzer target for the wire framing (clang, MERAKO_FUZZ=ON), unless tests/fuzz/ builds it.
-if(MERAKO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT TARGET wire_frame_fuzz)
-  # The codec's sources are compiled in, so that the fuzzer sees their coverage.
-  add_executable(wire_frame_fuzz fuzz/wire_frame_fuzz.cpp ${PROJECT_SOURCE_DIR}/merakolib/wire/Frame.cpp
-                 ${PROJECT_SOURCE_DIR}/merakolib/wire/Address.cpp)
-  target_include_directories(wire_frame_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(wire_frame_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(wire_frame_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  merako_warnings(wire_frame_fuzz)
-endif()
