@@ -44,3 +44,9 @@ foreach(name lib_wire_faults_test lib_device_test lib_sim_server_test)
     add_dependencies(lib_${name} merako-sim)
   endif()
 endforeach()
+
+# The panel itself against a merako-sim over TCP.
+if(TARGET gui_panel_over_wire_test)
+  target_link_libraries(gui_panel_over_wire_test PRIVATE merako_test_backend)
+  add_dependencies(gui_panel_over_wire_test merako-sim)
+endif()

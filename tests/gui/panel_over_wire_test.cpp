@@ -1,0 +1,68 @@
+// The whole panel on an adapter reached over TCP: merako-sim plays the adapter in a process of
+// its own, which the test kills and starts again under the running panel.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "app/MERAKOAppApp.h"
+#include "app/MERAKOAppDlg.h"
+#include "device/DeviceLink.h"
+#include "pages/GeneralForm.h"
+#include "pages/PLLForm.h"
+#include "tests/lib/support/SimProcess.h"
+#include "tests/support/Recorders.h"
+
+namespace {
+
+constexpr int kPllFrequencyField = 1038;
+
+}  // namespace
+
+TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::string where = sim.Where();
+    setenv("MERAKO_DEVICE", sim.Device().c_str(), 1);
+
+    testing_support::CMessageRecorder messages;
+    device::CLibraryDeviceLink link;
+    app::CMERAKOAppApp program(link);
+    bool ran = false;
+    program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+            ran = true;
+            app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+            // The start-up read of the PLL page went over the wire.
+            EXPECT_EQ(tabs.Page(10)->GetDlgItemText(kPllFrequencyField), "100000.000");
+            EXPECT_TRUE(messages.messages.empty());
+
+            auto* general = tabs.Page(0);
+            auto* send = general->Item<QPushButton>(pages::CGeneralForm::kIdSend);
+            general->Item<QLineEdit>(pages::CGeneralForm::kIdCommand)->setText("pll getfreq");
+            QTest::mouseClick(send, Qt::LeftButton);
+            EXPECT_EQ(general->GetDlgItemText(pages::CGeneralForm::kIdResponse), "OK,100000000\r\n");
+
+            // The adapter goes away: the next action says so, and the panel keeps running.
+            sim.Kill();
+            QTest::mouseClick(send, Qt::LeftButton);
+            ASSERT_EQ(messages.Texts(), std::vector<QString>{"MERAKO not responding"});
+            EXPECT_EQ(general->GetDlgItemText(pages::CGeneralForm::kIdResponse), "OK,100000000\r\n");
+            EXPECT_TRUE(dialog.isVisible());
+
+            // It comes back where it was: the next action reconnects by itself.
+            ASSERT_TRUE(sim.StartTcp({}, where)) << sim.Error();
+            general->Item<QLineEdit>(pages::CGeneralForm::kIdCommand)->setText("hello");
+            QTest::mouseClick(send, Qt::LeftButton);
+            EXPECT_EQ(messages.messages.size(), 1u) << "no new message once the adapter is back";
+            EXPECT_NE(general->GetDlgItemText(pages::CGeneralForm::kIdResponse).indexOf("OK"), -1);
+            dialog.close();
+        });
+    };
+    EXPECT_EQ(program.InitInstance(), 0);
+    EXPECT_TRUE(ran);
+    unsetenv("MERAKO_DEVICE");
+}
