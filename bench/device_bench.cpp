@@ -1,11 +1,10 @@
-// The device link's own costs: reading an answer, and a command round trip through the device
-// library with the simulated adapter inside the process.
+// The device link's own costs: reading the longest answer there is. (The round trips through
+// the device library are measured in wire_bench.)
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "device/NumberRule.h"
-#include "merakolib.h"
 
 static void BM_ParseAnswerValues_Full(benchmark::State& state)
 {
@@ -22,19 +21,5 @@ static void BM_ParseAnswerValues_Full(benchmark::State& state)
 }
 BENCHMARK(BM_ParseAnswerValues_Full);
 
-static void BM_RoundTrip_InProcess(benchmark::State& state)
-{
-    if (MERAKO_OpenDevice() == 0) {
-        state.SkipWithError("no simulated adapter (MERAKO_DEVICE must be unset or sim)");
-        return;
-    }
-    char answer[1024];
-    for (auto _ : state) {
-        const int32_t result = MERAKO_SendCommand("i2c read 1,0x5d,1\r\n", answer, sizeof answer);
-        benchmark::DoNotOptimize(result);
-    }
-    MERAKO_CloseDevice();
-}
-BENCHMARK(BM_RoundTrip_InProcess);
 
 BENCHMARK_MAIN();

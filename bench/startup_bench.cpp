@@ -10,6 +10,10 @@
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
 #include "device/DeviceLink.h"
+#include "views/HexEdit.h"
+
+#include <QTabBar>
+#include <vector>
 
 static void BM_StartupToMainWindowShown(benchmark::State& state)
 {
@@ -28,6 +32,32 @@ static void BM_StartupToMainWindowShown(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The panel's peak resident memory with a 1 MiB dump on the Memory page's view.
+static void BM_PeakMemoryAfter1MiBDump(benchmark::State& state)
+{
+    device::CLibraryDeviceLink library;
+    app::CMERAKOAppApp program(library);
+    std::vector<uint8_t> bytes(1 << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    for (auto _ : state) {
+        program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
+            QTimer::singleShot(0, &dialog, [&] {
+                dialog.TabCtrl().TabBar()->setCurrentIndex(1);
+                for (views::CHEXEdit* view : dialog.TabCtrl().Page(1)->findChildren<views::CHEXEdit*>())
+                    view->ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
+                dialog.repaint();
+                dialog.close();
+            });
+        };
+        program.InitInstance();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PeakMemoryAfter1MiBDump)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
