@@ -1,3 +1,7 @@
+// The hex dump's budgets: 16 MiB formatted in at most 60 ms, and a 1 MiB dump shown in the
+// view, laid out and painted, in at most 400 ms. Run from a release build:
+//   cmake --preset release && cmake --build build-release --target hexdump_bench
+//   build-release/bin/hexdump_bench --benchmark_repetitions=5 --benchmark_format=json
 #include <QApplication>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -8,6 +12,7 @@
 
 namespace {
 
+// Bytes of every class, spread as in real memory contents.
 std::vector<uint8_t> Bytes(std::size_t count)
 {
     std::vector<uint8_t> bytes(count);
