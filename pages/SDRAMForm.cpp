@@ -1,9 +1,112 @@
 #include "pages/SDRAMForm.h"
 
+#include <QSaveFile>
+#include <limits>
+
+#include "device/Exchange.h"
+#include "pages/MemoryTransfer.h"
 #include "res/Templates.h"
+#include "ui/FileChooser.h"
+#include "ui/MessageBox.h"
 
 namespace pages {
 
-CSDRAMForm::CSDRAMForm(device::IDeviceLink& link) : CPageForm(res::Template(res::kIdSdramForm), link) {}
+uint32_t ParseSizeText(QStringView text)
+{
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+    qsizetype i = 0;
+    auto isBlank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        // Beyond the range the value is clamped anyway: stop growing before it could overflow.
+        if (magnitude <= kMax + 1)
+            magnitude = magnitude * 10 + (text[i].unicode() - u'0');
+    }
+    const int64_t value = negative ? std::max(-magnitude, kMin) : std::min(magnitude, kMax);
+    return static_cast<uint32_t>(static_cast<int32_t>(value));
+}
 
-}  // namespace pages
+const ui::MessageEntry<CSDRAMForm> CSDRAMForm::kMessageMap[] = {
+    {kIdReadMem, ui::Event::Clicked, &CSDRAMForm::OnReadMem},
+    {kIdDumpIntoFile, ui::Event::Clicked, &CSDRAMForm::OnDumpIntoFile},
+    {kIdRestoreFromFile, ui::Event::Clicked, &CSDRAMForm::OnRestoreFromFile},
+};
+
+CSDRAMForm::CSDRAMForm(device::IDeviceLink& link)
+    : CPageForm(res::Template(res::kIdSdramForm), link)
+{
+    AdoptControl(kIdHexView, &m_hexView);
+}
+
+void CSDRAMForm::ConnectMessageMap()
+{
+    ConnectMap<CSDRAMForm>(this, kMessageMap);
+}
+
+bool CSDRAMForm::OnInitDialog()
+{
+    CPageForm::OnInitDialog();
+    SetDlgItemText(kIdSize, QStringLiteral("1024"));
+    return true;
+}
+
+void CSDRAMForm::OnReadMem()
+{
+    const uint32_t size = ParseSizeText(GetDlgItemText(kIdSize));
+    std::unique_ptr<uint8_t[]> block = TryAllocateBlock(size);
+    if (!block)
+        return;
+    if (Link().GetBuffer(block.get(), size) != 1) {
+        device::ShowNotResponding(this);
+        return;
+    }
+    m_hexView.ShowHexDump(block.get(), size);
+}
+
+void CSDRAMForm::OnDumpIntoFile()
+{
+    const uint32_t size = ParseSizeText(GetDlgItemText(kIdSize));
+    std::unique_ptr<uint8_t[]> block = TryAllocateBlock(size);
+    if (!block)
+        return;
+    // The data is taken when the operator clicks, before the file is chosen.
+    if (Link().GetBuffer(block.get(), size) != 1) {
+        device::ShowNotResponding(this);
+        return;
+    }
+    const std::optional<QString> path = ui::GetSaveFileName(
+        this, {QStringLiteral("Binary files (*.bin)|*.bin|All Files (*.*)|*.*||"),
+               QStringLiteral("bin"), true});
+    if (!path)
+        return;
+    // Written beside the target and put in its place only when complete: a write that fails
+    // part-way leaves the file that was there as it was.
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const qint64 written = size ? file.write(reinterpret_cast<const char*>(block.get()), size) : 0;
+    if (written == static_cast<qint64>(size) && file.commit()) {
+        ui::MessageBox(this, QStringLiteral("Buffer stored into the file"), QStringLiteral("Info"),
+                       ui::Icon::None);
+        return;
+    }
+    file.cancelWriting();
+    ui::ErrorBox(this, SizeMismatchText());
+}
+
+void CSDRAMForm::OnRestoreFromFile()
+{
+    SendFileToMemory(this, Link());
+}
+
+} // namespace pages

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <QStringView>
+#include <cstdint>
+
 #include "pages/PageForm.h"
+#include "views/HexEdit.h"
 
 namespace pages {
+
+// The size field's own rule, decimal only: leading blanks, an optional "+" or "-", then the
+// digits up to the first other character; no digits give 0, and a value outside the signed
+// 32-bit range is clamped to it. The result is a byte count, so a negative entry wraps
+// ("-1" is 4294967295).
+uint32_t ParseSizeText(QStringView text);
 
 // The Memory page: the adapter's memory buffer as a hex dump, saved to and restored from files.
 class CSDRAMForm final : public CPageForm {
@@ -10,6 +20,30 @@ class CSDRAMForm final : public CPageForm {
 
 public:
     explicit CSDRAMForm(device::IDeviceLink& link);
+
+    bool OnInitDialog() override;
+
+    const views::CHEXEdit& HexView() const { return m_hexView; }
+
+    enum : int {
+        kIdHexView = 1005,
+        kIdReadMem = 1006,
+        kIdSize = 1007,
+        kIdRestoreFromFile = 1009,
+        kIdDumpIntoFile = 1053,
+    };
+
+protected:
+    void ConnectMessageMap() override;
+
+private:
+    void OnReadMem();
+    void OnDumpIntoFile();
+    void OnRestoreFromFile();
+
+    views::CHEXEdit m_hexView;
+
+    static const ui::MessageEntry<CSDRAMForm> kMessageMap[];
 };
 
-}  // namespace pages
+} // namespace pages

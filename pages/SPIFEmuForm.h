@@ -4,12 +4,32 @@
 
 namespace pages {
 
-// The SPI Flash Emulator page: loads an image and starts and stops the emulator.
+// The SPI Flash Emulator page: loads an image into the memory buffer and starts and stops the
+// emulator. The image size field is its only state.
 class CSPIFEmuForm final : public CPageForm {
     Q_OBJECT
 
 public:
     explicit CSPIFEmuForm(device::IDeviceLink& link);
+
+    bool OnInitDialog() override;
+
+    enum : int {
+        kIdImageSize = 1056,
+        kIdEmulatorStart = 1058,
+        kIdEmulatorStop = 1059,
+        kIdLoadFirmware = 1060,
+    };
+
+protected:
+    void ConnectMessageMap() override;
+
+private:
+    void OnEmulatorStart();
+    void OnEmulatorStop();
+    void OnLoadFirmware();
+
+    static const ui::MessageEntry<CSPIFEmuForm> kMessageMap[];
 };
 
-}  // namespace pages
+} // namespace pages

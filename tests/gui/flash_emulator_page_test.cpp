@@ -1,0 +1,242 @@
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "pages/SPIFEmuForm.h"
+#include "tests/support/PageFixture.h"
+
+namespace {
+
+using pages::CSPIFEmuForm;
+
+class FlashEmulatorPage : public testing_support::CPageFixture<CSPIFEmuForm> {
+protected:
+    void SetUp() override
+    {
+        CPageFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return file.fileName();
+    }
+    void ExpectOneMessage(const QString& text, const QString& title, ui::Icon icon)
+    {
+        ASSERT_EQ(messages.Texts(), std::vector<QString>{text});
+        EXPECT_EQ(messages.messages[0].title, title);
+        EXPECT_EQ(messages.messages[0].icon, icon);
+        EXPECT_EQ(messages.messages[0].owner, page.get());
+    }
+    std::string StartCommandFor(const QString& typed)
+    {
+        fake.calls.clear();
+        Type(CSPIFEmuForm::kIdImageSize, typed);
+        Click(CSPIFEmuForm::kIdEmulatorStart);
+        const std::vector<std::string> sent = fake.Commands();
+        return sent.size() == 1 ? sent[0] : "<" + std::to_string(sent.size()) + " commands>";
+    }
+
+    testing_support::CScriptedFileChooser files;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(FlashEmulatorPage, StartsAtZeroAndSendsNothingUntilAsked)
+{
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "0");
+    EXPECT_TRUE(fake.calls.empty());
+
+    Click(CSPIFEmuForm::kIdEmulatorStart);
+    Click(CSPIFEmuForm::kIdEmulatorStop);
+    EXPECT_EQ(fake.Commands(),
+              (std::vector<std::string>{"spiflash start 0\r\n", "spiflash stop\r\n"}));
+    EXPECT_EQ(fake.calls[0].size, 1024);
+    EXPECT_TRUE(messages.messages.empty()) << "success is silent";
+}
+
+TEST_F(FlashEmulatorPage, StartSendsTheFieldByTheNumberRuleAsASigned32BitNumber)
+{
+    const struct {
+        const char* typed;
+        const char* sent;
+    } cases[] = {
+        {"0x100", "spiflash start 256\r\n"},
+        {"010", "spiflash start 8\r\n"},
+        {"08", "spiflash start 0\r\n"},
+        {"65536", "spiflash start 65536\r\n"},
+        {"2147483647", "spiflash start 2147483647\r\n"},
+        {"2147483648", "spiflash start -2147483648\r\n"},
+        {"4294967295", "spiflash start -1\r\n"},
+        {"0xFFFFFFFF", "spiflash start -1\r\n"},
+        {"99999999999", "spiflash start -1\r\n"},
+        {"-1", "spiflash start -1\r\n"},
+        {"", "spiflash start 0\r\n"},
+        {"size", "spiflash start 0\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StartCommandFor(c.typed), c.sent) << '"' << c.typed << '"';
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(FlashEmulatorPage, LoadShowsTheSizeSendsTheImageAndStartUsesIt)
+{
+    QByteArray image(65536, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>(i * 13 + 1);
+    files.choices = {WriteFile("firmware.img", image)};
+    Click(CSPIFEmuForm::kIdLoadFirmware);
+
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_FALSE(files.requests[0].save);
+    EXPECT_EQ(files.requests[0].owner, page.get());
+    EXPECT_EQ(files.requests[0].options.filter, "All Files (*.*)|*.*||");
+    EXPECT_EQ(files.requests[0].options.defaultExtension, "*");
+
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "65536");
+    ASSERT_EQ(fake.calls.size(), 1u);
+    const auto& put = fake.calls[0];
+    EXPECT_EQ(put.name, "PutBuffer");
+    EXPECT_EQ(put.count, 65536u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(put.data.data()), put.data.size()), image);
+    EXPECT_TRUE(put.zeroTail);
+    ExpectOneMessage("Buffer stored into the MERAKO", "Info", ui::Icon::None);
+    EXPECT_TRUE(fake.Commands().empty()) << "loading does not start the emulator";
+
+    Click(CSPIFEmuForm::kIdEmulatorStart);
+    EXPECT_EQ(fake.Commands(), std::vector<std::string>{"spiflash start 65536\r\n"});
+}
+
+TEST_F(FlashEmulatorPage, LoadingAnEmptyFileShowsZeroAndStillTransfers)
+{
+    Type(CSPIFEmuForm::kIdImageSize, "123");
+    files.choices = {WriteFile("empty.img", {})};
+    Click(CSPIFEmuForm::kIdLoadFirmware);
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "0");
+    ASSERT_EQ(fake.Count("PutBuffer"), 1);
+    EXPECT_EQ(fake.calls[0].count, 0u);
+    EXPECT_TRUE(fake.calls[0].zeroTail);
+}
+
+TEST_F(FlashEmulatorPage, AFailedTransferStillShowsTheNewSize)
+{
+    fake.putBufferResult = 0;
+    files.choices = {WriteFile("firmware.img", QByteArray(300, 'x'))};
+    Click(CSPIFEmuForm::kIdLoadFirmware);
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "300");
+    ExpectOneMessage("MERAKO not responding", "Error", ui::Icon::Warning);
+}
+
+TEST_F(FlashEmulatorPage, AShortReadStillShowsTheSizeButSendsNothing)
+{
+    // A sysfs attribute reports a size of a whole page but reads much less.
+    const QString path = "/sys/devices/system/cpu/online";
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly) || probe.size() <= probe.readAll().size())
+        GTEST_SKIP() << "no file here that reads shorter than its size";
+    files.choices = {path};
+    Click(CSPIFEmuForm::kIdLoadFirmware);
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), QString::number(QFile(path).size()));
+    ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST_F(FlashEmulatorPage, CancelOrAMissingFileLeavesTheFieldAndSaysNothing)
+{
+    Type(CSPIFEmuForm::kIdImageSize, "4096");
+    files.choices = {std::nullopt, Path("missing.img")};
+    Click(CSPIFEmuForm::kIdLoadFirmware);
+    Click(CSPIFEmuForm::kIdLoadFirmware);
+    EXPECT_EQ(files.requests.size(), 2u);
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "4096");
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(FlashEmulatorPage, ImagesTooLongForA32BitCountAreNeverSent)
+{
+    Type(CSPIFEmuForm::kIdImageSize, "4096");
+    const struct {
+        qint64 length;
+        const char* field; // after the click
+        bool reported;
+    } cases[] = {
+        // Refused outright: the field keeps the size of the image last loaded.
+        {qint64{1} << 32, "4096", true},
+        {(qint64{1} << 32) + 300, "4096", true},
+        // Fits 32 bits, but not with the 128 zero bytes behind it: the field shows the size,
+        // then the load stops as it does when no block can be had.
+        {4'294'967'168, "-128", false},
+    };
+    for (const auto& c : cases) {
+        messages.Clear();
+        QFile file(Path("large.img"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(c.length)); // sparse: costs no disk space
+        file.close();
+        files.choices = {file.fileName()};
+        Click(CSPIFEmuForm::kIdLoadFirmware);
+        EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), c.field) << c.length;
+        if (c.reported)
+            ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
+        else
+            EXPECT_TRUE(messages.messages.empty()) << c.length;
+    }
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST_F(FlashEmulatorPage, AnswersWithoutOKAreReportedByStartAndStop)
+{
+    const struct {
+        int button;
+        const char* failure;
+    } buttons[] = {
+        {CSPIFEmuForm::kIdEmulatorStart, "MERAKO cannot start SPI Flash emulator"},
+        {CSPIFEmuForm::kIdEmulatorStop, "MERAKO cannot stop SPI Flash emulator"},
+    };
+    const struct {
+        const char* answer;
+        bool ok;
+    } answers[] = {
+        {"OK\r\n", true},  {"xxOKyy", true}, {"ERR,busy\r\n", false},
+        {"ok\r\n", false}, {"O K", false},   {"", false},
+    };
+    for (const auto& b : buttons) {
+        for (const auto& a : answers) {
+            messages.Clear();
+            fake.QueueAnswer(a.answer);
+            Click(b.button);
+            if (a.ok)
+                EXPECT_TRUE(messages.messages.empty()) << a.answer;
+            else
+                ExpectOneMessage(b.failure, "Error", ui::Icon::Warning);
+        }
+    }
+}
+
+TEST_F(FlashEmulatorPage, AFailedExchangeSaysOnlyNotResponding)
+{
+    for (int button : {CSPIFEmuForm::kIdEmulatorStart, CSPIFEmuForm::kIdEmulatorStop}) {
+        messages.Clear();
+        fake.QueueFailure(0);
+        Click(button);
+        ExpectOneMessage("MERAKO not responding", "Error", ui::Icon::Warning);
+    }
+}
+
+TEST_F(FlashEmulatorPage, EnterAndEscapeInTheSizeFieldDoNothing)
+{
+    auto* field = page->Item<QLineEdit>(CSPIFEmuForm::kIdImageSize);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(fake.calls.empty()) << "Enter must not press a button";
+    EXPECT_TRUE(page->isVisible()) << "Escape must not close the page";
+}
