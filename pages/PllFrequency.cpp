@@ -1,7 +1,6 @@
 #include "pages/PllFrequency.h"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
