@@ -10,6 +10,24 @@ class CEIO final : public CPageForm {
 
 public:
     explicit CEIO(device::IDeviceLink& link);
+
+    bool OnInitDialog() override;
+
+    static constexpr int kPinCount = 16;
+    static constexpr int kSlotCount = 24;
+
+    enum : int {
+        kIdPinList0 = 1017, // the list of pin n is kIdPinList0 + n
+        kIdUpdate = 1033,
+    };
+
+protected:
+    void ConnectMessageMap() override;
+
+private:
+    void OnUpdateMultiplexer();
+
+    static const ui::MessageEntry<CEIO> kMessageMap[];
 };
 
-}  // namespace pages
+} // namespace pages

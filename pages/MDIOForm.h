@@ -10,6 +10,25 @@ class CMDIOForm final : public CPageForm {
 
 public:
     explicit CMDIOForm(device::IDeviceLink& link);
+
+    bool OnInitDialog() override;
+
+    enum : int {
+        kIdPhyAddress = 1034,
+        kIdRegisterAddress = 1035,
+        kIdRegisterValue = 1036,
+        kIdRead = 1037,
+        kIdWrite = 1038,
+    };
+
+protected:
+    void ConnectMessageMap() override;
+
+private:
+    void OnMdioRead();
+    void OnMdioWrite();
+
+    static const ui::MessageEntry<CMDIOForm> kMessageMap[];
 };
 
-}  // namespace pages
+} // namespace pages

@@ -10,6 +10,24 @@ class CPLLForm final : public CPageForm {
 
 public:
     explicit CPLLForm(device::IDeviceLink& link);
+
+    bool OnInitDialog() override;
+
+    enum : int {
+        kIdFrequency = 1038,
+        kIdSet = 1039,
+        kIdGet = 1040,
+    };
+
+protected:
+    void ConnectMessageMap() override;
+
+private:
+    void OnSetFrequency();
+    void OnGetFrequency();
+    void ReadFrequency();
+
+    static const ui::MessageEntry<CPLLForm> kMessageMap[];
 };
 
-}  // namespace pages
+} // namespace pages

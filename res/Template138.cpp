@@ -1,10 +1,29 @@
-// MDIO page.
+// MDIO page: read and write one PHY register.
 #include "res/Templates.h"
 
 namespace res {
 
 using namespace ui;
+using namespace ui::style;
 
-const DialogTemplate kTemplate138 = {138, "", 458, 212, "MS Shell Dlg", 8, {}};
+namespace {
 
-}  // namespace res
+constexpr unsigned kField = kBorder | kTabStop | kAutoHScroll;
+
+constexpr ControlTemplate kControls[] = {
+    {kNoId, Kind::GroupBox, "MDIO interface", 7, 7, 251, 130, 0},
+    {kNoId, Kind::Label, "PHY address:", 21, 25, 44, 8, kGroup},
+    {kNoId, Kind::Label, "PHY register address:", 21, 59, 70, 8, kGroup},
+    {kNoId, Kind::Label, "PHY register value:", 21, 97, 62, 8, kGroup},
+    {1034, Kind::Edit, "", 21, 36, 75, 14, kField},
+    {1035, Kind::Edit, "", 21, 73, 75, 14, kField},
+    {1036, Kind::Edit, "", 21, 112, 75, 14, kField},
+    {1037, Kind::PushButton, "MDIO read", 139, 35, 101, 14, kTabStop},
+    {1038, Kind::PushButton, "MDIO write", 139, 72, 101, 14, kTabStop},
+};
+
+} // namespace
+
+const DialogTemplate kTemplate138 = {138, "", 458, 212, "MS Shell Dlg", 8, kControls};
+
+} // namespace res

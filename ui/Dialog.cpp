@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <new>
@@ -112,7 +114,12 @@ QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
     case Kind::Label: {
         auto* label = new QLabel(text, this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
+        // The stand-in for the dialog font can run a pixel or two wider than the face a layout
+        // was made for: a label one line high grows to its text rather than wrap it out of sight.
+        if (rect.height() < 2 * QFontMetrics(m_font).height() && !text.contains(QLatin1Char('\n')))
+            rect.setWidth(std::max(rect.width(), label->sizeHint().width()));
+        else
+            label->setWordWrap(true);
         widget = label;
         passive = true;
         break;
