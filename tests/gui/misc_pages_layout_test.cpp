@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/GroupFrame.h"
 #include "pages/EIO.h"
 #include "pages/MDIOForm.h"
 #include "pages/PLLForm.h"
@@ -62,9 +62,9 @@ TYPED_TEST(PageLayout, EveryCaptionIsWhole)
     }
     for (QPushButton* button : this->page->template findChildren<QPushButton*>())
         EXPECT_GE(button->width(), button->sizeHint().width()) << Name(button);
-    for (QGroupBox* group : this->page->template findChildren<QGroupBox*>())
-        EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->title()) + 8)
-            << group->title().toStdString();
+    for (ui::CGroupFrame* group : this->page->template findChildren<ui::CGroupFrame*>())
+        EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->Title()) + 8)
+            << group->Title().toStdString();
     for (QComboBox* list : this->page->template findChildren<QComboBox*>()) {
         // The closed list shows the chosen item in the field beside the arrow.
         QStyleOptionComboBox option;
@@ -83,7 +83,7 @@ TYPED_TEST(PageLayout, NothingLiesOverAnotherControl)
     std::vector<QWidget*> widgets;
     for (QObject* child : this->page->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && w->isVisible() && !qobject_cast<QGroupBox*>(w))
+        if (w && w->isVisible() && !qobject_cast<ui::CGroupFrame*>(w))
             widgets.push_back(w);
     }
     ASSERT_GT(widgets.size(), 3u);

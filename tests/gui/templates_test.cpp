@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@
 #include "res/Templates.h"
 #include "ui/Dialog.h"
 #include "ui/DialogUnits.h"
+#include "ui/GroupFrame.h"
 
 namespace {
 
@@ -74,41 +77,54 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
         QWidget host;
         CBuiltDialog dialog(res::Template(id));
         dialog.Create(&host);
-        for (const ui::ControlTemplate& control : res::Template(id).controls) {
-            const QString text = Caption(control);
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            const QString text = label->text();
             if (text.isEmpty())
                 continue;
-            const QRect box = dialog.Units().ToPixels(control.x, control.y, control.w, control.h);
-            const int width = metrics.horizontalAdvance(text);
-            switch (control.kind) {
-            case ui::Kind::Label: {
-                const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 10000),
+            if (label->wordWrap()) {
+                const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000),
                                                           Qt::TextWordWrap | Qt::AlignLeft, text);
-                EXPECT_LE(needed.height(), box.height() + 1) << "template " << id << ": \"" << text.toStdString() << '"';
-                EXPECT_LE(needed.width(), box.width()) << "template " << id << ": \"" << text.toStdString() << '"';
-                if (box.height() < 2 * metrics.height()) {
-                    EXPECT_LE(width, box.width()) << "template " << id << ": \"" << text.toStdString() << "\" wraps";
-                }
-                break;
-            }
-            case ui::Kind::PushButton: {
-                EXPECT_LE(width + 2 * dialog.style()->pixelMetric(QStyle::PM_ButtonMargin) / 2, box.width())
+                EXPECT_LE(needed.height(), label->height() + 1) << "template " << id << ": \"" << text.toStdString() << '"';
+            } else {
+                EXPECT_LE(metrics.horizontalAdvance(text), label->width())
                     << "template " << id << ": \"" << text.toStdString() << '"';
-                break;
             }
-            case ui::Kind::RadioButton: {
-                const int indicator = dialog.style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
-                                      dialog.style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
-                EXPECT_LE(indicator + width, box.width()) << "template " << id << ": \"" << text.toStdString() << '"';
-                break;
-            }
-            case ui::Kind::GroupBox:
-                EXPECT_LE(width + 2 * metrics.averageCharWidth(), box.width())
-                    << "template " << id << ": \"" << text.toStdString() << '"';
-                break;
-            default:
-                break;
-            }
+        }
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            EXPECT_LE(metrics.horizontalAdvance(Caption({0, ui::Kind::PushButton, qPrintable(button->text())})) +
+                          dialog.style()->pixelMetric(QStyle::PM_ButtonMargin),
+                      button->width())
+                << "template " << id << ": \"" << button->text().toStdString() << '"';
+        for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+            EXPECT_LE(radio->sizeHint().width(), radio->width())
+                << "template " << id << ": \"" << radio->text().toStdString() << '"';
+        for (ui::CGroupFrame* group : dialog.findChildren<ui::CGroupFrame*>())
+            EXPECT_LE(metrics.horizontalAdvance(group->Title()) + 2 * metrics.averageCharWidth(), group->width())
+                << "template " << id << ": \"" << group->Title().toStdString() << '"';
+    }
+}
+
+TEST(Templates, NoControlLiesOverAnother)
+{
+    for (int id : res::AllTemplateIds()) {
+        QWidget host;
+        CBuiltDialog dialog(res::Template(id));
+        dialog.Create(&host);
+        dialog.resize(dialog.Units().ToPixels(QSize(dialog.Template().width, dialog.Template().height)));
+        // Group frames surround the others; everything else keeps to its own place.
+        std::vector<QWidget*> widgets;
+        for (QObject* child : dialog.children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w && !qobject_cast<ui::CGroupFrame*>(w) && w->property("merako_id").toInt() != 1000)
+                widgets.push_back(w);
+        }
+        for (std::size_t i = 0; i < widgets.size(); ++i) {
+            EXPECT_TRUE(dialog.rect().contains(widgets[i]->geometry())) << "template " << id;
+            for (std::size_t j = i + 1; j < widgets.size(); ++j)
+                EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
+                    << "template " << id << ": " << widgets[i]->metaObject()->className() << " "
+                    << widgets[i]->property("merako_id").toInt() << " and " << widgets[j]->metaObject()->className()
+                    << " " << widgets[j]->property("merako_id").toInt();
         }
     }
 }
