@@ -1,11 +1,13 @@
 // Renders the main window with each of its pages into PNG files, for the documentation.
 // Runs on any platform plugin; scripts/screenshots uses the offscreen one.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
@@ -26,8 +28,14 @@ int main(int argc, char** argv)
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
         QTimer::singleShot(0, &dialog, [&] {
             QTabBar* bar = dialog.TabCtrl().TabBar();
+            // A page after its first action shows what it is for: (tab, button) pairs.
+            const std::pair<int, int> actions[] = {{0, 1003}, {1, 1006}, {3, 1018}, {4, 1040}, {6, 1037}};
             for (int i = 0; i < bar->count(); ++i) {
                 bar->setCurrentIndex(i);
+                for (const auto& [tab, button] : actions)
+                    if (tab == i)
+                        if (auto* b = dialog.TabCtrl().Page(i)->Item<QAbstractButton>(button))
+                            b->click();
                 QString name = bar->tabText(i).toLower();
                 name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
                 if (name.endsWith('-'))
