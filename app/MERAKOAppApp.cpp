@@ -10,7 +10,8 @@ namespace app {
 int CMERAKOAppApp::InitInstance()
 {
     if (m_link.OpenDevice() == 0) {
-        ui::MessageBox(nullptr, QStringLiteral("MERAKO device not found"), QStringLiteral("Error"), ui::Icon::Warning);
+        ui::MessageBox(nullptr, QStringLiteral("MERAKO device not found"), QStringLiteral("Error"),
+                       ui::Icon::Warning);
         return kExitNoAdapter;
     }
 
@@ -25,4 +26,4 @@ int CMERAKOAppApp::InitInstance()
     return kExitNormal;
 }
 
-}  // namespace app
+} // namespace app

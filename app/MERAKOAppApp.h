@@ -26,4 +26,4 @@ private:
     device::IDeviceLink& m_link;
 };
 
-}  // namespace app
+} // namespace app

@@ -10,13 +10,17 @@ namespace app {
 CAboutDlg::CAboutDlg() : ui::CDialogBase(res::Template(res::kIdAboutBox))
 {
     setWindowIcon(res::AppIcon());
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
 
 const char* const CMERAKOAppDlg::kTabCaptions[kTabCount] = {
-    "General", "Memory", "I/O", "I2C", "SPI", "I2S (Audio)", "MDIO", "CAN", "Camera", "Waveform generator", "PLL",
-    "SPI Flash Emulator",
+    "General", "Memory",
+    "I/O",     "I2C",
+    "SPI",     "I2S (Audio)",
+    "MDIO",    "CAN",
+    "Camera",  "Waveform generator",
+    "PLL",     "SPI Flash Emulator",
 };
 
 CMERAKOAppDlg::CMERAKOAppDlg(device::IDeviceLink& link)
@@ -24,8 +28,9 @@ CMERAKOAppDlg::CMERAKOAppDlg(device::IDeviceLink& link)
 {
     AdoptControl(kIdTabControl, &m_tabCtrl);
     // Fixed size, no minimise or maximise box, kept above other windows.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 }
 
 CMERAKOAppDlg::~CMERAKOAppDlg() = default;
@@ -42,7 +47,8 @@ bool CMERAKOAppDlg::OnInitDialog()
         auto* separator = new QAction(this);
         separator->setSeparator(true);
         m_aboutAction = new QAction(aboutText, this);
-        connect(m_aboutAction, &QAction::triggered, this, [this] { RunHandler([this] { OnSysCommand(kIdmAboutBox); }); });
+        connect(m_aboutAction, &QAction::triggered, this,
+                [this] { RunHandler([this] { OnSysCommand(kIdmAboutBox); }); });
         addAction(separator);
         addAction(m_aboutAction);
         setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -80,4 +86,4 @@ void CMERAKOAppDlg::paintEvent(QPaintEvent* event)
     m_icon.paint(&painter, x, y, size, size);
 }
 
-}  // namespace app
+} // namespace app

@@ -49,4 +49,4 @@ private:
     QAction* m_aboutAction = nullptr;
 };
 
-}  // namespace app
+} // namespace app

@@ -1,9 +1,9 @@
 #include "app/MERAKOTabCtrl.h"
 
 #include <QPainter>
-#include <algorithm>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
+#include <algorithm>
 
 #include "pages/EIO.h"
 #include "pages/GeneralForm.h"
@@ -17,7 +17,8 @@
 
 namespace app {
 
-int CCompactTabStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+int CCompactTabStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                                  const QWidget* widget) const
 {
     const int value = QProxyStyle::pixelMetric(metric, option, widget);
     // Twelve captions in one row across the window, as compact as the platform's own tabs.
@@ -72,7 +73,10 @@ pages::CPageForm* CMERAKOTabCtrl::Page(int index) const
     return index >= 0 && index < m_pageCount ? m_pages[index].get() : nullptr;
 }
 
-QRect CMERAKOTabCtrl::ItemRect(int index) const { return m_tabBar->tabRect(index).translated(m_tabBar->pos()); }
+QRect CMERAKOTabCtrl::ItemRect(int index) const
+{
+    return m_tabBar->tabRect(index).translated(m_tabBar->pos());
+}
 
 void CMERAKOTabCtrl::CreatePages()
 {
@@ -93,7 +97,8 @@ void CMERAKOTabCtrl::LayoutPages()
     // Every page fills the display area under the tab strip, whatever its template's size.
     const QRect item = ItemRect(0);
     const int itemBottom = item.y() + item.height();
-    const QRect area(item.x() + 1, itemBottom + 2, width() - item.x() - 3, height() - itemBottom - 4);
+    const QRect area(item.x() + 1, itemBottom + 2, width() - item.x() - 3,
+                     height() - itemBottom - 4);
     for (int i = 0; i < m_pageCount; ++i)
         if (m_pages[i])
             m_pages[i]->setGeometry(area);
@@ -128,4 +133,4 @@ void CMERAKOTabCtrl::paintEvent(QPaintEvent*)
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
 }
 
-}  // namespace app
+} // namespace app

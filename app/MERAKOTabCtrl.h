@@ -15,7 +15,8 @@ namespace app {
 class CCompactTabStyle final : public QProxyStyle {
 public:
     static constexpr int kTrim = 6;
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override;
 };
 
 // The main window's tab control: owns the twelve pages, lays them out under the tab strip, and
@@ -56,4 +57,4 @@ private:
     int m_pageCount = 0;
 };
 
-}  // namespace app
+} // namespace app

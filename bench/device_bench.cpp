@@ -17,9 +17,9 @@ static void BM_ParseAnswerValues_Full(benchmark::State& state)
         auto values = device::ParseAnswerValues(answer);
         benchmark::DoNotOptimize(values.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(answer.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(answer.size()));
 }
 BENCHMARK(BM_ParseAnswerValues_Full);
-
 
 BENCHMARK_MAIN();

@@ -45,7 +45,8 @@ static void BM_PeakMemoryAfter1MiBDump(benchmark::State& state)
         program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
             QTimer::singleShot(0, &dialog, [&] {
                 dialog.TabCtrl().TabBar()->setCurrentIndex(1);
-                for (views::CHEXEdit* view : dialog.TabCtrl().Page(1)->findChildren<views::CHEXEdit*>())
+                for (views::CHEXEdit* view :
+                     dialog.TabCtrl().Page(1)->findChildren<views::CHEXEdit*>())
                     view->ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
                 dialog.repaint();
                 dialog.close();

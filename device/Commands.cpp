@@ -22,10 +22,17 @@ QString FormatCommand(const char* format, std::initializer_list<uint32_t> args)
         }
         ++p;
         switch (*p) {
-        case 'd': out += QString::number(static_cast<int32_t>(next())); break;
-        case 'x': out += QString::number(next(), 16); break;
-        case '%': out += QLatin1Char('%'); break;
-        default: std::abort();
+        case 'd':
+            out += QString::number(static_cast<int32_t>(next()));
+            break;
+        case 'x':
+            out += QString::number(next(), 16);
+            break;
+        case '%':
+            out += QLatin1Char('%');
+            break;
+        default:
+            std::abort();
         }
     }
     return out;
@@ -35,13 +42,22 @@ namespace cmd {
 
 namespace {
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
+uint32_t U(int32_t v)
+{
+    return static_cast<uint32_t>(v);
+}
 
-}  // namespace
+} // namespace
 
-QString Raw(const QString& text) { return text + QStringLiteral("\r\n"); }
+QString Raw(const QString& text)
+{
+    return text + QStringLiteral("\r\n");
+}
 
-QString GpioConfigure(int32_t pin, int32_t slot) { return FormatCommand("gpio configure %d,%d\r\n", {U(pin), U(slot)}); }
+QString GpioConfigure(int32_t pin, int32_t slot)
+{
+    return FormatCommand("gpio configure %d,%d\r\n", {U(pin), U(slot)});
+}
 
 QString I2cWrite(int32_t bus, uint32_t slave, std::span<const uint32_t> bytes)
 {
@@ -62,14 +78,20 @@ QString I2cWrite(int32_t bus, uint32_t slave, std::span<const uint32_t> bytes)
     return FormatCommand(kFormats[bytes.size()], {U(bus), slave, b[0], b[1], b[2], b[3], b[4]});
 }
 
-QString I2cReadOne(int32_t bus, uint32_t slave) { return FormatCommand("i2c read %d,0x%x,1\r\n", {U(bus), slave}); }
+QString I2cReadOne(int32_t bus, uint32_t slave)
+{
+    return FormatCommand("i2c read %d,0x%x,1\r\n", {U(bus), slave});
+}
 
 QString I2cRead(int32_t bus, uint32_t slave, int32_t count)
 {
     return FormatCommand("i2c read %d,0x%x,%d\r\n", {U(bus), slave, U(count)});
 }
 
-QString I2cScan(int32_t bus) { return bus == 1 ? QStringLiteral("i2c scan 1\r\n") : QStringLiteral("i2c scan 2\r\n"); }
+QString I2cScan(int32_t bus)
+{
+    return bus == 1 ? QStringLiteral("i2c scan 1\r\n") : QStringLiteral("i2c scan 2\r\n");
+}
 
 QString I2cConfigure(int32_t bus, int32_t speedIndex)
 {
@@ -82,28 +104,47 @@ QString I2cWriteBuffer(int32_t bus, int32_t count)
     return FormatCommand("i2c writebuffer %d,%d,1\r\n", {U(bus), U(count)});
 }
 
-QString SpiConfigure(int32_t ncsPolarity, int32_t clockPolarity, int32_t clockPhase, int32_t hertz, int32_t firstBit)
+QString SpiConfigure(int32_t ncsPolarity, int32_t clockPolarity, int32_t clockPhase, int32_t hertz,
+                     int32_t firstBit)
 {
     return FormatCommand("spi configure 1,%d,%d,%d,%d,%d\r\n",
                          {U(ncsPolarity), U(clockPolarity), U(clockPhase), U(hertz), U(firstBit)});
 }
 
-QString SpiRead(int32_t count) { return FormatCommand("spi read 1,%d\r\n", {U(count)}); }
+QString SpiRead(int32_t count)
+{
+    return FormatCommand("spi read 1,%d\r\n", {U(count)});
+}
 
-QString MdioRead(int32_t phy, int32_t reg) { return FormatCommand("mdio read %d,%d\r\n", {U(phy), U(reg)}); }
+QString MdioRead(int32_t phy, int32_t reg)
+{
+    return FormatCommand("mdio read %d,%d\r\n", {U(phy), U(reg)});
+}
 
 QString MdioWrite(int32_t phy, int32_t reg, int32_t value)
 {
     return FormatCommand("mdio write %d,%d,%d\r\n", {U(phy), U(reg), U(value)});
 }
 
-QString PllGetFreq() { return QStringLiteral("pll getfreq\r\n"); }
+QString PllGetFreq()
+{
+    return QStringLiteral("pll getfreq\r\n");
+}
 
-QString PllSetFreq(int32_t hertz) { return FormatCommand("pll setfreq %d\r\n", {U(hertz)}); }
+QString PllSetFreq(int32_t hertz)
+{
+    return FormatCommand("pll setfreq %d\r\n", {U(hertz)});
+}
 
-QString SpiflashStart(int32_t size) { return FormatCommand("spiflash start %d\r\n", {U(size)}); }
+QString SpiflashStart(int32_t size)
+{
+    return FormatCommand("spiflash start %d\r\n", {U(size)});
+}
 
-QString SpiflashStop() { return QStringLiteral("spiflash stop\r\n"); }
+QString SpiflashStop()
+{
+    return QStringLiteral("spiflash stop\r\n");
+}
 
-}  // namespace cmd
-}  // namespace device
+} // namespace cmd
+} // namespace device

@@ -42,5 +42,5 @@ QString PllSetFreq(int32_t hertz);
 QString SpiflashStart(int32_t size);
 QString SpiflashStop();
 
-}  // namespace cmd
-}  // namespace device
+} // namespace cmd
+} // namespace device

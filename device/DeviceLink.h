@@ -56,4 +56,4 @@ private:
     IDeviceLink& m_inner;
 };
 
-}  // namespace device
+} // namespace device

@@ -10,7 +10,8 @@ std::string_view CAnswerBuffer::Text() const
 {
     const void* zero = std::memchr(m_bytes.data(), 0, m_bytes.size());
     const std::size_t length =
-        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_bytes.data()) : m_bytes.size();
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_bytes.data())
+             : m_bytes.size();
     return std::string_view(m_bytes.data(), length);
 }
 
@@ -34,9 +35,13 @@ QByteArray ToSentForm(const QString& command)
     return bytes;
 }
 
-void ShowNotResponding(QWidget* owner) { ui::ErrorBox(owner, QStringLiteral("MERAKO not responding")); }
+void ShowNotResponding(QWidget* owner)
+{
+    ui::ErrorBox(owner, QStringLiteral("MERAKO not responding"));
+}
 
-bool SendDeviceCommand(IDeviceLink& link, QWidget* owner, const QString& command, CAnswerBuffer& answer)
+bool SendDeviceCommand(IDeviceLink& link, QWidget* owner, const QString& command,
+                       CAnswerBuffer& answer)
 {
     const QByteArray sent = ToSentForm(command);
     if (link.SendCommand(sent.constData(), answer.Data(), CAnswerBuffer::kSize) == 1)
@@ -45,7 +50,13 @@ bool SendDeviceCommand(IDeviceLink& link, QWidget* owner, const QString& command
     return false;
 }
 
-bool AnswerHasOK(std::string_view answer) { return answer.find("OK") != std::string_view::npos; }
-bool AnswerHasData(std::string_view answer) { return answer.find("OK,") != std::string_view::npos; }
+bool AnswerHasOK(std::string_view answer)
+{
+    return answer.find("OK") != std::string_view::npos;
+}
+bool AnswerHasData(std::string_view answer)
+{
+    return answer.find("OK,") != std::string_view::npos;
+}
 
-}  // namespace device
+} // namespace device

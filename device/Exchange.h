@@ -34,7 +34,8 @@ QByteArray ToSentForm(const QString& command);
 // Exchanges one finished command text. A library result of exactly 1 is success; any other
 // result shows "MERAKO not responding" (owner the page, title "Error", warning icon) and
 // reports failure.
-bool SendDeviceCommand(IDeviceLink& link, QWidget* owner, const QString& command, CAnswerBuffer& answer);
+bool SendDeviceCommand(IDeviceLink& link, QWidget* owner, const QString& command,
+                       CAnswerBuffer& answer);
 
 // The answer tests, case-sensitive substring searches: an acknowledgement holds "OK" anywhere,
 // an answer with data holds "OK,".
@@ -44,4 +45,4 @@ bool AnswerHasData(std::string_view answer);
 // "MERAKO not responding", the message of a failed library call.
 void ShowNotResponding(QWidget* owner);
 
-}  // namespace device
+} // namespace device

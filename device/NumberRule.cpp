@@ -4,7 +4,10 @@ namespace device {
 
 namespace {
 
-bool IsSpace(char16_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char16_t c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 int DigitValue(char16_t c)
 {
@@ -17,8 +20,7 @@ int DigitValue(char16_t c)
     return 99;
 }
 
-template <class Text>
-uint32_t ParseNumberImpl(const Text& text)
+template <class Text> uint32_t ParseNumberImpl(const Text& text)
 {
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -58,7 +60,7 @@ uint32_t ParseNumberImpl(const Text& text)
     return negative ? static_cast<uint32_t>(0u - result) : result;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t ParseNumber(std::string_view text)
 {
@@ -97,4 +99,4 @@ std::vector<uint32_t> ParseAnswerValues(std::string_view answer)
     return values;
 }
 
-}  // namespace device
+} // namespace device

@@ -21,4 +21,4 @@ constexpr std::size_t kMaxAnswerValues = 1023;
 // read by the number rule. Empty when the answer holds no "OK," (the caller tests that first).
 std::vector<uint32_t> ParseAnswerValues(std::string_view answer);
 
-}  // namespace device
+} // namespace device

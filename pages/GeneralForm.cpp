@@ -14,9 +14,15 @@ const ui::MessageEntry<CGeneralForm> CGeneralForm::kMessageMap[] = {
     {kIdVoltage1V8, ui::Event::Clicked, &CGeneralForm::OnVoltage1V8},
 };
 
-CGeneralForm::CGeneralForm(device::IDeviceLink& link) : CPageForm(res::Template(res::kIdGeneralForm), link) {}
+CGeneralForm::CGeneralForm(device::IDeviceLink& link)
+    : CPageForm(res::Template(res::kIdGeneralForm), link)
+{
+}
 
-void CGeneralForm::ConnectMessageMap() { ConnectMap<CGeneralForm>(this, kMessageMap); }
+void CGeneralForm::ConnectMessageMap()
+{
+    ConnectMap<CGeneralForm>(this, kMessageMap);
+}
 
 bool CGeneralForm::OnInitDialog()
 {
@@ -33,7 +39,8 @@ void CGeneralForm::OnSendCommand()
     if (!device::SendDeviceCommand(Link(), this, command, answer))
         return;
     const std::string_view text = answer.Text();
-    SetDlgItemText(kIdResponse, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    SetDlgItemText(kIdResponse,
+                   QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void CGeneralForm::ReportVoltage(int32_t result)
@@ -42,9 +49,21 @@ void CGeneralForm::ReportVoltage(int32_t result)
         device::ShowNotResponding(this);
 }
 
-void CGeneralForm::OnVoltageOff() { ReportVoltage(Link().SetExternalPowerLevel_Off()); }
-void CGeneralForm::OnVoltage3V3() { ReportVoltage(Link().SetExternalPowerLevel_3V3()); }
-void CGeneralForm::OnVoltage2V5() { ReportVoltage(Link().SetExternalPowerLevel_2V5()); }
-void CGeneralForm::OnVoltage1V8() { ReportVoltage(Link().SetExternalPowerLevel_1V8()); }
+void CGeneralForm::OnVoltageOff()
+{
+    ReportVoltage(Link().SetExternalPowerLevel_Off());
+}
+void CGeneralForm::OnVoltage3V3()
+{
+    ReportVoltage(Link().SetExternalPowerLevel_3V3());
+}
+void CGeneralForm::OnVoltage2V5()
+{
+    ReportVoltage(Link().SetExternalPowerLevel_2V5());
+}
+void CGeneralForm::OnVoltage1V8()
+{
+    ReportVoltage(Link().SetExternalPowerLevel_1V8());
+}
 
-}  // namespace pages
+} // namespace pages

@@ -39,4 +39,4 @@ private:
     static const ui::MessageEntry<CGeneralForm> kMessageMap[];
 };
 
-}  // namespace pages
+} // namespace pages

@@ -40,4 +40,4 @@ public:
     explicit CWFGForm(device::IDeviceLink& link);
 };
 
-}  // namespace pages
+} // namespace pages

@@ -9,6 +9,9 @@ CPageForm::CPageForm(const ui::DialogTemplate& dialogTemplate, device::IDeviceLi
 {
 }
 
-uint32_t CPageForm::ReadNumberField(int id) const { return device::ParseNumber(GetDlgItemText(id)); }
+uint32_t CPageForm::ReadNumberField(int id) const
+{
+    return device::ParseNumber(GetDlgItemText(id));
+}
 
-}  // namespace pages
+} // namespace pages

@@ -29,4 +29,4 @@ private:
     device::IDeviceLink& m_link;
 };
 
-}  // namespace pages
+} // namespace pages

@@ -18,9 +18,11 @@ constexpr ControlTemplate kMainControls[] = {
     {1000, Kind::Custom, "", 7, 7, 521, 233, 0},
 };
 
-}  // namespace
+} // namespace
 
-const DialogTemplate kTemplate100 = {100, "About MERAKO_App", 170, 62, "MS Shell Dlg", 8, kAboutControls};
-const DialogTemplate kTemplate102 = {102, "MERAKO - Application", 535, 247, "MS Shell Dlg", 8, kMainControls};
+const DialogTemplate kTemplate100 = {100, "About MERAKO_App", 170, 62, "MS Shell Dlg",
+                                     8,   kAboutControls};
+const DialogTemplate kTemplate102 = {102, "MERAKO - Application", 535, 247, "MS Shell Dlg",
+                                     8,   kMainControls};
 
-}  // namespace res
+} // namespace res

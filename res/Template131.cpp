@@ -25,8 +25,8 @@ constexpr ControlTemplate kControls[] = {
     {1051, Kind::PushButton, "Load default FPGA firmware", 189, 141, 154, 14, kTabStop | kDisabled},
 };
 
-}  // namespace
+} // namespace
 
 const DialogTemplate kTemplate131 = {131, "", 358, 183, "MS Shell Dlg", 8, kControls};
 
-}  // namespace res
+} // namespace res

@@ -11,11 +11,11 @@ constexpr ControlTemplate kNoticeControls[] = {
     {kNoId, Kind::Label, "In develop", 215, 100, 35, 8, 0},
 };
 
-}  // namespace
+} // namespace
 
 const DialogTemplate kTemplate137 = {137, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
 const DialogTemplate kTemplate140 = {140, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
 const DialogTemplate kTemplate141 = {141, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
 const DialogTemplate kTemplate142 = {142, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
 
-}  // namespace res
+} // namespace res

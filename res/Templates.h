@@ -57,4 +57,4 @@ extern const ui::DialogTemplate kTemplate141;
 extern const ui::DialogTemplate kTemplate142;
 extern const ui::DialogTemplate kTemplate143;
 
-}  // namespace res
+} // namespace res

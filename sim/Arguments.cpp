@@ -17,7 +17,7 @@ int Digit(char c)
     return 99;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<CommandLine> SplitCommand(std::string_view text)
 {
@@ -71,10 +71,10 @@ std::optional<int64_t> ParseArgument(std::string_view text)
         if (digit >= base)
             return std::nullopt;
         value = value * base + digit;
-        if (value > 0xFFFFFFFFFFll)  // far beyond anything a command carries; stop growing
+        if (value > 0xFFFFFFFFFFll) // far beyond anything a command carries; stop growing
             return std::nullopt;
     }
     return negative ? -value : value;
 }
 
-}  // namespace sim
+} // namespace sim

@@ -24,4 +24,4 @@ std::optional<CommandLine> SplitCommand(std::string_view text);
 // value beyond 32 bits is seen as out of range rather than wrapped.
 std::optional<int64_t> ParseArgument(std::string_view text);
 
-}  // namespace sim
+} // namespace sim

@@ -17,7 +17,7 @@ void CRegisterDevice::Write(std::span<const uint8_t> bytes)
         return;
     m_pointer = bytes[0];
     for (std::size_t i = 1; i < bytes.size(); ++i) {
-        if (m_pointer != 0)  // the identification register cannot be written
+        if (m_pointer != 0) // the identification register cannot be written
             m_registers[m_pointer] = bytes[i];
         ++m_pointer;
     }
@@ -37,7 +37,7 @@ CEeprom::CEeprom(uint32_t size, uint32_t pageSize, int addressBytes)
 void CEeprom::Write(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < static_cast<std::size_t>(m_addressBytes))
-        return;  // a partial address changes nothing
+        return; // a partial address changes nothing
     uint32_t address = 0;
     for (int i = 0; i < m_addressBytes; ++i)
         address = (address << 8) | bytes[i];
@@ -62,7 +62,9 @@ void CEeprom::Read(std::span<uint8_t> out)
     }
 }
 
-CTemperatureSensor::CTemperatureSensor() : m_registers{kTemperature, 0x00, 0x4B00, 0x5000} {}
+CTemperatureSensor::CTemperatureSensor() : m_registers{kTemperature, 0x00, 0x4B00, 0x5000}
+{
+}
 
 void CTemperatureSensor::Write(std::span<const uint8_t> bytes)
 {
@@ -91,10 +93,19 @@ void CTemperatureSensor::Read(std::span<uint8_t> out)
 
 namespace {
 
-uint8_t ToBcd(int value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
-int FromBcd(uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
+uint8_t ToBcd(int value)
+{
+    return static_cast<uint8_t>((value / 10) << 4 | (value % 10));
+}
+int FromBcd(uint8_t value)
+{
+    return (value >> 4) * 10 + (value & 0x0F);
+}
 
-bool IsLeap(int year) { return year % 4 == 0; }  // 2000 to 2099
+bool IsLeap(int year)
+{
+    return year % 4 == 0;
+} // 2000 to 2099
 int DaysInMonth(int year, int month)
 {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -104,20 +115,22 @@ int DaysInMonth(int year, int month)
 // 2026-01-01 00:00:00, the time the clock shows until it is set.
 constexpr int64_t kDefaultSeconds = 820'454'400;
 
-}  // namespace
+} // namespace
 
-CRealTimeClock::CRealTimeClock() : m_setSeconds(kDefaultSeconds), m_setAt(std::chrono::steady_clock::now())
+CRealTimeClock::CRealTimeClock()
+    : m_setSeconds(kDefaultSeconds), m_setAt(std::chrono::steady_clock::now())
 {
     Latch();
 }
 
 void CRealTimeClock::Latch()
 {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_setAt);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - m_setAt);
     int64_t seconds = m_setSeconds + elapsed.count();
     int64_t days = seconds / 86400;
     const int64_t dayTime = seconds % 86400;
-    const int weekday = static_cast<int>((days + 6) % 7) + 1;  // 2000-01-01 was a Saturday (7)
+    const int weekday = static_cast<int>((days + 6) % 7) + 1; // 2000-01-01 was a Saturday (7)
     int year = 2000;
     while (days >= (IsLeap(year) ? 366 : 365) && year < 2099) {
         days -= IsLeap(year) ? 366 : 365;
@@ -185,4 +198,4 @@ CI2cDevice* CI2cBus::Find(int64_t address) const
     return it == devices.end() ? nullptr : it->second.get();
 }
 
-}  // namespace sim
+} // namespace sim

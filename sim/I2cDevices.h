@@ -52,7 +52,7 @@ private:
 // 1 configuration (one byte), 2 hysteresis and 3 over-temperature limits (two bytes each).
 class CTemperatureSensor final : public CI2cDevice {
 public:
-    static constexpr uint16_t kTemperature = 0x1980;  // 25.5 degC
+    static constexpr uint16_t kTemperature = 0x1980; // 25.5 degC
     CTemperatureSensor();
     void Write(std::span<const uint8_t> bytes) override;
     void Read(std::span<uint8_t> out) override;
@@ -74,7 +74,7 @@ private:
     void Latch();
     std::array<uint8_t, 64> m_registers{};
     uint8_t m_pointer = 0;
-    int64_t m_setSeconds;  // the time written, as seconds since 2000-01-01
+    int64_t m_setSeconds; // the time written, as seconds since 2000-01-01
     std::chrono::steady_clock::time_point m_setAt;
 };
 
@@ -84,9 +84,9 @@ struct CI2cBus {
     int speed = 0;
     bool addressed = false;
     uint8_t lastAddress = 0;
-    std::vector<uint8_t> lastRegister;  // the register address bytes of the last write
+    std::vector<uint8_t> lastRegister; // the register address bytes of the last write
 
     CI2cDevice* Find(int64_t address) const;
 };
 
-}  // namespace sim
+} // namespace sim

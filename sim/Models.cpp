@@ -57,7 +57,7 @@ void CPhy::Write(int reg, uint16_t value)
     case 3:
     case 5:
     case 6:
-        break;  // read-only
+        break; // read-only
     default:
         m_registers[reg] = value;
         break;
@@ -74,18 +74,18 @@ uint8_t Reverse(uint8_t b)
     return b;
 }
 
-}  // namespace
+} // namespace
 
 void SpiTransfer(const CSpiSettings& settings, std::span<uint8_t> out)
 {
     if (settings.chipSelectHigh) {
         for (uint8_t& b : out)
-            b = 0xFF;  // never selected: the pulled-up line
+            b = 0xFF; // never selected: the pulled-up line
         return;
     }
     // Modes 0 and 3 sample on the edge the device drives for; modes 1 and 2 one edge later.
     const bool late = (settings.clockPolarity ^ settings.clockPhase) != 0;
-    unsigned carry = 1;  // the line idles high before the first bit
+    unsigned carry = 1; // the line idles high before the first bit
     for (std::size_t i = 0; i < out.size(); ++i) {
         const auto sent = static_cast<uint8_t>(i);
         uint8_t seen = sent;
@@ -97,4 +97,4 @@ void SpiTransfer(const CSpiSettings& settings, std::span<uint8_t> out)
     }
 }
 
-}  // namespace sim
+} // namespace sim

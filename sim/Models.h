@@ -27,8 +27,8 @@ private:
 class CPhy {
 public:
     static constexpr uint16_t kControlReset = 0x8000;
-    static constexpr uint16_t kDefaultControl = 0x1140;  // auto-negotiation, full duplex, 1000 Mb/s
-    static constexpr uint16_t kStatus = 0x796D;          // link up, auto-negotiation complete
+    static constexpr uint16_t kDefaultControl = 0x1140; // auto-negotiation, full duplex, 1000 Mb/s
+    static constexpr uint16_t kStatus = 0x796D;         // link up, auto-negotiation complete
     static constexpr uint16_t kId1 = 0x0D4A;
     static constexpr uint16_t kId2 = 0x5C21;
     static constexpr uint16_t kAdvertise = 0x01E1;
@@ -59,4 +59,4 @@ struct CSpiSettings {
 
 void SpiTransfer(const CSpiSettings& settings, std::span<uint8_t> out);
 
-}  // namespace sim
+} // namespace sim

@@ -25,21 +25,35 @@ constexpr uint32_t Slots(std::initializer_list<int> extra)
     return mask;
 }
 constexpr uint32_t kPinSlots[16] = {
-    Slots({5, 12, 13}),         Slots({6, 12, 13}),         Slots({7, 8, 10, 11, 12, 17}),
-    Slots({7, 8, 10, 11, 12, 17}), Slots({7, 8, 10, 12, 17, 19}), Slots({7, 8, 10, 12, 17, 19}),
-    Slots({9, 12, 19}),         Slots({12, 19}),            Slots({9, 12, 19}),
-    Slots({9, 12, 19}),         Slots({9, 12, 18, 19}),     Slots({9, 12, 18, 19}),
-    Slots({12, 14, 18, 19, 21, 23}), Slots({12, 14, 18, 21, 23}), Slots({12, 14, 16, 20, 23}),
+    Slots({5, 12, 13}),
+    Slots({6, 12, 13}),
+    Slots({7, 8, 10, 11, 12, 17}),
+    Slots({7, 8, 10, 11, 12, 17}),
+    Slots({7, 8, 10, 12, 17, 19}),
+    Slots({7, 8, 10, 12, 17, 19}),
+    Slots({9, 12, 19}),
+    Slots({12, 19}),
+    Slots({9, 12, 19}),
+    Slots({9, 12, 19}),
+    Slots({9, 12, 18, 19}),
+    Slots({9, 12, 18, 19}),
+    Slots({12, 14, 18, 19, 21, 23}),
+    Slots({12, 14, 18, 21, 23}),
+    Slots({12, 14, 16, 20, 23}),
     Slots({6, 14, 16, 20, 23}),
 };
 
 const char* const kHelp =
     "OK,commands: hello; help; status; gpio configure pin,slot; i2c write bus,address[,byte...]; "
-    "i2c read bus,address,count; i2c scan bus; i2c configure bus,speed; i2c writebuffer bus,count,1; "
+    "i2c read bus,address,count; i2c scan bus; i2c configure bus,speed; i2c writebuffer "
+    "bus,count,1; "
     "spi configure 1,ncs,cpol,cpha,hz,firstbit; spi read 1,count; mdio read phy,reg; "
     "mdio write phy,reg,value; pll getfreq; pll setfreq hz; spiflash start size; spiflash stop\r\n";
 
-std::string Error(const char* reason) { return std::string("ERR,") + reason + "\r\n"; }
+std::string Error(const char* reason)
+{
+    return std::string("ERR,") + reason + "\r\n";
+}
 
 // "OK,v1,v2,...": decimal values. An answer of 255 three-digit values would pass the 1,023
 // bytes by its CR; it then ends in LF alone.
@@ -62,20 +76,27 @@ std::string Values(std::span<const uint8_t> values)
     return answer;
 }
 
-std::string Value(uint32_t value) { return "OK," + std::to_string(value) + "\r\n"; }
+std::string Value(uint32_t value)
+{
+    return "OK," + std::to_string(value) + "\r\n";
+}
 
 const char* VoltageName(Voltage v)
 {
     switch (v) {
-    case Voltage::Off: return "off";
-    case Voltage::V3_3: return "3.3v";
-    case Voltage::V2_5: return "2.5v";
-    case Voltage::V1_8: return "1.8v";
+    case Voltage::Off:
+        return "off";
+    case Voltage::V3_3:
+        return "3.3v";
+    case Voltage::V2_5:
+        return "2.5v";
+    case Voltage::V1_8:
+        return "1.8v";
     }
     return "off";
 }
 
-}  // namespace
+} // namespace
 
 struct CSimulatedAdapter::Impl {
     std::vector<uint8_t> memory = std::vector<uint8_t>(kMemorySize, 0);
@@ -110,7 +131,8 @@ struct CSimulatedAdapter::Impl {
 namespace {
 
 // The arguments of a command as numbers; nullopt when any is not a number or the count differs.
-std::optional<std::vector<int64_t>> Numbers(const CommandLine& line, std::size_t min, std::size_t max)
+std::optional<std::vector<int64_t>> Numbers(const CommandLine& line, std::size_t min,
+                                            std::size_t max)
 {
     if (line.args.size() < min || line.args.size() > max)
         return std::nullopt;
@@ -125,9 +147,12 @@ std::optional<std::vector<int64_t>> Numbers(const CommandLine& line, std::size_t
     return numbers;
 }
 
-bool InRange(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
+bool InRange(int64_t v, int64_t low, int64_t high)
+{
+    return v >= low && v <= high;
+}
 
-}  // namespace
+} // namespace
 
 std::string CSimulatedAdapter::Impl::Dispatch(const CommandLine& line)
 {
@@ -267,12 +292,13 @@ std::string CSimulatedAdapter::Impl::Spi(const CommandLine& line)
         const auto& v = *n;
         if (v[0] != 1)
             return Error("no such bus");
-        if (!InRange(v[1], 0, 1) || !InRange(v[2], 0, 1) || !InRange(v[3], 0, 1) || !InRange(v[5], 0, 1))
+        if (!InRange(v[1], 0, 1) || !InRange(v[2], 0, 1) || !InRange(v[3], 0, 1) ||
+            !InRange(v[5], 0, 1))
             return Error("bad mode");
         if (!InRange(v[4], 1'000, 50'000'000))
             return Error("clock out of range");
-        spi = {static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<uint32_t>(v[4]),
-               static_cast<int>(v[5])};
+        spi = {static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+               static_cast<uint32_t>(v[4]), static_cast<int>(v[5])};
         return "OK\r\n";
     }
     if (line.verb == "read") {
@@ -304,7 +330,8 @@ std::string CSimulatedAdapter::Impl::Mdio(const CommandLine& line)
     if (!InRange(reg, 0, 31))
         return Error("register out of range");
     if (read)
-        return Value(phy == 1 ? this->phy.Read(static_cast<int>(reg)) : 0xFFFF);  // no PHY: the pulled-up bus
+        return Value(phy == 1 ? this->phy.Read(static_cast<int>(reg))
+                              : 0xFFFF); // no PHY: the pulled-up bus
     if (!InRange((*n)[2], 0, 0xFFFF))
         return Error("value out of range");
     if (phy == 1)
@@ -354,8 +381,9 @@ std::string CSimulatedAdapter::Impl::Status() const
     s += ",spiflash ";
     s += flashRunning ? "running " + std::to_string(flashSize) + " bytes" : std::string("stopped");
     s += ",i2c speeds " + std::to_string(buses[0].speed) + " " + std::to_string(buses[1].speed);
-    s += ",spi " + std::to_string(spi.chipSelectHigh) + " " + std::to_string(spi.clockPolarity) + " " +
-         std::to_string(spi.clockPhase) + " " + std::to_string(spi.hz) + " hz " + (spi.lsbFirst ? "lsb" : "msb");
+    s += ",spi " + std::to_string(spi.chipSelectHigh) + " " + std::to_string(spi.clockPolarity) +
+         " " + std::to_string(spi.clockPhase) + " " + std::to_string(spi.hz) + " hz " +
+         (spi.lsbFirst ? "lsb" : "msb");
     s += ",pins";
     for (int slot : pins)
         s += " " + std::to_string(slot);
@@ -363,7 +391,9 @@ std::string CSimulatedAdapter::Impl::Status() const
     return s;
 }
 
-CSimulatedAdapter::CSimulatedAdapter() : m_impl(std::make_unique<Impl>()) {}
+CSimulatedAdapter::CSimulatedAdapter() : m_impl(std::make_unique<Impl>())
+{
+}
 CSimulatedAdapter::~CSimulatedAdapter() = default;
 
 std::string CSimulatedAdapter::Execute(std::string_view command)
@@ -408,6 +438,9 @@ bool CSimulatedAdapter::SetVoltage(Voltage voltage)
     return true;
 }
 
-Voltage CSimulatedAdapter::GetVoltage() const { return m_impl->voltage; }
+Voltage CSimulatedAdapter::GetVoltage() const
+{
+    return m_impl->voltage;
+}
 
-}  // namespace sim
+} // namespace sim

@@ -42,4 +42,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace sim
+} // namespace sim

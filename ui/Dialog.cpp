@@ -13,8 +13,8 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 #include <new>
+#include <stdexcept>
 
 #include "ui/GroupFrame.h"
 #include "ui/MessageBox.h"
@@ -47,7 +47,10 @@ int CDialogBase::DoModal(QWidget* parent)
     return exec();
 }
 
-void CDialogBase::EndDialog(int result) { QDialog::done(result); }
+void CDialogBase::EndDialog(int result)
+{
+    QDialog::done(result);
+}
 
 void CDialogBase::Build()
 {
@@ -80,7 +83,8 @@ void CDialogBase::Build()
     if (auto* ok = qobject_cast<QAbstractButton*>(GetDlgItem(kIdOk)))
         connect(ok, &QAbstractButton::clicked, this, [this] { RunHandler([this] { OnOK(); }); });
     if (auto* cancel = qobject_cast<QAbstractButton*>(GetDlgItem(kIdCancel)))
-        connect(cancel, &QAbstractButton::clicked, this, [this] { RunHandler([this] { OnCancel(); }); });
+        connect(cancel, &QAbstractButton::clicked, this,
+                [this] { RunHandler([this] { OnCancel(); }); });
     ConnectMessageMap();
 }
 
@@ -98,81 +102,84 @@ QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
         if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
             edit->setLineWrapMode(QPlainTextEdit::NoWrap);
             edit->setReadOnly(control.style & style::kReadOnly);
-            edit->setVerticalScrollBarPolicy((control.style & style::kVScroll) ? Qt::ScrollBarAlwaysOn
-                                                                                : Qt::ScrollBarAlwaysOff);
+            edit->setVerticalScrollBarPolicy(
+                (control.style & style::kVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         }
     } else {
-    switch (control.kind) {
-    case Kind::Custom:
-        widget = new QWidget(this);
-        break;
-    case Kind::GroupBox:
-        widget = new CGroupFrame(text, this);
-        passive = true;
-        break;
-    case Kind::Label: {
-        auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // The stand-in for the dialog font can run a pixel or two wider than the face a layout
-        // was made for: a label one line high grows to its text rather than wrap it out of sight.
-        if (rect.height() < 2 * QFontMetrics(m_font).height() && !text.contains(QLatin1Char('\n')))
-            rect.setWidth(std::max(rect.width(), label->sizeHint().width()));
-        else
-            label->setWordWrap(true);
-        widget = label;
-        passive = true;
-        break;
-    }
-    case Kind::Icon: {
-        auto* label = new QLabel(this);
-        label->setPixmap(windowIcon().pixmap(rect.size()));
-        widget = label;
-        passive = true;
-        break;
-    }
-    case Kind::Edit: {
-        if (control.style & style::kMultiLine) {
-            auto* edit = new QPlainTextEdit(this);
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            edit->setReadOnly(control.style & style::kReadOnly);
-            widget = edit;
-        } else {
-            auto* edit = new QLineEdit(this);
-            edit->setReadOnly(control.style & style::kReadOnly);
-            edit->setFrame(control.style & style::kBorder);
-            widget = edit;
+        switch (control.kind) {
+        case Kind::Custom:
+            widget = new QWidget(this);
+            break;
+        case Kind::GroupBox:
+            widget = new CGroupFrame(text, this);
+            passive = true;
+            break;
+        case Kind::Label: {
+            auto* label = new QLabel(text, this);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            // The stand-in for the dialog font can run a pixel or two wider than the face a layout
+            // was made for: a label one line high grows to its text rather than wrap it out of
+            // sight.
+            if (rect.height() < 2 * QFontMetrics(m_font).height() &&
+                !text.contains(QLatin1Char('\n')))
+                rect.setWidth(std::max(rect.width(), label->sizeHint().width()));
+            else
+                label->setWordWrap(true);
+            widget = label;
+            passive = true;
+            break;
         }
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-            edit->setVerticalScrollBarPolicy((control.style & style::kVScroll) ? Qt::ScrollBarAlwaysOn
-                                                                                : Qt::ScrollBarAlwaysOff);
-            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        case Kind::Icon: {
+            auto* label = new QLabel(this);
+            label->setPixmap(windowIcon().pixmap(rect.size()));
+            widget = label;
+            passive = true;
+            break;
         }
-        break;
-    }
-    case Kind::PushButton: {
-        auto* button = new QPushButton(text, this);
-        // Enter in a field must not click a button: the dialog's OnOK decides what Enter does.
-        button->setAutoDefault(false);
-        button->setDefault(control.style & style::kDefault);
-        widget = button;
-        break;
-    }
-    case Kind::RadioButton: {
-        auto* radio = new QRadioButton(text, this);
-        radio->setChecked(control.style & style::kChecked);
-        widget = radio;
-        break;
-    }
-    case Kind::DropList: {
-        auto* combo = new QComboBox(this);
-        combo->setEditable(false);
-        // The template gives the height of the opened list; the closed box has its own height.
-        rect.setHeight(combo->sizeHint().height());
-        widget = combo;
-        break;
-    }
-    }
+        case Kind::Edit: {
+            if (control.style & style::kMultiLine) {
+                auto* edit = new QPlainTextEdit(this);
+                edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+                edit->setReadOnly(control.style & style::kReadOnly);
+                widget = edit;
+            } else {
+                auto* edit = new QLineEdit(this);
+                edit->setReadOnly(control.style & style::kReadOnly);
+                edit->setFrame(control.style & style::kBorder);
+                widget = edit;
+            }
+            if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+                edit->setVerticalScrollBarPolicy((control.style & style::kVScroll)
+                                                     ? Qt::ScrollBarAlwaysOn
+                                                     : Qt::ScrollBarAlwaysOff);
+                edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            }
+            break;
+        }
+        case Kind::PushButton: {
+            auto* button = new QPushButton(text, this);
+            // Enter in a field must not click a button: the dialog's OnOK decides what Enter does.
+            button->setAutoDefault(false);
+            button->setDefault(control.style & style::kDefault);
+            widget = button;
+            break;
+        }
+        case Kind::RadioButton: {
+            auto* radio = new QRadioButton(text, this);
+            radio->setChecked(control.style & style::kChecked);
+            widget = radio;
+            break;
+        }
+        case Kind::DropList: {
+            auto* combo = new QComboBox(this);
+            combo->setEditable(false);
+            // The template gives the height of the opened list; the closed box has its own height.
+            rect.setHeight(combo->sizeHint().height());
+            widget = combo;
+            break;
+        }
+        }
     }
 
     widget->setGeometry(rect);
@@ -182,7 +189,8 @@ QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
         widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         widget->setFocusPolicy(Qt::NoFocus);
     } else {
-        widget->setFocusPolicy((control.style & style::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+        widget->setFocusPolicy((control.style & style::kTabStop) ? Qt::StrongFocus
+                                                                 : Qt::ClickFocus);
     }
     if (control.id != kNoId)
         widget->setProperty("merako_id", control.id);
@@ -190,7 +198,10 @@ QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
     return widget;
 }
 
-void CDialogBase::AdoptControl(int id, QWidget* widget) { m_controls[id] = widget; }
+void CDialogBase::AdoptControl(int id, QWidget* widget)
+{
+    m_controls[id] = widget;
+}
 
 QWidget* CDialogBase::GetDlgItem(int id) const
 {
@@ -255,12 +266,27 @@ void CDialogBase::FocusFirstControl()
     setFocus(Qt::OtherFocusReason);
 }
 
-bool CDialogBase::OnInitDialog() { return true; }
-void CDialogBase::OnOK() { QDialog::accept(); }
-void CDialogBase::OnCancel() { QDialog::reject(); }
+bool CDialogBase::OnInitDialog()
+{
+    return true;
+}
+void CDialogBase::OnOK()
+{
+    QDialog::accept();
+}
+void CDialogBase::OnCancel()
+{
+    QDialog::reject();
+}
 
-void CDialogBase::accept() { OnOK(); }
-void CDialogBase::reject() { OnCancel(); }
+void CDialogBase::accept()
+{
+    OnOK();
+}
+void CDialogBase::reject()
+{
+    OnCancel();
+}
 
 void CDialogBase::keyPressEvent(QKeyEvent* event)
 {
@@ -314,4 +340,4 @@ void CDialogBase::RunHandler(const std::function<void()>& handler)
     }
 }
 
-}  // namespace ui
+} // namespace ui

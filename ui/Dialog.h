@@ -13,13 +13,12 @@ namespace ui {
 
 // The control notifications a message map can bind.
 enum class Event {
-    Clicked,    // a push or radio button was clicked
-    SelChange,  // the operator chose an item of a drop-down list
+    Clicked,   // a push or radio button was clicked
+    SelChange, // the operator chose an item of a drop-down list
 };
 
 // One row of a class's static message map: (control ID, event, handler).
-template <class T>
-struct MessageEntry {
+template <class T> struct MessageEntry {
     int id;
     Event event;
     void (T::*handler)();
@@ -45,11 +44,7 @@ public:
     void EndDialog(int result);
 
     QWidget* GetDlgItem(int id) const;
-    template <class W>
-    W* Item(int id) const
-    {
-        return qobject_cast<W*>(GetDlgItem(id));
-    }
+    template <class W> W* Item(int id) const { return qobject_cast<W*>(GetDlgItem(id)); }
     QString GetDlgItemText(int id) const;
     void SetDlgItemText(int id, const QString& text);
     bool IsDlgButtonChecked(int id) const;
@@ -74,8 +69,7 @@ protected:
     // Derived classes connect their static message map here (called once, after the build).
     virtual void ConnectMessageMap() {}
 
-    template <class T>
-    void ConnectMap(T* self, std::span<const MessageEntry<T>> map)
+    template <class T> void ConnectMap(T* self, std::span<const MessageEntry<T>> map)
     {
         for (const MessageEntry<T>& entry : map) {
             auto handler = entry.handler;
@@ -100,4 +94,4 @@ private:
     std::unordered_map<int, QWidget*> m_controls;
 };
 
-}  // namespace ui
+} // namespace ui

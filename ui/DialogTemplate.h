@@ -18,7 +18,7 @@ enum class Kind {
 
 namespace style {
 constexpr unsigned kTabStop = 1u << 0;
-constexpr unsigned kGroup = 1u << 1;      // starts a group of controls
+constexpr unsigned kGroup = 1u << 1; // starts a group of controls
 constexpr unsigned kDisabled = 1u << 2;
 constexpr unsigned kBorder = 1u << 3;
 constexpr unsigned kVScroll = 1u << 4;
@@ -26,9 +26,9 @@ constexpr unsigned kAutoHScroll = 1u << 5;
 constexpr unsigned kAutoVScroll = 1u << 6;
 constexpr unsigned kMultiLine = 1u << 7;
 constexpr unsigned kReadOnly = 1u << 8;
-constexpr unsigned kDefault = 1u << 9;    // the default push button
-constexpr unsigned kChecked = 1u << 10;   // a radio button checked when created
-}  // namespace style
+constexpr unsigned kDefault = 1u << 9;  // the default push button
+constexpr unsigned kChecked = 1u << 10; // a radio button checked when created
+} // namespace style
 
 // Controls without an ID of their own (labels, group boxes).
 constexpr int kNoId = -1;
@@ -40,7 +40,7 @@ constexpr int kIdCancel = 2;
 struct ControlTemplate {
     int id;
     Kind kind;
-    const char* text;  // UTF-8
+    const char* text; // UTF-8
     int x, y, w, h;
     unsigned style;
 };
@@ -49,11 +49,11 @@ struct ControlTemplate {
 // the controls is the tab order.
 struct DialogTemplate {
     int id;
-    const char* caption;  // UTF-8; empty for a child page
-    int width, height;    // dialog units
+    const char* caption; // UTF-8; empty for a child page
+    int width, height;   // dialog units
     const char* fontFace;
     int fontPoints;
     std::span<const ControlTemplate> controls;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -8,20 +8,24 @@ namespace ui {
 namespace {
 
 // Rounded a * b / c, as the dialog unit conversion has always rounded.
-int MulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c); }
+int MulDiv(int a, int b, int c)
+{
+    return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c);
+}
 
 void RegisterSubstitutions()
 {
     static const bool done = [] {
         // Metric-compatible faces first: their advance widths equal the original ones.
-        QFont::insertSubstitutions("MS Shell Dlg", {"Tahoma", "Liberation Sans", "Arial", "DejaVu Sans"});
+        QFont::insertSubstitutions("MS Shell Dlg",
+                                   {"Tahoma", "Liberation Sans", "Arial", "DejaVu Sans"});
         QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
         return true;
     }();
     (void)done;
 }
 
-}  // namespace
+} // namespace
 
 QFont DialogFont(const char* face, int points)
 {
@@ -34,7 +38,8 @@ QFont DialogFont(const char* face, int points)
 CDialogUnits::CDialogUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    static const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    static const QString kAlphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     m_baseX = (metrics.horizontalAdvance(kAlphabet) / 26 + 1) / 2;
     m_baseY = metrics.height();
     if (m_baseX < 1)
@@ -43,8 +48,14 @@ CDialogUnits::CDialogUnits(const QFont& font)
         m_baseY = 1;
 }
 
-int CDialogUnits::ToPixelsX(int dlu) const { return MulDiv(dlu, m_baseX, 4); }
-int CDialogUnits::ToPixelsY(int dlu) const { return MulDiv(dlu, m_baseY, 8); }
+int CDialogUnits::ToPixelsX(int dlu) const
+{
+    return MulDiv(dlu, m_baseX, 4);
+}
+int CDialogUnits::ToPixelsY(int dlu) const
+{
+    return MulDiv(dlu, m_baseY, 8);
+}
 
 QRect CDialogUnits::ToPixels(int x, int y, int w, int h) const
 {
@@ -58,4 +69,4 @@ QSize CDialogUnits::ToPixels(QSize dlu) const
     return QSize(ToPixelsX(dlu.width()), ToPixelsY(dlu.height()));
 }
 
-}  // namespace ui
+} // namespace ui

@@ -27,4 +27,4 @@ private:
     int m_baseY;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -42,11 +42,13 @@ public:
     }
 
 private:
-    static std::optional<QString> Run(QWidget* owner, const FileDialogOptions& options, QFileDialog::AcceptMode mode)
+    static std::optional<QString> Run(QWidget* owner, const FileDialogOptions& options,
+                                      QFileDialog::AcceptMode mode)
     {
         QFileDialog dialog(owner);
         dialog.setAcceptMode(mode);
-        dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                           : QFileDialog::ExistingFile);
         dialog.setNameFilters(ToQtFilters(options.filter));
         if (!options.defaultExtension.isEmpty() && options.defaultExtension != "*")
             dialog.setDefaultSuffix(options.defaultExtension);
@@ -60,7 +62,7 @@ private:
 CQtFileChooser g_defaultChooser;
 IFileChooser* g_chooser = &g_defaultChooser;
 
-}  // namespace
+} // namespace
 
 std::optional<QString> GetSaveFileName(QWidget* owner, const FileDialogOptions& options)
 {
@@ -79,4 +81,4 @@ IFileChooser* SetFileChooser(IFileChooser* chooser)
     return previous;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -12,7 +12,7 @@ namespace ui {
 // always written it: "Binary files (*.bin)|*.bin|All Files (*.*)|*.*||".
 struct FileDialogOptions {
     QString filter;
-    QString defaultExtension;  // without the dot; "" or "*" for none
+    QString defaultExtension; // without the dot; "" or "*" for none
     bool promptOverwrite = false;
 };
 
@@ -35,4 +35,4 @@ IFileChooser* SetFileChooser(IFileChooser* chooser);
 // in the form QFileDialog takes: each entry's description with its own patterns.
 QStringList ToQtFilters(const QString& filter);
 
-}  // namespace ui
+} // namespace ui

@@ -4,7 +4,9 @@
 
 namespace ui {
 
-CGroupFrame::CGroupFrame(const QString& title, QWidget* parent) : QWidget(parent), m_title(title) {}
+CGroupFrame::CGroupFrame(const QString& title, QWidget* parent) : QWidget(parent), m_title(title)
+{
+}
 
 void CGroupFrame::SetTitle(const QString& title)
 {
@@ -28,10 +30,11 @@ void CGroupFrame::paintEvent(QPaintEvent*)
     if (m_title.isEmpty())
         return;
     const int margin = metrics.averageCharWidth();
-    const QRect caption(margin, 0, metrics.horizontalAdvance(m_title) + margin / 2 + 2, metrics.height());
+    const QRect caption(margin, 0, metrics.horizontalAdvance(m_title) + margin / 2 + 2,
+                        metrics.height());
     painter.fillRect(caption, palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(caption.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
 }
 
-}  // namespace ui
+} // namespace ui

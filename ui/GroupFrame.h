@@ -22,4 +22,4 @@ private:
     QString m_title;
 };
 
-}  // namespace ui
+} // namespace ui

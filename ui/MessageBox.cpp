@@ -16,9 +16,15 @@ public:
         box.setText(text);
         box.setStandardButtons(QMessageBox::Ok);
         switch (icon) {
-        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
         }
         box.exec();
     }
@@ -27,14 +33,17 @@ public:
 CQtMessagePresenter g_defaultPresenter;
 IMessagePresenter* g_presenter = &g_defaultPresenter;
 
-}  // namespace
+} // namespace
 
 void MessageBox(QWidget* owner, const QString& text, const QString& title, Icon icon)
 {
     g_presenter->Show(owner, text, title, icon);
 }
 
-void ErrorBox(QWidget* owner, const QString& text) { MessageBox(owner, text, "Error", Icon::Warning); }
+void ErrorBox(QWidget* owner, const QString& text)
+{
+    MessageBox(owner, text, "Error", Icon::Warning);
+}
 
 IMessagePresenter* SetMessagePresenter(IMessagePresenter* presenter)
 {
@@ -45,8 +54,9 @@ IMessagePresenter* SetMessagePresenter(IMessagePresenter* presenter)
 
 void ReportException(QWidget* owner, const char* what)
 {
-    QString text = QString::fromLocal8Bit(what && *what ? what : "An unsupported operation was attempted.");
+    QString text =
+        QString::fromLocal8Bit(what && *what ? what : "An unsupported operation was attempted.");
     MessageBox(owner, text, QCoreApplication::applicationName(), Icon::Warning);
 }
 
-}  // namespace ui
+} // namespace ui

@@ -27,4 +27,4 @@ IMessagePresenter* SetMessagePresenter(IMessagePresenter* presenter);
 // The application's generic error report for a failure that escaped a handler.
 void ReportException(QWidget* owner, const char* what);
 
-}  // namespace ui
+} // namespace ui

@@ -5,7 +5,13 @@
 
 namespace ui {
 
-CWaitCursor::CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-CWaitCursor::~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+CWaitCursor::CWaitCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+CWaitCursor::~CWaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
 
-}  // namespace ui
+} // namespace ui

@@ -11,4 +11,4 @@ public:
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
-}  // namespace ui
+} // namespace ui

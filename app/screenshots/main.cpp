@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MERAKO_App"));
     QApplication::setWindowIcon(res::AppIcon());
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(folder);
 
     device::CLibraryDeviceLink link;
@@ -29,7 +30,8 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &dialog, [&] {
             QTabBar* bar = dialog.TabCtrl().TabBar();
             // A page after its first action shows what it is for: (tab, button) pairs.
-            const std::pair<int, int> actions[] = {{0, 1003}, {1, 1006}, {3, 1018}, {4, 1040}, {6, 1037}};
+            const std::pair<int, int> actions[] = {
+                {0, 1003}, {1, 1006}, {3, 1018}, {4, 1040}, {6, 1037}};
             for (int i = 0; i < bar->count(); ++i) {
                 bar->setCurrentIndex(i);
                 for (const auto& [tab, button] : actions)
@@ -40,7 +42,10 @@ int main(int argc, char** argv)
                 name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
                 if (name.endsWith('-'))
                     name.chop(1);
-                const QString path = QStringLiteral("%1/%2-%3.png").arg(folder).arg(i, 2, 10, QLatin1Char('0')).arg(name);
+                const QString path = QStringLiteral("%1/%2-%3.png")
+                                         .arg(folder)
+                                         .arg(i, 2, 10, QLatin1Char('0'))
+                                         .arg(name);
                 if (dialog.grab().save(path)) {
                     ++written;
                     std::printf("%s\n", qPrintable(path));

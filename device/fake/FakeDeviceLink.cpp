@@ -5,9 +5,18 @@
 
 namespace device {
 
-void CFakeDeviceLink::QueueAnswer(std::string answer, int32_t result) { m_replies.push_back({result, std::move(answer), true}); }
-void CFakeDeviceLink::QueueFailure(int32_t result) { m_replies.push_back({result, {}, true}); }
-void CFakeDeviceLink::QueueReply(Reply reply) { m_replies.push_back(std::move(reply)); }
+void CFakeDeviceLink::QueueAnswer(std::string answer, int32_t result)
+{
+    m_replies.push_back({result, std::move(answer), true});
+}
+void CFakeDeviceLink::QueueFailure(int32_t result)
+{
+    m_replies.push_back({result, {}, true});
+}
+void CFakeDeviceLink::QueueReply(Reply reply)
+{
+    m_replies.push_back(std::move(reply));
+}
 
 std::vector<std::string> CFakeDeviceLink::Commands() const
 {
@@ -20,7 +29,8 @@ std::vector<std::string> CFakeDeviceLink::Commands() const
 
 int CFakeDeviceLink::Count(const std::string& name) const
 {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.name == name; }));
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.name == name; }));
 }
 
 int32_t CFakeDeviceLink::Record(Call call, int32_t result)
@@ -31,8 +41,14 @@ int32_t CFakeDeviceLink::Record(Call call, int32_t result)
     return result;
 }
 
-int32_t CFakeDeviceLink::OpenDevice() { return Record(Call("OpenDevice"), openResult); }
-int32_t CFakeDeviceLink::CloseDevice() { return Record(Call("CloseDevice"), 1); }
+int32_t CFakeDeviceLink::OpenDevice()
+{
+    return Record(Call("OpenDevice"), openResult);
+}
+int32_t CFakeDeviceLink::CloseDevice()
+{
+    return Record(Call("CloseDevice"), 1);
+}
 
 int32_t CFakeDeviceLink::SendCommand(const char* command, char* answer, int32_t size)
 {
@@ -73,14 +89,30 @@ int32_t CFakeDeviceLink::PutBuffer(unsigned char* buffer, uint32_t count)
     Call call("PutBuffer");
     call.count = count;
     call.data.assign(buffer, buffer + count);
-    call.zeroTail = std::all_of(buffer + count, buffer + count + 128, [](unsigned char b) { return b == 0; });
+    call.zeroTail =
+        std::all_of(buffer + count, buffer + count + 128, [](unsigned char b) { return b == 0; });
     return Record(std::move(call), putBufferResult);
 }
 
-int32_t CFakeDeviceLink::Voltage(const char* name) { return Record(Call(name), voltageResult); }
-int32_t CFakeDeviceLink::SetExternalPowerLevel_Off() { return Voltage("SetExternalPowerLevel_Off"); }
-int32_t CFakeDeviceLink::SetExternalPowerLevel_3V3() { return Voltage("SetExternalPowerLevel_3V3"); }
-int32_t CFakeDeviceLink::SetExternalPowerLevel_2V5() { return Voltage("SetExternalPowerLevel_2V5"); }
-int32_t CFakeDeviceLink::SetExternalPowerLevel_1V8() { return Voltage("SetExternalPowerLevel_1V8"); }
+int32_t CFakeDeviceLink::Voltage(const char* name)
+{
+    return Record(Call(name), voltageResult);
+}
+int32_t CFakeDeviceLink::SetExternalPowerLevel_Off()
+{
+    return Voltage("SetExternalPowerLevel_Off");
+}
+int32_t CFakeDeviceLink::SetExternalPowerLevel_3V3()
+{
+    return Voltage("SetExternalPowerLevel_3V3");
+}
+int32_t CFakeDeviceLink::SetExternalPowerLevel_2V5()
+{
+    return Voltage("SetExternalPowerLevel_2V5");
+}
+int32_t CFakeDeviceLink::SetExternalPowerLevel_1V8()
+{
+    return Voltage("SetExternalPowerLevel_1V8");
+}
 
-}  // namespace device
+} // namespace device

@@ -18,18 +18,18 @@ public:
         Call() = default;
         explicit Call(std::string callName) : name(std::move(callName)) {}
 
-        std::string name;     // "OpenDevice", "SendCommand", "GetBuffer", "PutBuffer", ...
-        std::string command;  // SendCommand: the bytes sent up to (without) the zero
-        int32_t size = 0;     // SendCommand: the size argument
-        uint32_t count = 0;   // GetBuffer, PutBuffer: the byte count
-        std::vector<uint8_t> data;  // PutBuffer: the count bytes
-        bool zeroTail = false;      // PutBuffer: the 128 bytes behind the data were all zero
+        std::string name;          // "OpenDevice", "SendCommand", "GetBuffer", "PutBuffer", ...
+        std::string command;       // SendCommand: the bytes sent up to (without) the zero
+        int32_t size = 0;          // SendCommand: the size argument
+        uint32_t count = 0;        // GetBuffer, PutBuffer: the byte count
+        std::vector<uint8_t> data; // PutBuffer: the count bytes
+        bool zeroTail = false;     // PutBuffer: the 128 bytes behind the data were all zero
     };
 
     struct Reply {
         int32_t result = 1;
-        std::string answer;   // copied into the buffer with a zero behind it (if it fits)
-        bool terminate = true;  // false: the answer's bytes only, no zero written
+        std::string answer;    // copied into the buffer with a zero behind it (if it fits)
+        bool terminate = true; // false: the answer's bytes only, no zero written
     };
 
     // Answers played back in order by SendCommand; when none is queued, defaultReply is used.
@@ -68,4 +68,4 @@ private:
     std::deque<Reply> m_replies;
 };
 
-}  // namespace device
+} // namespace device

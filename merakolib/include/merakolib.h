@@ -13,13 +13,13 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(MERAKOLIB_BUILDING)
-#    define MERAKO_API __declspec(dllexport)
-#  else
-#    define MERAKO_API __declspec(dllimport)
-#  endif
+#if defined(MERAKOLIB_BUILDING)
+#define MERAKO_API __declspec(dllexport)
 #else
-#  define MERAKO_API __attribute__((visibility("default")))
+#define MERAKO_API __declspec(dllimport)
+#endif
+#else
+#define MERAKO_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus

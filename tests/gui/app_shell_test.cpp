@@ -6,8 +6,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
@@ -49,7 +49,7 @@ protected:
     CMERAKOAppDlg* mainWindow = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AppShell, WithoutAnAdapterOnlyTheMessageIsShown)
 {
@@ -82,12 +82,17 @@ TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
         app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
         QTabBar* bar = tabs.TabBar();
         ASSERT_EQ(bar->count(), 12);
-        const char* captions[] = {"General", "Memory", "I/O", "I2C", "SPI", "I2S (Audio)", "MDIO",
-                                  "CAN", "Camera", "Waveform generator", "PLL", "SPI Flash Emulator"};
+        const char* captions[] = {"General", "Memory",
+                                  "I/O",     "I2C",
+                                  "SPI",     "I2S (Audio)",
+                                  "MDIO",    "CAN",
+                                  "Camera",  "Waveform generator",
+                                  "PLL",     "SPI Flash Emulator"};
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(bar->tabText(i), captions[i]);
         EXPECT_EQ(bar->currentIndex(), 0);
-        EXPECT_TRUE(tabs.Page(0)->isAncestorOf(dialog.focusWidget())) << "the first field of the page has the focus";
+        EXPECT_TRUE(tabs.Page(0)->isAncestorOf(dialog.focusWidget()))
+            << "the first field of the page has the focus";
         EXPECT_NE(qobject_cast<pages::CGeneralForm*>(tabs.Page(0)), nullptr);
 
         // Every tab is in view: none is cut off behind the window's edge.
@@ -129,7 +134,8 @@ TEST_F(AppShell, ThePageFollowsTheSelectedTabAndKeepsItsFields)
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
         EXPECT_TRUE(tabs.Page(0)->isVisible());
         EXPECT_EQ(command->text(), "status");
-        EXPECT_TRUE(tabs.Page(0)->isAncestorOf(dialog.focusWidget())) << "the focus moves into the page";
+        EXPECT_TRUE(tabs.Page(0)->isAncestorOf(dialog.focusWidget()))
+            << "the focus moves into the page";
     });
 }
 
@@ -168,7 +174,8 @@ TEST_F(AppShell, ClosesTheAdapterOnceAfterTheWindowClosedThenDeletesEveryPage)
     };
     Run([&](CMERAKOAppDlg& dialog) {
         for (int i = 0; i < 12; ++i)
-            QObject::connect(dialog.TabCtrl().Page(i), &QObject::destroyed, [&] { ++pagesDeleted; });
+            QObject::connect(dialog.TabCtrl().Page(i), &QObject::destroyed,
+                             [&] { ++pagesDeleted; });
     });
     EXPECT_EQ(fake.Count("CloseDevice"), 1);
     EXPECT_FALSE(windowVisibleAtClose);
@@ -196,7 +203,8 @@ TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)
             for (QLabel* label : about->findChildren<QLabel*>())
                 labelFound |= label->text() == "MERAKO Application";
             EXPECT_TRUE(labelFound);
-            EXPECT_LE((about->geometry().center() - dialog.geometry().center()).manhattanLength(), 4)
+            EXPECT_LE((about->geometry().center() - dialog.geometry().center()).manhattanLength(),
+                      4)
                 << "centred over the main window";
             QTest::mouseClick(about->Item<QPushButton>(ui::kIdOk), Qt::LeftButton);
         });

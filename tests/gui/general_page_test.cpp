@@ -95,7 +95,7 @@ TEST_F(GeneralPage, VoltageButtonsCallTheirFunctionOnceAndReportOnlyAZeroResult)
     for (const auto& b : buttons) {
         fake.calls.clear();
         messages.Clear();
-        fake.voltageResult = 7;  // any non-zero result is success
+        fake.voltageResult = 7; // any non-zero result is success
         Click(b.id);
         ASSERT_EQ(fake.calls.size(), 1u);
         EXPECT_EQ(fake.calls[0].name, b.call);

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/GroupFrame.h"
 #include "pages/EIO.h"
 #include "pages/MDIOForm.h"
 #include "pages/PLLForm.h"
 #include "tests/support/PageFixture.h"
+#include "ui/GroupFrame.h"
 
 namespace {
 

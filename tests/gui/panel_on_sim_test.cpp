@@ -25,7 +25,16 @@
 
 namespace {
 
-enum Tab { kGeneral = 0, kMemory = 1, kIo = 2, kI2c = 3, kSpi = 4, kMdio = 6, kPll = 10, kFlash = 11 };
+enum Tab {
+    kGeneral = 0,
+    kMemory = 1,
+    kIo = 2,
+    kI2c = 3,
+    kSpi = 4,
+    kMdio = 6,
+    kPll = 10,
+    kFlash = 11
+};
 
 class PanelOnSim : public ::testing::Test {
 protected:
@@ -52,9 +61,18 @@ protected:
         window->TabCtrl().TabBar()->setCurrentIndex(tab);
         return window->TabCtrl().Page(tab);
     }
-    static void Type(pages::CPageForm* page, int id, const QString& text) { page->Item<QLineEdit>(id)->setText(text); }
-    static void Click(pages::CPageForm* page, int id) { QTest::mouseClick(page->Item<QPushButton>(id), Qt::LeftButton); }
-    static QString FirstLine(pages::CPageForm* page, int id) { return page->GetDlgItemText(id).section('\n', 0, 0); }
+    static void Type(pages::CPageForm* page, int id, const QString& text)
+    {
+        page->Item<QLineEdit>(id)->setText(text);
+    }
+    static void Click(pages::CPageForm* page, int id)
+    {
+        QTest::mouseClick(page->Item<QPushButton>(id), Qt::LeftButton);
+    }
+    static QString FirstLine(pages::CPageForm* page, int id)
+    {
+        return page->GetDlgItemText(id).section('\n', 0, 0);
+    }
 
     device::CLibraryDeviceLink link;
     testing_support::CMessageRecorder messages;
@@ -62,7 +80,7 @@ protected:
     app::CMERAKOAppDlg* window = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PanelOnSim, I2cPageFindsReadsAndWritesTheDevices)
 {
@@ -70,7 +88,8 @@ TEST_F(PanelOnSim, I2cPageFindsReadsAndWritesTheDevices)
     RunPanel([&] {
         auto* page = Show(kI2c);
         Click(page, CI2CForm::kIdReadReg);
-        EXPECT_EQ(page->GetDlgItemText(CI2CForm::kIdRegValue), "0x5A") << "the register device's ID";
+        EXPECT_EQ(page->GetDlgItemText(CI2CForm::kIdRegValue), "0x5A")
+            << "the register device's ID";
 
         Click(page, CI2CForm::kIdBusScan);
         EXPECT_TRUE(FirstLine(page, CI2CForm::kIdDataView).startsWith("00000000 : 48 50 5D "));
@@ -115,14 +134,16 @@ TEST_F(PanelOnSim, SpiPageReadsInEveryMode)
         auto* page = Show(kSpi);
         Type(page, CSPIForm::kIdSize, "8");
         Click(page, CSPIForm::kIdReadArray);
-        EXPECT_EQ(FirstLine(page, CSPIForm::kIdDataView).left(34), "00000000 : 00 01 02 03 04 05 06 07");
+        EXPECT_EQ(FirstLine(page, CSPIForm::kIdDataView).left(34),
+                  "00000000 : 00 01 02 03 04 05 06 07");
 
-        page->Item<QComboBox>(CSPIForm::kIdFirstBit)->setCurrentIndex(1);  // LSB
+        page->Item<QComboBox>(CSPIForm::kIdFirstBit)->setCurrentIndex(1); // LSB
         Click(page, CSPIForm::kIdConfigure);
         Click(page, CSPIForm::kIdReadArray);
-        EXPECT_EQ(FirstLine(page, CSPIForm::kIdDataView).left(34), "00000000 : 00 80 40 C0 20 A0 60 E0");
+        EXPECT_EQ(FirstLine(page, CSPIForm::kIdDataView).left(34),
+                  "00000000 : 00 80 40 C0 20 A0 60 E0");
 
-        Type(page, CSPIForm::kIdClkFreq, "60000");  // 60 MHz: beyond the bus
+        Type(page, CSPIForm::kIdClkFreq, "60000"); // 60 MHz: beyond the bus
         Click(page, CSPIForm::kIdConfigure);
     });
     EXPECT_EQ(messages.Texts(), std::vector<QString>{"MERAKO failed to set parameters of SPI bus"});
@@ -154,7 +175,8 @@ TEST_F(PanelOnSim, FirmwareLoadedShowsInTheMemoryDumpAndTheEmulatorRuns)
         auto* memory = Show(kMemory);
         Type(memory, pages::CSDRAMForm::kIdSize, "100");
         Click(memory, pages::CSDRAMForm::kIdReadMem);
-        EXPECT_EQ(FirstLine(memory, pages::CSDRAMForm::kIdHexView).left(34), "00000000 : A0 A1 A2 A3 A4 A5 A6 A7");
+        EXPECT_EQ(FirstLine(memory, pages::CSDRAMForm::kIdHexView).left(34),
+                  "00000000 : A0 A1 A2 A3 A4 A5 A6 A7");
         files.choices.push_back(dump);
         Click(memory, pages::CSDRAMForm::kIdDumpIntoFile);
 
@@ -165,15 +187,17 @@ TEST_F(PanelOnSim, FirmwareLoadedShowsInTheMemoryDumpAndTheEmulatorRuns)
     QFile saved(dump);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), bytes);
-    EXPECT_EQ(messages.Texts(), (std::vector<QString>{"Buffer stored into the MERAKO", "Buffer stored into the file",
-                                                      "MERAKO cannot start SPI Flash emulator"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<QString>{"Buffer stored into the MERAKO", "Buffer stored into the file",
+                                    "MERAKO cannot start SPI Flash emulator"}));
 }
 
 TEST_F(PanelOnSim, PinsPhyAndPll)
 {
     RunPanel([&] {
         auto* pll = Show(kPll);
-        EXPECT_EQ(pll->GetDlgItemText(pages::CPLLForm::kIdFrequency), "100000.000") << "read at start-up";
+        EXPECT_EQ(pll->GetDlgItemText(pages::CPLLForm::kIdFrequency), "100000.000")
+            << "read at start-up";
         Type(pll, pages::CPLLForm::kIdFrequency, "250000");
         Click(pll, pages::CPLLForm::kIdSet);
         Type(pll, pages::CPLLForm::kIdFrequency, "");
@@ -186,7 +210,8 @@ TEST_F(PanelOnSim, PinsPhyAndPll)
         Type(mdio, pages::CMDIOForm::kIdRegisterValue, "0x8000");
         Click(mdio, pages::CMDIOForm::kIdWrite);
         Click(mdio, pages::CMDIOForm::kIdRead);
-        EXPECT_EQ(mdio->GetDlgItemText(pages::CMDIOForm::kIdRegisterValue), "0x1140") << "the reset clears itself";
+        EXPECT_EQ(mdio->GetDlgItemText(pages::CMDIOForm::kIdRegisterValue), "0x1140")
+            << "the reset clears itself";
 
         auto* io = Show(kIo);
         auto* pin0 = io->Item<QComboBox>(1017);

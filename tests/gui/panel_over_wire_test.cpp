@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kPllFrequencyField = 1038;
 
-}  // namespace
+} // namespace
 
 TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
 {
@@ -44,13 +44,15 @@ TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
             auto* send = general->Item<QPushButton>(pages::CGeneralForm::kIdSend);
             general->Item<QLineEdit>(pages::CGeneralForm::kIdCommand)->setText("pll getfreq");
             QTest::mouseClick(send, Qt::LeftButton);
-            EXPECT_EQ(general->GetDlgItemText(pages::CGeneralForm::kIdResponse), "OK,100000000\r\n");
+            EXPECT_EQ(general->GetDlgItemText(pages::CGeneralForm::kIdResponse),
+                      "OK,100000000\r\n");
 
             // The adapter goes away: the next action says so, and the panel keeps running.
             sim.Kill();
             QTest::mouseClick(send, Qt::LeftButton);
             ASSERT_EQ(messages.Texts(), std::vector<QString>{"MERAKO not responding"});
-            EXPECT_EQ(general->GetDlgItemText(pages::CGeneralForm::kIdResponse), "OK,100000000\r\n");
+            EXPECT_EQ(general->GetDlgItemText(pages::CGeneralForm::kIdResponse),
+                      "OK,100000000\r\n");
             EXPECT_TRUE(dialog.isVisible());
 
             // It comes back where it was: the next action reconnects by itself.

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <gtest/gtest.h>
 #include <set>
@@ -17,9 +17,9 @@
 
 namespace {
 
-QString Caption(const ui::ControlTemplate& control)
+// A caption as it is drawn: the "&" that marks a mnemonic letter takes no room.
+QString Drawn(QString text)
 {
-    QString text = QString::fromUtf8(control.text ? control.text : "");
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     return text;
 }
@@ -29,7 +29,7 @@ public:
     using ui::CDialogBase::CDialogBase;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Templates, ControlIdsAreUniqueWithinEachTemplate)
 {
@@ -40,7 +40,8 @@ TEST(Templates, ControlIdsAreUniqueWithinEachTemplate)
         for (const ui::ControlTemplate& control : t.controls) {
             if (control.id == ui::kNoId)
                 continue;
-            EXPECT_TRUE(seen.insert(control.id).second) << "template " << id << " repeats control " << control.id;
+            EXPECT_TRUE(seen.insert(control.id).second)
+                << "template " << id << " repeats control " << control.id;
         }
     }
 }
@@ -56,7 +57,8 @@ TEST(Templates, TabOrderIsTemplateOrder)
             if ((control.style & ui::style::kTabStop) && control.id != ui::kNoId)
                 expected.push_back(dialog.GetDlgItem(control.id));
         for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
-            // The next tab stop after a control, skipping the widgets inside it and those Tab passes by.
+            // The next tab stop after a control, skipping the widgets inside it and those Tab
+            // passes by.
             QWidget* next = expected[i]->nextInFocusChain();
             while (next && next != expected[i + 1] &&
                    (expected[i]->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus)))
@@ -84,14 +86,16 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
             if (label->wordWrap()) {
                 const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000),
                                                           Qt::TextWordWrap | Qt::AlignLeft, text);
-                EXPECT_LE(needed.height(), label->height() + 1) << "template " << id << ": \"" << text.toStdString() << '"';
+                EXPECT_LE(needed.height(), label->height() + 1)
+                    << "template " << id << ": \"" << text.toStdString() << '"';
             } else {
                 EXPECT_LE(metrics.horizontalAdvance(text), label->width())
                     << "template " << id << ": \"" << text.toStdString() << '"';
             }
         }
         for (QPushButton* button : dialog.findChildren<QPushButton*>())
-            EXPECT_LE(metrics.horizontalAdvance(Caption({0, ui::Kind::PushButton, qPrintable(button->text())})) +
+            EXPECT_LE(metrics.horizontalAdvance(
+                          Drawn(button->text())) +
                           dialog.style()->pixelMetric(QStyle::PM_ButtonMargin),
                       button->width())
                 << "template " << id << ": \"" << button->text().toStdString() << '"';
@@ -99,7 +103,8 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
             EXPECT_LE(radio->sizeHint().width(), radio->width())
                 << "template " << id << ": \"" << radio->text().toStdString() << '"';
         for (ui::CGroupFrame* group : dialog.findChildren<ui::CGroupFrame*>())
-            EXPECT_LE(metrics.horizontalAdvance(group->Title()) + 2 * metrics.averageCharWidth(), group->width())
+            EXPECT_LE(metrics.horizontalAdvance(group->Title()) + 2 * metrics.averageCharWidth(),
+                      group->width())
                 << "template " << id << ": \"" << group->Title().toStdString() << '"';
     }
 }
@@ -110,7 +115,8 @@ TEST(Templates, NoControlLiesOverAnother)
         QWidget host;
         CBuiltDialog dialog(res::Template(id));
         dialog.Create(&host);
-        dialog.resize(dialog.Units().ToPixels(QSize(dialog.Template().width, dialog.Template().height)));
+        dialog.resize(
+            dialog.Units().ToPixels(QSize(dialog.Template().width, dialog.Template().height)));
         // Group frames surround the others; everything else keeps to its own place.
         std::vector<QWidget*> widgets;
         for (QObject* child : dialog.children()) {
@@ -123,8 +129,9 @@ TEST(Templates, NoControlLiesOverAnother)
             for (std::size_t j = i + 1; j < widgets.size(); ++j)
                 EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
                     << "template " << id << ": " << widgets[i]->metaObject()->className() << " "
-                    << widgets[i]->property("merako_id").toInt() << " and " << widgets[j]->metaObject()->className()
-                    << " " << widgets[j]->property("merako_id").toInt();
+                    << widgets[i]->property("merako_id").toInt() << " and "
+                    << widgets[j]->metaObject()->className() << " "
+                    << widgets[j]->property("merako_id").toInt();
         }
     }
 }

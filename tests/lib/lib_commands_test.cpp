@@ -25,7 +25,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Library, EachPageDefaultActionGetsItsAnswer)
 {
@@ -33,8 +33,8 @@ TEST_F(Library, EachPageDefaultActionGetsItsAnswer)
         const char* command;
         const char* answer;
     } script[] = {
-        {"hello\r\n", nullptr},  // General: any greeting with "OK"
-        {"pll getfreq\r\n", "OK,100000000\r\n"},  // PLL at start
+        {"hello\r\n", nullptr},                  // General: any greeting with "OK"
+        {"pll getfreq\r\n", "OK,100000000\r\n"}, // PLL at start
         {"i2c write 1,0x5d,0x0\r\n", "OK\r\n"},  // I2C Read reg: the address write...
         {"i2c read 1,0x5d,1\r\n", "OK,90\r\n"},  // ...and the ID 0x5A
         {"i2c scan 1\r\n", "OK,72,80,93\r\n"},
@@ -44,7 +44,7 @@ TEST_F(Library, EachPageDefaultActionGetsItsAnswer)
         {"mdio read 1,0\r\n", "OK,4416\r\n"},
         {"gpio configure 0,0\r\n", "OK\r\n"},
         {"spiflash stop\r\n", "OK\r\n"},
-        {"spiflash start 0\r\n", "ERR,size out of range\r\n"},  // the flash page right after start
+        {"spiflash start 0\r\n", "ERR,size out of range\r\n"}, // the flash page right after start
     };
     for (const auto& step : script) {
         const std::string answer = Send(step.command);

@@ -15,8 +15,7 @@ namespace testing_support {
 
 // A page created as the tab control creates it, on a fake adapter, with message boxes recorded.
 // Widgets are driven as an operator drives them: typing, clicking, choosing list items.
-template <class Page>
-class CPageFixture : public ::testing::Test {
+template <class Page> class CPageFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -67,4 +66,4 @@ private:
     std::unique_ptr<QWidget> m_host;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

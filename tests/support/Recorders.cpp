@@ -4,10 +4,16 @@
 
 namespace testing_support {
 
-CMessageRecorder::CMessageRecorder() : m_previous(ui::SetMessagePresenter(this)) {}
-CMessageRecorder::~CMessageRecorder() { ui::SetMessagePresenter(m_previous); }
+CMessageRecorder::CMessageRecorder() : m_previous(ui::SetMessagePresenter(this))
+{
+}
+CMessageRecorder::~CMessageRecorder()
+{
+    ui::SetMessagePresenter(m_previous);
+}
 
-void CMessageRecorder::Show(QWidget* owner, const QString& text, const QString& title, ui::Icon icon)
+void CMessageRecorder::Show(QWidget* owner, const QString& text, const QString& title,
+                            ui::Icon icon)
 {
     messages.push_back({owner, text, title, icon});
 }
@@ -20,20 +26,28 @@ std::vector<QString> CMessageRecorder::Texts() const
     return out;
 }
 
-CScriptedFileChooser::CScriptedFileChooser() : m_previous(ui::SetFileChooser(this)) {}
-CScriptedFileChooser::~CScriptedFileChooser() { ui::SetFileChooser(m_previous); }
+CScriptedFileChooser::CScriptedFileChooser() : m_previous(ui::SetFileChooser(this))
+{
+}
+CScriptedFileChooser::~CScriptedFileChooser()
+{
+    ui::SetFileChooser(m_previous);
+}
 
-std::optional<QString> CScriptedFileChooser::ChooseSave(QWidget* owner, const ui::FileDialogOptions& options)
+std::optional<QString> CScriptedFileChooser::ChooseSave(QWidget* owner,
+                                                        const ui::FileDialogOptions& options)
 {
     return Next(true, owner, options);
 }
 
-std::optional<QString> CScriptedFileChooser::ChooseOpen(QWidget* owner, const ui::FileDialogOptions& options)
+std::optional<QString> CScriptedFileChooser::ChooseOpen(QWidget* owner,
+                                                        const ui::FileDialogOptions& options)
 {
     return Next(false, owner, options);
 }
 
-std::optional<QString> CScriptedFileChooser::Next(bool save, QWidget* owner, const ui::FileDialogOptions& options)
+std::optional<QString> CScriptedFileChooser::Next(bool save, QWidget* owner,
+                                                  const ui::FileDialogOptions& options)
 {
     requests.push_back({save, owner, options});
     if (choices.empty()) {
@@ -45,4 +59,4 @@ std::optional<QString> CScriptedFileChooser::Next(bool save, QWidget* owner, con
     return choice;
 }
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -47,8 +47,10 @@ public:
     CScriptedFileChooser();
     ~CScriptedFileChooser() override;
 
-    std::optional<QString> ChooseSave(QWidget* owner, const ui::FileDialogOptions& options) override;
-    std::optional<QString> ChooseOpen(QWidget* owner, const ui::FileDialogOptions& options) override;
+    std::optional<QString> ChooseSave(QWidget* owner,
+                                      const ui::FileDialogOptions& options) override;
+    std::optional<QString> ChooseOpen(QWidget* owner,
+                                      const ui::FileDialogOptions& options) override;
 
     std::deque<std::optional<QString>> choices;
     std::vector<Request> requests;
@@ -58,4 +60,4 @@ private:
     ui::IFileChooser* m_previous;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -17,13 +17,14 @@ struct Exchange : ::testing::Test {
     QWidget owner;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Exchange, SendsLatin1WithOneZeroAndTheWholeBufferSize)
 {
     CAnswerBuffer answer;
     fake.QueueAnswer("OK\r\n");
-    ASSERT_TRUE(SendDeviceCommand(fake, &owner, QString::fromUtf8("caf\u00e9 \u20ac \U0001F600\r\n"), answer));
+    ASSERT_TRUE(SendDeviceCommand(fake, &owner,
+                                  QString::fromUtf8("caf\u00e9 \u20ac \U0001F600\r\n"), answer));
     ASSERT_EQ(fake.calls.size(), 1u);
     EXPECT_EQ(fake.calls[0].command, "caf\xe9 ? ?\r\n") << "one ? per character outside Latin-1";
     EXPECT_EQ(fake.calls[0].size, 1024);

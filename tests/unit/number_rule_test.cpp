@@ -48,14 +48,17 @@ TEST(NumberRule, ReadsTextAsTheInputFieldsDo)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseNumber(std::string_view(c.text)), c.value) << '"' << c.text << '"';
-        EXPECT_EQ(ParseNumber(QString::fromLatin1(c.text)), c.value) << '"' << c.text << "\" as field text";
+        EXPECT_EQ(ParseNumber(QString::fromLatin1(c.text)), c.value)
+            << '"' << c.text << "\" as field text";
     }
 }
 
 TEST(NumberRule, WideTextStopsAtTheFirstCharacterThatIsNoDigit)
 {
-    EXPECT_EQ(ParseNumber(QString::fromUtf8("12\u0663")), 12u) << "a non-ASCII digit is not a digit";
-    EXPECT_EQ(ParseNumber(QString::fromUtf8("\u00a012")), 0u) << "no-break space is not white space";
+    EXPECT_EQ(ParseNumber(QString::fromUtf8("12\u0663")), 12u)
+        << "a non-ASCII digit is not a digit";
+    EXPECT_EQ(ParseNumber(QString::fromUtf8("\u00a012")), 0u)
+        << "no-break space is not white space";
     EXPECT_EQ(ParseNumber(QString::fromUtf8("\u20ac5")), 0u);
 }
 
@@ -63,7 +66,7 @@ TEST(NumberRule, IgnoresTheLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    std::setlocale(LC_ALL, "de_DE.UTF-8");  // may be missing; then the C locale stays
+    std::setlocale(LC_ALL, "de_DE.UTF-8"); // may be missing; then the C locale stays
     EXPECT_EQ(ParseNumber(QStringLiteral("1.000")), 1u);
     EXPECT_EQ(ParseNumber(QStringLiteral("1,5")), 1u);
     EXPECT_EQ(ParseNumber(std::string_view("0x1F")), 31u);

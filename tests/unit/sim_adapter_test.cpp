@@ -20,25 +20,25 @@ void RunScript(CSimulatedAdapter& adapter, std::initializer_list<Exchange> scrip
         EXPECT_EQ(adapter.Execute(e.command), e.answer) << "command: " << e.command;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SimulatedAdapter, AnswersTheCommandsThePanelSendsAtStart)
 {
     CSimulatedAdapter adapter;
     RunScript(adapter, {
-                     {"pll getfreq\r\n", "OK,100000000\r\n"},
-                     {"i2c write 1,0x5d,0x0\r\n", "OK\r\n"},
-                     {"i2c read 1,0x5d,1\r\n", "OK,90\r\n"},  // the ID register reads 0x5A
-                     {"i2c scan 1\r\n", "OK,72,80,93\r\n"},
-                     {"i2c scan 2\r\n", "OK,81,104\r\n"},
-                     {"i2c configure 1,0\r\n", "OK\r\n"},
-                     {"i2c configure 2,2\r\n", "OK\r\n"},
-                     {"spi configure 1,0,0,0,1000000,0\r\n", "OK\r\n"},
-                     {"mdio read 1,0\r\n", "OK,4416\r\n"},  // 0x1140
-                     {"mdio read 1,2\r\n", "OK,3402\r\n"},
-                     {"gpio configure 0,0\r\n", "OK\r\n"},
-                     {"spiflash stop\r\n", "OK\r\n"},
-                 });
+                           {"pll getfreq\r\n", "OK,100000000\r\n"},
+                           {"i2c write 1,0x5d,0x0\r\n", "OK\r\n"},
+                           {"i2c read 1,0x5d,1\r\n", "OK,90\r\n"}, // the ID register reads 0x5A
+                           {"i2c scan 1\r\n", "OK,72,80,93\r\n"},
+                           {"i2c scan 2\r\n", "OK,81,104\r\n"},
+                           {"i2c configure 1,0\r\n", "OK\r\n"},
+                           {"i2c configure 2,2\r\n", "OK\r\n"},
+                           {"spi configure 1,0,0,0,1000000,0\r\n", "OK\r\n"},
+                           {"mdio read 1,0\r\n", "OK,4416\r\n"}, // 0x1140
+                           {"mdio read 1,2\r\n", "OK,3402\r\n"},
+                           {"gpio configure 0,0\r\n", "OK\r\n"},
+                           {"spiflash stop\r\n", "OK\r\n"},
+                       });
     const std::string hello = adapter.Execute("hello\r\n");
     EXPECT_NE(hello.find("OK"), std::string::npos);
 }
@@ -47,13 +47,44 @@ TEST(SimulatedAdapter, EveryAnswerHasTheGrammarAndFitsTheBuffer)
 {
     CSimulatedAdapter adapter;
     const std::vector<std::string> inputs = {
-        "hello", "help", "status", "i2c read 1,0x50,255", "i2c read 2,0x51,255", "spi read 1,255",
-        "", "\r\n", "xyz", "i2c", "i2c write", "i2c write 1", "i2c write 1,", "i2c write ,,,", "i2c write 3,0x50",
-        "i2c read 1,0x50,0", "i2c read 1,0x50,256", "i2c read 1,0x50,-1", "spi read 1,0", "spi read 2,1",
-        "pll setfreq", "pll setfreq abc", "pll setfreq 1e6", "mdio read 32,0", "mdio read 1,32",
-        "mdio write 1,0,65536", "gpio configure 16,0", "gpio configure 0,24", "spiflash start",
-        std::string(4096, 'A'), std::string("hel\0lo", 6), "h\xe9llo", "i2c write 1,0x5d,0x100",
-        "i2c write 1,99999999999999999999", "I2C SCAN 1", "i2c  scan 1", "i2c scan 1 ", std::string(600, ','),
+        "hello",
+        "help",
+        "status",
+        "i2c read 1,0x50,255",
+        "i2c read 2,0x51,255",
+        "spi read 1,255",
+        "",
+        "\r\n",
+        "xyz",
+        "i2c",
+        "i2c write",
+        "i2c write 1",
+        "i2c write 1,",
+        "i2c write ,,,",
+        "i2c write 3,0x50",
+        "i2c read 1,0x50,0",
+        "i2c read 1,0x50,256",
+        "i2c read 1,0x50,-1",
+        "spi read 1,0",
+        "spi read 2,1",
+        "pll setfreq",
+        "pll setfreq abc",
+        "pll setfreq 1e6",
+        "mdio read 32,0",
+        "mdio read 1,32",
+        "mdio write 1,0,65536",
+        "gpio configure 16,0",
+        "gpio configure 0,24",
+        "spiflash start",
+        std::string(4096, 'A'),
+        std::string("hel\0lo", 6),
+        "h\xe9llo",
+        "i2c write 1,0x5d,0x100",
+        "i2c write 1,99999999999999999999",
+        "I2C SCAN 1",
+        "i2c  scan 1",
+        "i2c scan 1 ",
+        std::string(600, ','),
     };
     for (const std::string& input : inputs) {
         const std::string answer = adapter.Execute(input);
@@ -76,32 +107,33 @@ TEST(SimulatedAdapter, EveryAnswerHasTheGrammarAndFitsTheBuffer)
 TEST(SimulatedAdapter, RefusalsSayWhy)
 {
     CSimulatedAdapter adapter;
-    RunScript(adapter, {
-                     {"i2c write 1,0x51\r\n", "ERR,nack\r\n"},  // 0x51 is on bus 2
-                     {"i2c read 2,0x5d,1\r\n", "ERR,nack\r\n"},
-                     {"i2c write 3,0x50\r\n", "ERR,no such bus\r\n"},
-                     {"i2c read 1,0x50,256\r\n", "ERR,count out of range\r\n"},
-                     {"i2c configure 1,3\r\n", "ERR,speed out of range\r\n"},
-                     {"i2c write 1,0x50,0x100\r\n", "ERR,byte out of range\r\n"},
-                     {"i2c writebuffer 1,-1,1\r\n", "ERR,count out of range\r\n"},
-                     {"spi configure 1,0,0,0,999,0\r\n", "ERR,clock out of range\r\n"},
-                     {"spi configure 1,0,0,0,50000001,0\r\n", "ERR,clock out of range\r\n"},
-                     {"spi configure 1,2,0,0,1000000,0\r\n", "ERR,bad mode\r\n"},
-                     {"spi read 1,-1\r\n", "ERR,count out of range\r\n"},
-                     {"mdio read 1,32\r\n", "ERR,register out of range\r\n"},
-                     {"mdio read -1,0\r\n", "ERR,phy address out of range\r\n"},
-                     {"mdio write 1,4,74565\r\n", "ERR,value out of range\r\n"},
-                     {"pll setfreq 9999999\r\n", "ERR,frequency out of range\r\n"},
-                     {"pll setfreq 810000001\r\n", "ERR,frequency out of range\r\n"},
-                     {"pll setfreq -5000\r\n", "ERR,frequency out of range\r\n"},
-                     {"gpio configure 0,6\r\n", "ERR,function not available on this pin\r\n"},
-                     {"gpio configure 15,22\r\n", "ERR,function not available on this pin\r\n"},
-                     {"gpio configure 16,0\r\n", "ERR,no such pin\r\n"},
-                     {"spiflash start 0\r\n", "ERR,size out of range\r\n"},
-                     {"spiflash start 33554433\r\n", "ERR,size out of range\r\n"},
-                     {"spiflash start -1\r\n", "ERR,size out of range\r\n"},
-                     {"fly away\r\n", "ERR,unknown command\r\n"},
-                 });
+    RunScript(adapter,
+              {
+                  {"i2c write 1,0x51\r\n", "ERR,nack\r\n"}, // 0x51 is on bus 2
+                  {"i2c read 2,0x5d,1\r\n", "ERR,nack\r\n"},
+                  {"i2c write 3,0x50\r\n", "ERR,no such bus\r\n"},
+                  {"i2c read 1,0x50,256\r\n", "ERR,count out of range\r\n"},
+                  {"i2c configure 1,3\r\n", "ERR,speed out of range\r\n"},
+                  {"i2c write 1,0x50,0x100\r\n", "ERR,byte out of range\r\n"},
+                  {"i2c writebuffer 1,-1,1\r\n", "ERR,count out of range\r\n"},
+                  {"spi configure 1,0,0,0,999,0\r\n", "ERR,clock out of range\r\n"},
+                  {"spi configure 1,0,0,0,50000001,0\r\n", "ERR,clock out of range\r\n"},
+                  {"spi configure 1,2,0,0,1000000,0\r\n", "ERR,bad mode\r\n"},
+                  {"spi read 1,-1\r\n", "ERR,count out of range\r\n"},
+                  {"mdio read 1,32\r\n", "ERR,register out of range\r\n"},
+                  {"mdio read -1,0\r\n", "ERR,phy address out of range\r\n"},
+                  {"mdio write 1,4,74565\r\n", "ERR,value out of range\r\n"},
+                  {"pll setfreq 9999999\r\n", "ERR,frequency out of range\r\n"},
+                  {"pll setfreq 810000001\r\n", "ERR,frequency out of range\r\n"},
+                  {"pll setfreq -5000\r\n", "ERR,frequency out of range\r\n"},
+                  {"gpio configure 0,6\r\n", "ERR,function not available on this pin\r\n"},
+                  {"gpio configure 15,22\r\n", "ERR,function not available on this pin\r\n"},
+                  {"gpio configure 16,0\r\n", "ERR,no such pin\r\n"},
+                  {"spiflash start 0\r\n", "ERR,size out of range\r\n"},
+                  {"spiflash start 33554433\r\n", "ERR,size out of range\r\n"},
+                  {"spiflash start -1\r\n", "ERR,size out of range\r\n"},
+                  {"fly away\r\n", "ERR,unknown command\r\n"},
+              });
     EXPECT_EQ(adapter.Execute(std::string(4096, 'x')), "ERR,command too long\r\n");
 }
 
@@ -109,13 +141,13 @@ TEST(SimulatedAdapter, RegisterDeviceKeepsItsPointerAndItsId)
 {
     CSimulatedAdapter adapter;
     RunScript(adapter, {
-                     {"i2c write 1,0x5d,0x10,0x55,0x66\r\n", "OK\r\n"},
-                     {"i2c write 1,0x5d,0x10\r\n", "OK\r\n"},
-                     {"i2c read 1,0x5d,3\r\n", "OK,85,102,0\r\n"},
-                     {"i2c write 1,0x5d,0x0,0x77\r\n", "OK\r\n"},  // the ID is read-only
-                     {"i2c write 1,0x5d,0x0\r\n", "OK\r\n"},
-                     {"i2c read 1,0x5d,1\r\n", "OK,90\r\n"},
-                 });
+                           {"i2c write 1,0x5d,0x10,0x55,0x66\r\n", "OK\r\n"},
+                           {"i2c write 1,0x5d,0x10\r\n", "OK\r\n"},
+                           {"i2c read 1,0x5d,3\r\n", "OK,85,102,0\r\n"},
+                           {"i2c write 1,0x5d,0x0,0x77\r\n", "OK\r\n"}, // the ID is read-only
+                           {"i2c write 1,0x5d,0x0\r\n", "OK\r\n"},
+                           {"i2c read 1,0x5d,1\r\n", "OK,90\r\n"},
+                       });
 }
 
 TEST(SimulatedAdapter, EepromPageWritesWrapInsideTheirPage)
@@ -123,17 +155,17 @@ TEST(SimulatedAdapter, EepromPageWritesWrapInsideTheirPage)
     CSimulatedAdapter adapter;
     // Bus 1: 8-byte pages. Three bytes from 0x06 run 0x06, 0x07, then wrap to 0x00.
     RunScript(adapter, {
-                     {"i2c write 1,0x50,0x6,0x1,0x2,0x3\r\n", "OK\r\n"},
-                     {"i2c write 1,0x50,0x0\r\n", "OK\r\n"},
-                     {"i2c read 1,0x50,9\r\n", "OK,3,255,255,255,255,255,1,2,255\r\n"},
-                 });
+                           {"i2c write 1,0x50,0x6,0x1,0x2,0x3\r\n", "OK\r\n"},
+                           {"i2c write 1,0x50,0x0\r\n", "OK\r\n"},
+                           {"i2c read 1,0x50,9\r\n", "OK,3,255,255,255,255,255,1,2,255\r\n"},
+                       });
     // Bus 2: two-byte addresses, 64-byte pages; reads run on across the page boundary.
     RunScript(adapter, {
-                     {"i2c write 2,0x51,0x1,0x3f,0xaa\r\n", "OK\r\n"},
-                     {"i2c write 2,0x51,0x1,0x40,0xbb\r\n", "OK\r\n"},
-                     {"i2c write 2,0x51,0x1,0x3f\r\n", "OK\r\n"},
-                     {"i2c read 2,0x51,3\r\n", "OK,170,187,255\r\n"},
-                 });
+                           {"i2c write 2,0x51,0x1,0x3f,0xaa\r\n", "OK\r\n"},
+                           {"i2c write 2,0x51,0x1,0x40,0xbb\r\n", "OK\r\n"},
+                           {"i2c write 2,0x51,0x1,0x3f\r\n", "OK\r\n"},
+                           {"i2c read 2,0x51,3\r\n", "OK,170,187,255\r\n"},
+                       });
 }
 
 TEST(SimulatedAdapter, WriteBufferSendsMemoryToTheLastAddressedRegister)
@@ -143,26 +175,26 @@ TEST(SimulatedAdapter, WriteBufferSendsMemoryToTheLastAddressedRegister)
     const uint8_t data[] = {0xde, 0xad, 0xbe, 0xef, 0x99};
     ASSERT_TRUE(adapter.WriteMemory(data, sizeof data));
     RunScript(adapter, {
-                     {"i2c write 2,0x51,0x2,0x0\r\n", "OK\r\n"},
-                     {"i2c writebuffer 2,4,1\r\n", "OK\r\n"},
-                     {"i2c write 2,0x51,0x2,0x0\r\n", "OK\r\n"},
-                     {"i2c read 2,0x51,5\r\n", "OK,222,173,190,239,255\r\n"},
-                 });
+                           {"i2c write 2,0x51,0x2,0x0\r\n", "OK\r\n"},
+                           {"i2c writebuffer 2,4,1\r\n", "OK\r\n"},
+                           {"i2c write 2,0x51,0x2,0x0\r\n", "OK\r\n"},
+                           {"i2c read 2,0x51,5\r\n", "OK,222,173,190,239,255\r\n"},
+                       });
 }
 
 TEST(SimulatedAdapter, TemperatureSensorAndClock)
 {
     CSimulatedAdapter adapter;
     RunScript(adapter, {
-                     {"i2c write 1,0x48,0x0\r\n", "OK\r\n"},
-                     {"i2c read 1,0x48,2\r\n", "OK,25,128\r\n"},
-                     {"i2c write 1,0x48,0x3,0x46,0x0\r\n", "OK\r\n"},
-                     {"i2c write 1,0x48,0x3\r\n", "OK\r\n"},
-                     {"i2c read 1,0x48,2\r\n", "OK,70,0\r\n"},
-                     // Set 2030-12-31 23:59:58 (BCD), read the date back.
-                     {"i2c write 2,0x68,0x0,0x58,0x59,0x23,0x1,0x31,0x12,0x30\r\n", "OK\r\n"},
-                     {"i2c write 2,0x68,0x4\r\n", "OK\r\n"},
-                 });
+                           {"i2c write 1,0x48,0x0\r\n", "OK\r\n"},
+                           {"i2c read 1,0x48,2\r\n", "OK,25,128\r\n"},
+                           {"i2c write 1,0x48,0x3,0x46,0x0\r\n", "OK\r\n"},
+                           {"i2c write 1,0x48,0x3\r\n", "OK\r\n"},
+                           {"i2c read 1,0x48,2\r\n", "OK,70,0\r\n"},
+                           // Set 2030-12-31 23:59:58 (BCD), read the date back.
+                           {"i2c write 2,0x68,0x0,0x58,0x59,0x23,0x1,0x31,0x12,0x30\r\n", "OK\r\n"},
+                           {"i2c write 2,0x68,0x4\r\n", "OK\r\n"},
+                       });
     const std::string date = adapter.Execute("i2c read 2,0x68,3\r\n");
     // Within the two seconds left of the year the date stays; after them the year turns.
     EXPECT_TRUE(date == "OK,49,18,48\r\n" || date == "OK,1,1,49\r\n") << date;
@@ -175,11 +207,11 @@ TEST(SimulatedAdapter, SpiReadDependsOnModeAndBitOrder)
         const char* configure;
         const char* answer;
     } cases[] = {
-        {"spi configure 1,0,0,0,1000000,0", "OK,0,1,2,3\r\n"},   // mode 0, MSB first: the count
-        {"spi configure 1,0,1,1,1000000,0", "OK,0,1,2,3\r\n"},   // mode 3 samples alike
+        {"spi configure 1,0,0,0,1000000,0", "OK,0,1,2,3\r\n"},      // mode 0, MSB first: the count
+        {"spi configure 1,0,1,1,1000000,0", "OK,0,1,2,3\r\n"},      // mode 3 samples alike
         {"spi configure 1,0,0,1,1000000,0", "OK,128,0,129,1\r\n"},  // mode 1: one bit late
-        {"spi configure 1,0,0,0,1000000,1", "OK,0,128,64,192\r\n"},  // LSB first: bits reversed
-        {"spi configure 1,1,0,0,1000000,0", "OK,255,255,255,255\r\n"},  // never selected
+        {"spi configure 1,0,0,0,1000000,1", "OK,0,128,64,192\r\n"}, // LSB first: bits reversed
+        {"spi configure 1,1,0,0,1000000,0", "OK,255,255,255,255\r\n"}, // never selected
     };
     for (const auto& c : cases) {
         ASSERT_EQ(adapter.Execute(c.configure), "OK\r\n");
@@ -190,18 +222,19 @@ TEST(SimulatedAdapter, SpiReadDependsOnModeAndBitOrder)
 TEST(SimulatedAdapter, PhyResetClearsItselfAndReadOnlyBitsStay)
 {
     CSimulatedAdapter adapter;
-    RunScript(adapter, {
-                     {"mdio write 1,0,4096\r\n", "OK\r\n"},
-                     {"mdio read 1,0\r\n", "OK,4096\r\n"},
-                     {"mdio write 1,4,1\r\n", "OK\r\n"},
-                     {"mdio write 1,1,0\r\n", "OK\r\n"},
-                     {"mdio read 1,1\r\n", "OK,31085\r\n"},  // status is read-only
-                     {"mdio write 1,0,32768\r\n", "OK\r\n"},
-                     {"mdio read 1,0\r\n", "OK,4416\r\n"},  // reset done, bit 15 clear, defaults back
-                     {"mdio read 1,4\r\n", "OK,481\r\n"},
-                     {"mdio read 5,0\r\n", "OK,65535\r\n"},  // no PHY there
-                     {"mdio read 0,31\r\n", "OK,65535\r\n"},
-                 });
+    RunScript(adapter,
+              {
+                  {"mdio write 1,0,4096\r\n", "OK\r\n"},
+                  {"mdio read 1,0\r\n", "OK,4096\r\n"},
+                  {"mdio write 1,4,1\r\n", "OK\r\n"},
+                  {"mdio write 1,1,0\r\n", "OK\r\n"},
+                  {"mdio read 1,1\r\n", "OK,31085\r\n"}, // status is read-only
+                  {"mdio write 1,0,32768\r\n", "OK\r\n"},
+                  {"mdio read 1,0\r\n", "OK,4416\r\n"}, // reset done, bit 15 clear, defaults back
+                  {"mdio read 1,4\r\n", "OK,481\r\n"},
+                  {"mdio read 5,0\r\n", "OK,65535\r\n"}, // no PHY there
+                  {"mdio read 0,31\r\n", "OK,65535\r\n"},
+              });
 }
 
 TEST(SimulatedAdapter, PllTunesToWhatItCanMake)
@@ -213,7 +246,7 @@ TEST(SimulatedAdapter, PllTunesToWhatItCanMake)
     } cases[] = {
         {"pll setfreq 10000000", "OK,10000000\r\n"},
         {"pll setfreq 810000000", "OK,810000000\r\n"},
-        {"pll setfreq 123456789", nullptr},  // off the grid: the nearest frequency made
+        {"pll setfreq 123456789", nullptr}, // off the grid: the nearest frequency made
         {"pll setfreq 0x5F5E100", "OK,100000000\r\n"},
     };
     for (const auto& c : cases) {
@@ -228,19 +261,20 @@ TEST(SimulatedAdapter, PllTunesToWhatItCanMake)
         }
     }
     EXPECT_EQ(adapter.Execute("pll setfreq 5000"), "ERR,frequency out of range\r\n");
-    EXPECT_EQ(adapter.Execute("pll getfreq"), "OK,100000000\r\n") << "a refusal leaves the frequency";
+    EXPECT_EQ(adapter.Execute("pll getfreq"), "OK,100000000\r\n")
+        << "a refusal leaves the frequency";
 }
 
 TEST(SimulatedAdapter, PinMultiplexerTakesOnlyOfferedSlots)
 {
     CSimulatedAdapter adapter;
     RunScript(adapter, {
-                     {"gpio configure 0,12\r\n", "OK\r\n"},
-                     {"gpio configure 15,23\r\n", "OK\r\n"},
-                     {"gpio configure 1,6\r\n", "OK\r\n"},
-                     {"gpio configure 7,2\r\n", "OK\r\n"},
-                     {"gpio configure 7,9\r\n", "ERR,function not available on this pin\r\n"},
-                 });
+                           {"gpio configure 0,12\r\n", "OK\r\n"},
+                           {"gpio configure 15,23\r\n", "OK\r\n"},
+                           {"gpio configure 1,6\r\n", "OK\r\n"},
+                           {"gpio configure 7,2\r\n", "OK\r\n"},
+                           {"gpio configure 7,9\r\n", "ERR,function not available on this pin\r\n"},
+                       });
     const std::string status = adapter.Execute("status");
     EXPECT_NE(status.find("pins 12 6 0 0 0 0 0 2 0 0 0 0 0 0 0 23"), std::string::npos) << status;
 }
