@@ -94,8 +94,7 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
             }
         }
         for (QPushButton* button : dialog.findChildren<QPushButton*>())
-            EXPECT_LE(metrics.horizontalAdvance(
-                          Drawn(button->text())) +
+            EXPECT_LE(metrics.horizontalAdvance(Drawn(button->text())) +
                           dialog.style()->pixelMetric(QStyle::PM_ButtonMargin),
                       button->width())
                 << "template " << id << ": \"" << button->text().toStdString() << '"';
