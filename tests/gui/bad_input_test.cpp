@@ -43,7 +43,10 @@ std::string Format(const char* format, long long a, long long b = 0, long long c
     return text;
 }
 
-int32_t Signed(uint32_t v) { return static_cast<int32_t>(v); }
+int32_t Signed(uint32_t v)
+{
+    return static_cast<int32_t>(v);
+}
 
 // One field of one page: the button that reads it, and the first command that must go out, or
 // the message that must be shown instead (a leading "!").
@@ -62,22 +65,29 @@ const Field kFields[] = {
      [](uint32_t v) { return Format("i2c write 1,0x5d,0x%llx\r\n", v & 0xFF); }},
     {"I2C register address size", 3, 1017, 1012,
      [](uint32_t v) {
-         return v == 0 ? std::string("i2c read 1,0x5d,1\r\n") : std::string("!4 byte max reg address allowed");
+         return v == 0 ? std::string("i2c read 1,0x5d,1\r\n")
+                       : std::string("!4 byte max reg address allowed");
      }},
     {"I2C register value", 3, 1015, 1014,
      [](uint32_t v) { return Format("i2c write 1,0x5d,0x0,0x%llx\r\n", v & 0xFF); }},
     {"I2C byte count", 3, 1011, 1020,
      [](uint32_t v) {
-         return v <= 255 ? std::string("i2c write 1,0x5d,0x0\r\n") : std::string("!Not more then 255 bytes array allowed");
+         return v <= 255 ? std::string("i2c write 1,0x5d,0x0\r\n")
+                         : std::string("!Not more then 255 bytes array allowed");
      }},
     {"SPI clock", 4, 1047, 1042,
      [](uint32_t v) { return Format("spi configure 1,0,0,0,%lld,0\r\n", Signed(v * 1000u)); }},
-    {"SPI size", 4, 1048, 1040, [](uint32_t v) { return Format("spi read 1,%lld\r\n", Signed(v)); }},
+    {"SPI size", 4, 1048, 1040,
+     [](uint32_t v) { return Format("spi read 1,%lld\r\n", Signed(v)); }},
     {"SPI TX fill", 4, 1049, 1040, [](uint32_t) { return std::string("spi read 1,128\r\n"); }},
-    {"MDIO PHY address", 6, 1034, 1037, [](uint32_t v) { return Format("mdio read %lld,0\r\n", Signed(v)); }},
-    {"MDIO register", 6, 1035, 1037, [](uint32_t v) { return Format("mdio read 1,%lld\r\n", Signed(v)); }},
-    {"MDIO value", 6, 1036, 1038, [](uint32_t v) { return Format("mdio write 1,0,%lld\r\n", Signed(v)); }},
-    {"flash image size", 11, 1056, 1058, [](uint32_t v) { return Format("spiflash start %lld\r\n", Signed(v)); }},
+    {"MDIO PHY address", 6, 1034, 1037,
+     [](uint32_t v) { return Format("mdio read %lld,0\r\n", Signed(v)); }},
+    {"MDIO register", 6, 1035, 1037,
+     [](uint32_t v) { return Format("mdio read 1,%lld\r\n", Signed(v)); }},
+    {"MDIO value", 6, 1036, 1038,
+     [](uint32_t v) { return Format("mdio write 1,0,%lld\r\n", Signed(v)); }},
+    {"flash image size", 11, 1056, 1058,
+     [](uint32_t v) { return Format("spiflash start %lld\r\n", Signed(v)); }},
 };
 
 class BadInput : public ::testing::Test {
@@ -99,7 +109,7 @@ protected:
     testing_support::CMessageRecorder messages;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BadInput, NumberFieldsSendWhatTheRuleMakesOfAnyText)
 {
@@ -111,7 +121,8 @@ TEST_F(BadInput, NumberFieldsSendWhatTheRuleMakesOfAnyText)
             ASSERT_NE(edit, nullptr) << f.name;
             const QString original = edit->text();
             for (const BadText& bad : BadTexts()) {
-                SCOPED_TRACE(std::string(f.name) + " <- \"" + bad.text.left(20).toStdString() + "\"");
+                SCOPED_TRACE(std::string(f.name) + " <- \"" + bad.text.left(20).toStdString() +
+                             "\"");
                 edit->setText(bad.text);
                 fake.calls.clear();
                 messages.Clear();
@@ -142,8 +153,8 @@ TEST_F(BadInput, ThePllFieldReadsAnyTextAsANumberOfKilohertz)
         {"abc", "pll setfreq 0\r\n"},
         {"-1", "pll setfreq -1000\r\n"},
         {"0x", "pll setfreq 0\r\n"},
-        {"0xFFFFFFFFF", "pll setfreq -1000\r\n"},  // 68719476735000 Hz: the low 32 bits
-        {QString(300, QLatin1Char('7')), "pll setfreq 0\r\n"},  // beyond 64 bits
+        {"0xFFFFFFFFF", "pll setfreq -1000\r\n"},              // 68719476735000 Hz: the low 32 bits
+        {QString(300, QLatin1Char('7')), "pll setfreq 0\r\n"}, // beyond 64 bits
         {QString::fromUtf8("\u65e5\u672c\u8a9e"), "pll setfreq 0\r\n"},
         {"nan", "pll setfreq 0\r\n"},
         {"1e400", "pll setfreq 0\r\n"},
@@ -169,7 +180,8 @@ TEST_F(BadInput, TheConsoleSendsAnyTextAsItStands)
             fake.calls.clear();
             QTest::mouseClick(page->Item<QPushButton>(1003), Qt::LeftButton);
             ASSERT_EQ(fake.Commands().size(), 1u);
-            std::string sent = bad.text.toLatin1().toStdString();  // "?" for each character beyond Latin-1
+            std::string sent =
+                bad.text.toLatin1().toStdString(); // "?" for each character beyond Latin-1
             EXPECT_EQ(fake.Commands()[0], sent + "\r\n");
         }
     });
