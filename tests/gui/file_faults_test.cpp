@@ -16,13 +16,20 @@ namespace {
 // A chooser that lets a test act between the dialog closing and the page opening the file.
 class CChooserThen final : public ui::IFileChooser {
 public:
-    CChooserThen(QString path, std::function<void()> then) : m_path(std::move(path)), m_then(std::move(then))
+    CChooserThen(QString path, std::function<void()> then)
+        : m_path(std::move(path)), m_then(std::move(then))
     {
         m_previous = ui::SetFileChooser(this);
     }
     ~CChooserThen() override { ui::SetFileChooser(m_previous); }
-    std::optional<QString> ChooseSave(QWidget*, const ui::FileDialogOptions&) override { return Choose(); }
-    std::optional<QString> ChooseOpen(QWidget*, const ui::FileDialogOptions&) override { return Choose(); }
+    std::optional<QString> ChooseSave(QWidget*, const ui::FileDialogOptions&) override
+    {
+        return Choose();
+    }
+    std::optional<QString> ChooseOpen(QWidget*, const ui::FileDialogOptions&) override
+    {
+        return Choose();
+    }
     int shown = 0;
 
 private:
@@ -49,11 +56,13 @@ struct Fault {
 std::vector<Fault> OpenFaults()
 {
     return {
-        {"a folder", [](const QDir& dir) {
+        {"a folder",
+         [](const QDir& dir) {
              dir.mkpath("chosen-folder");
              return std::make_pair(dir.filePath("chosen-folder"), std::function<void()>());
          }},
-        {"a file that vanishes after the dialog", [](const QDir& dir) {
+        {"a file that vanishes after the dialog",
+         [](const QDir& dir) {
              const QString path = dir.filePath("vanishing.bin");
              QFile file(path);
              (void)file.open(QIODevice::WriteOnly);
@@ -61,7 +70,8 @@ std::vector<Fault> OpenFaults()
              file.close();
              return std::make_pair(path, std::function<void()>([path] { QFile::remove(path); }));
          }},
-        {"a file without read permission", [](const QDir& dir) {
+        {"a file without read permission",
+         [](const QDir& dir) {
              const QString path = dir.filePath("locked.bin");
              QFile file(path);
              (void)file.open(QIODevice::WriteOnly);
@@ -77,7 +87,7 @@ std::vector<Fault> OpenFaults()
 using MemoryFaults = testing_support::CPageFixture<pages::CSDRAMForm>;
 using FlashFaults = testing_support::CPageFixture<pages::CSPIFEmuForm>;
 
-}  // namespace
+} // namespace
 
 TEST_F(MemoryFaults, RestoreFromAFileThatCannotBeOpenedSendsNothing)
 {
