@@ -71,6 +71,21 @@ void BM_ShowHexDump(benchmark::State& state)
 }
 BENCHMARK(BM_ShowHexDump)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// 16 MiB is two million lines: measured once, it is for the record rather than a budget.
+void BM_ShowHexDump16MiB(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = Bytes(16u << 20);
+    views::CHEXEdit view;
+    view.resize(565, 330);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        view.ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ShowHexDump16MiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

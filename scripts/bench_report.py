@@ -33,13 +33,13 @@ rows = []  # (what, figure text, budget text, held or None)
 
 def budget_ms(what, name, limit_ms, unit="ms"):
     b = figure(name)
+    limit = limit_ms * 1000 if unit == "us" else limit_ms
     if b is None:
-        rows.append((what, "not measured", f"<= {limit_ms:g} {unit}", False))
+        rows.append((what, "not measured", f"<= {limit:g} {unit}", False))
         return None
     ms = to_ms(b)
-    value, limit = (ms * 1000, limit_ms * 1000) if unit == "us" else (ms, limit_ms)
-    shown_limit = limit_ms * 1000 if unit == "us" else limit_ms
-    rows.append((what, f"{value:.3g} {unit}", f"<= {limit_ms if unit != 'us' else limit_ms * 1000:g} {unit}", value <= limit))
+    value = ms * 1000 if unit == "us" else ms
+    rows.append((what, f"{value:.3g} {unit}", f"<= {limit:g} {unit}", value <= limit))
     return ms
 
 def report(what, name, unit="ms"):
@@ -53,10 +53,10 @@ def report(what, name, unit="ms"):
 ours_ms = budget_ms("hex dump text, 16 MiB", "BM_FormatHexDump/16777216", 60)
 report("ShowHexDump 1 KiB (laid out)", "BM_ShowHexDump/1024")
 budget_ms("ShowHexDump 1 MiB (laid out)", "BM_ShowHexDump/1048576", 400)
-report("ShowHexDump 16 MiB (laid out)", "BM_ShowHexDump/16777216")
+report("ShowHexDump 16 MiB (laid out)", "BM_ShowHexDump16MiB/iterations:1")
 report("ParseAnswerValues, 1,023-byte answer", "BM_ParseAnswerValues_Full", "us")
 budget_ms("command round trip, in-process", "BM_CommandRoundTripInProcess", 0.010, "us")
-budget_ms("command round trip, TCP loopback", "BM_CommandRoundTripTcp", 0.100, "us")
+budget_ms("command round trip, TCP loopback", "BM_CommandRoundTripTcp/real_time", 0.100, "us")
 
 read = figure("BM_ReadMemoryTcp/33554432/real_time")
 if read is not None:

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::size_t end = script.find('\n');
         const std::string_view command = script.substr(0, end);
         const std::string answer = adapter.Execute(command);
-        if (answer.size() > sim::CSimulatedAdapter::kMaxAnswer || answer.size() < 3 || answer.back() != '\n')
+        if (answer.size() > sim::CSimulatedAdapter::kMaxAnswer || answer.size() < 3 ||
+            answer.back() != '\n')
             __builtin_trap();
         if (answer.rfind("OK", 0) != 0 && answer.rfind("ERR,", 0) != 0)
             __builtin_trap();
