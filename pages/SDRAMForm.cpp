@@ -60,30 +60,32 @@ bool CSDRAMForm::OnInitDialog()
     return true;
 }
 
+std::unique_ptr<uint8_t[]> CSDRAMForm::ReadDeviceMemory(uint32_t size)
+{
+    std::unique_ptr<uint8_t[]> block = TryAllocateBlock(size);
+    if (!block)
+        return nullptr;
+    if (Link().GetBuffer(block.get(), size) != 1) {
+        device::ShowNotResponding(this);
+        return nullptr;
+    }
+    return block;
+}
+
 void CSDRAMForm::OnReadMem()
 {
     const uint32_t size = ParseSizeText(GetDlgItemText(kIdSize));
-    std::unique_ptr<uint8_t[]> block = TryAllocateBlock(size);
-    if (!block)
-        return;
-    if (Link().GetBuffer(block.get(), size) != 1) {
-        device::ShowNotResponding(this);
-        return;
-    }
-    m_hexView.ShowHexDump(block.get(), size);
+    if (const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size))
+        m_hexView.ShowHexDump(block.get(), size);
 }
 
 void CSDRAMForm::OnDumpIntoFile()
 {
     const uint32_t size = ParseSizeText(GetDlgItemText(kIdSize));
-    std::unique_ptr<uint8_t[]> block = TryAllocateBlock(size);
+    // The data is taken when the operator clicks, before the file is chosen.
+    const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size);
     if (!block)
         return;
-    // The data is taken when the operator clicks, before the file is chosen.
-    if (Link().GetBuffer(block.get(), size) != 1) {
-        device::ShowNotResponding(this);
-        return;
-    }
     const std::optional<QString> path = ui::GetSaveFileName(
         this, {QStringLiteral("Binary files (*.bin)|*.bin|All Files (*.*)|*.*||"),
                QStringLiteral("bin"), true});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QStringView>
 #include <cstdint>
 
@@ -37,6 +39,9 @@ protected:
     void ConnectMessageMap() override;
 
 private:
+    // The first size bytes of the adapter's memory in a block of their own; null when no block
+    // can be had (silently) or the adapter does not answer (reported).
+    std::unique_ptr<uint8_t[]> ReadDeviceMemory(uint32_t size);
     void OnReadMem();
     void OnDumpIntoFile();
     void OnRestoreFromFile();

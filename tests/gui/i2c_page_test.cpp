@@ -26,13 +26,7 @@ constexpr RegisterOp kRegisterOps[] = {
     {"Write buffer (SDRAM)", CI2CForm::kIdWriteBuffer},
 };
 
-// The text a data view shows for these bytes, as an independent view renders them.
-QString DumpOf(const std::vector<uint8_t>& bytes)
-{
-    views::CHEXEdit reference;
-    reference.ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return reference.toPlainText();
-}
+using testing_support::DumpOf;
 
 class I2CPage : public testing_support::CPageFixture<CI2CForm> {
 protected:

@@ -13,13 +13,7 @@ namespace {
 
 using Commands = std::vector<std::string>;
 
-// The text a data view shows for these bytes, as an independent view renders them.
-QString DumpOf(const std::vector<uint8_t>& bytes)
-{
-    views::CHEXEdit reference;
-    reference.ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return reference.toPlainText();
-}
+using testing_support::DumpOf;
 
 class SPIPage : public testing_support::CPageFixture<CSPIForm> {
 protected:

@@ -6,12 +6,22 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "device/fake/FakeDeviceLink.h"
 #include "pages/PageForm.h"
 #include "tests/support/Recorders.h"
+#include "views/HexEdit.h"
 
 namespace testing_support {
+
+// The text a data view shows for these bytes, as an independent view renders them.
+inline QString DumpOf(const std::vector<uint8_t>& bytes)
+{
+    views::CHEXEdit reference;
+    reference.ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return reference.toPlainText();
+}
 
 // A page created as the tab control creates it, on a fake adapter, with message boxes recorded.
 // Widgets are driven as an operator drives them: typing, clicking, choosing list items.
