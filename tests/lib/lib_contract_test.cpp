@@ -1,4 +1,4 @@
-// The library contract of Part 1.1 through the nine C functions, whatever backend
+// The library contract through the nine C functions, whatever backend
 // MERAKO_DEVICE selects. CTest runs this file three times: in-process, over TCP and over a
 // pseudo-terminal (tests/extra.cmake, MERAKO_TEST_BACKEND).
 #include <gtest/gtest.h>
@@ -148,7 +148,7 @@ TEST_F(LibraryContract, CommandsUpToTheLimitAreAnsweredLongerOnesRefused)
 
 TEST_F(LibraryContract, WholeMemoryRoundTrip)
 {
-    // The caller puts 128 zero bytes behind the data (Part 1.1).
+    // The caller puts 128 zero bytes behind the data.
     std::vector<unsigned char> data = Pattern(kMemory, 1);
     data.resize(kMemory + 128, 0);
     ASSERT_EQ(MERAKO_PutBuffer(data.data(), kMemory), 1);
