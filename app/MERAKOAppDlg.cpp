@@ -3,6 +3,11 @@
 #include <QPainter>
 #include <QStyle>
 
+#ifdef Q_OS_WIN
+#include <string>
+#include <windows.h>
+#endif
+
 #include "res/Templates.h"
 
 namespace app {
@@ -52,6 +57,14 @@ bool CMERAKOAppDlg::OnInitDialog()
         addAction(separator);
         addAction(m_aboutAction);
         setContextMenuPolicy(Qt::ActionsContextMenu);
+#ifdef Q_OS_WIN
+        // Windows has a system menu of its own: the item goes there as well, after a separator.
+        if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
+            const std::wstring text = aboutText.toStdWString();
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_STRING, kIdmAboutBox, text.c_str());
+        }
+#endif
     }
 
     setWindowIcon(m_icon);
@@ -70,6 +83,20 @@ void CMERAKOAppDlg::OnSysCommand(unsigned id)
         about.DoModal(this);
     }
 }
+
+#ifdef Q_OS_WIN
+bool CMERAKOAppDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    const auto* msg = static_cast<const MSG*>(message);
+    if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND &&
+        (msg->wParam & 0xFFF0) == kIdmAboutBox) {
+        RunHandler([this, id = static_cast<unsigned>(msg->wParam)] { OnSysCommand(id); });
+        *result = 0;
+        return true;
+    }
+    return ui::CDialogBase::nativeEvent(eventType, message, result);
+}
+#endif
 
 void CMERAKOAppDlg::paintEvent(QPaintEvent* event)
 {

@@ -42,6 +42,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+#ifdef Q_OS_WIN
+    // The About item of the native system menu.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
 
 private:
     QIcon m_icon;
