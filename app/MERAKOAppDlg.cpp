@@ -5,6 +5,8 @@
 
 #ifdef Q_OS_WIN
 #include <string>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
 
