@@ -97,6 +97,21 @@ bool CI2CForm::CheckAddressSize(const Target& target)
     return false;
 }
 
+bool CI2CForm::PointAtRegister(const Target& target, device::CAnswerBuffer& answer)
+{
+    if (target.addressSize == 0)
+        return true;
+    const auto address = AddressBytes(target.address, target.addressSize);
+    if (!device::SendDeviceCommand(
+            Link(), this, device::cmd::I2cWrite(target.bus, target.slave, address), answer))
+        return false;
+    if (!device::AnswerHasOK(answer.Text())) {
+        ui::ErrorBox(this, kNoDevice);
+        return false;
+    }
+    return true;
+}
+
 void CI2CForm::OnReadReg()
 {
     device::CAnswerBuffer answer;
@@ -104,16 +119,8 @@ void CI2CForm::OnReadReg()
     if (!CheckAddressSize(target))
         return;
 
-    if (target.addressSize > 0) {
-        const auto address = AddressBytes(target.address, target.addressSize);
-        if (!device::SendDeviceCommand(
-                Link(), this, device::cmd::I2cWrite(target.bus, target.slave, address), answer))
-            return;
-        if (!device::AnswerHasOK(answer.Text())) {
-            ui::ErrorBox(this, kNoDevice);
-            return;
-        }
-    }
+    if (!PointAtRegister(target, answer))
+        return;
     if (!device::SendDeviceCommand(Link(), this, device::cmd::I2cReadOne(target.bus, target.slave),
                                    answer))
         return;
@@ -158,16 +165,8 @@ void CI2CForm::OnReadArray()
         return;
     }
 
-    if (target.addressSize > 0) {
-        const auto address = AddressBytes(target.address, target.addressSize);
-        if (!device::SendDeviceCommand(
-                Link(), this, device::cmd::I2cWrite(target.bus, target.slave, address), answer))
-            return;
-        if (!device::AnswerHasOK(answer.Text())) {
-            ui::ErrorBox(this, kNoDevice);
-            return;
-        }
-    }
+    if (!PointAtRegister(target, answer))
+        return;
     const QString read =
         device::cmd::I2cRead(target.bus, target.slave, static_cast<int32_t>(count));
     if (!device::SendDeviceCommand(Link(), this, read, answer))

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "device/Exchange.h"
 #include "pages/PageForm.h"
 #include "views/HexEdit.h"
 
@@ -58,6 +59,9 @@ private:
     Target ReadTarget() const;
     // Shows "4 byte max reg address allowed" for a size above 4; true when the size passes.
     bool CheckAddressSize(const Target& target);
+    // Points the device at the register before a read: the address write for sizes 1 to 4, or
+    // nothing for size 0. False, reported, when the exchange fails or the device does not answer.
+    bool PointAtRegister(const Target& target, device::CAnswerBuffer& answer);
 
     views::CHEXEdit m_dataView;
 
