@@ -88,6 +88,21 @@ void CDialogBase::Build()
     ConnectMessageMap();
 }
 
+namespace {
+
+// A multi-line edit as a template describes it: lines never wrap (automatic horizontal
+// scrolling without a bar), and a vertical bar only where the style asks for one.
+void SetUpMultiLineEdit(QPlainTextEdit* edit, unsigned controlStyle)
+{
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->setReadOnly(controlStyle & style::kReadOnly);
+    edit->setVerticalScrollBarPolicy((controlStyle & style::kVScroll) ? Qt::ScrollBarAlwaysOn
+                                                                      : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+} // namespace
+
 QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
 {
     const QString text = QString::fromUtf8(control.text ? control.text : "");
@@ -99,13 +114,8 @@ QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
         // Adopted: the dialog's own member object stands for this control.
         widget = it->second;
         widget->setParent(this);
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            edit->setReadOnly(control.style & style::kReadOnly);
-            edit->setVerticalScrollBarPolicy(
-                (control.style & style::kVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        }
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+            SetUpMultiLineEdit(edit, control.style);
     } else {
         switch (control.kind) {
         case Kind::Custom:
@@ -140,20 +150,13 @@ QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
         case Kind::Edit: {
             if (control.style & style::kMultiLine) {
                 auto* edit = new QPlainTextEdit(this);
-                edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-                edit->setReadOnly(control.style & style::kReadOnly);
+                SetUpMultiLineEdit(edit, control.style);
                 widget = edit;
             } else {
                 auto* edit = new QLineEdit(this);
                 edit->setReadOnly(control.style & style::kReadOnly);
                 edit->setFrame(control.style & style::kBorder);
                 widget = edit;
-            }
-            if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-                edit->setVerticalScrollBarPolicy((control.style & style::kVScroll)
-                                                     ? Qt::ScrollBarAlwaysOn
-                                                     : Qt::ScrollBarAlwaysOff);
-                edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             }
             break;
         }

@@ -30,11 +30,6 @@ using testing_support::DumpOf;
 
 class I2CPage : public testing_support::CPageFixture<CI2CForm> {
 protected:
-    void Reset()
-    {
-        fake.calls.clear();
-        messages.Clear();
-    }
     void SetRegister(const QString& size, const QString& address)
     {
         Type(CI2CForm::kIdRegAddressSize, size);

@@ -17,11 +17,6 @@ using testing_support::DumpOf;
 
 class SPIPage : public testing_support::CPageFixture<CSPIForm> {
 protected:
-    void Reset()
-    {
-        fake.calls.clear();
-        messages.Clear();
-    }
     QString Dump() const { return page->DataView().toPlainText(); }
     // Exactly these messages, each an error box owned by the page.
     void ExpectErrors(const std::vector<QString>& texts, const std::string& context = {})

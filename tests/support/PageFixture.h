@@ -67,6 +67,12 @@ protected:
         emit combo->activated(index);
     }
     QString Text(int id) const { return page->GetDlgItemText(id); }
+    // Forgets the calls and messages so far, so that a case sees only its own.
+    void Reset()
+    {
+        fake.calls.clear();
+        messages.Clear();
+    }
 
     device::CFakeDeviceLink fake;
     CMessageRecorder messages;
