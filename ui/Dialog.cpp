@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -18,6 +17,7 @@
 
 #include "ui/GroupFrame.h"
 #include "ui/MessageBox.h"
+#include "ui/RadioButton.h"
 
 namespace ui {
 
@@ -169,7 +169,7 @@ QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
             break;
         }
         case Kind::RadioButton: {
-            auto* radio = new QRadioButton(text, this);
+            auto* radio = new CRadioButton(text, this);
             radio->setChecked(control.style & style::kChecked);
             widget = radio;
             break;
@@ -233,11 +233,14 @@ QString CDialogBase::GetDlgItemText(int id) const
 void CDialogBase::SetDlgItemText(int id, const QString& text)
 {
     QWidget* w = GetDlgItem(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
+        // A field whose text was just set shows it from its first character, as a platform
+        // edit box does: a long answer must show its start, not its tail.
+        edit->setCursorPosition(0);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
         edit->setPlainText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w))
         button->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(text);

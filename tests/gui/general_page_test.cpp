@@ -43,6 +43,20 @@ TEST_F(GeneralPage, SendsTheFieldExactlyAsTyped)
     }
 }
 
+TEST_F(GeneralPage, ALongAnswerIsShownFromItsFirstCharacter)
+{
+    auto* response = page->Item<QLineEdit>(CGeneralForm::kIdResponse);
+    const std::string longAnswer = "OK," + std::string(400, 'x') + "\r\n";
+    fake.QueueAnswer(longAnswer);
+    Click(CGeneralForm::kIdSend);
+    ASSERT_EQ(Text(CGeneralForm::kIdResponse).size(), static_cast<qsizetype>(longAnswer.size()));
+    EXPECT_EQ(response->cursorPosition(), 0);
+    (void)response->grab(); // lays the field out as it is painted
+    EXPECT_LT(response->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+              response->width() / 4)
+        << "the start of the answer, with its OK, is in sight";
+}
+
 TEST_F(GeneralPage, SecondShorterAnswerReplacesTheFirstAndTypedText)
 {
     page->Item<QLineEdit>(CGeneralForm::kIdResponse)->setText("typed by the operator");

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -389,6 +390,39 @@ TEST_F(I2CPage, BusSpeedGoesToTheCheckedBusOnListChangeAndEitherRadioClick)
     EXPECT_EQ(fake.Commands(),
               (Commands{"i2c configure 2,0\r\n", "i2c configure 2,2\r\n", "i2c configure 1,2\r\n",
                         "i2c configure 1,2\r\n", "i2c configure 1,1\r\n"}));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(I2CPage, AnAccessiblePressOfARadioButtonActsAsOneClick)
+{
+    fake.defaultReply.answer = "OK\r\n";
+    auto* fpga = page->Item<QRadioButton>(CI2CForm::kIdFpgaI2c);
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(fpga);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->actionInterface(), nullptr);
+    EXPECT_EQ(item->role(), QAccessible::RadioButton);
+    EXPECT_EQ(item->text(QAccessible::Name), "FPGA I2C");
+    EXPECT_FALSE(item->state().checked);
+    const QStringList actions = item->actionInterface()->actionNames();
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::pressAction()));
+
+    // Whichever action a screen reader uses, it is one click: checked, and the speed sent once.
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(fpga->isChecked());
+    EXPECT_TRUE(item->state().checked);
+    EXPECT_EQ(fake.Commands(), (Commands{"i2c configure 2,0\r\n"}));
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(fpga->isChecked()) << "a press of the checked button keeps it checked";
+    EXPECT_EQ(fake.Commands(), (Commands{"i2c configure 2,0\r\n", "i2c configure 2,0\r\n"}));
+
+    auto* mcu = page->Item<QRadioButton>(CI2CForm::kIdMcuI2c);
+    QAccessible::queryAccessibleInterface(mcu)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(mcu->isChecked());
+    EXPECT_FALSE(fpga->isChecked());
+    EXPECT_EQ(fake.Commands().size(), 3u);
+    EXPECT_EQ(fake.Commands().back(), "i2c configure 1,0\r\n");
     EXPECT_TRUE(messages.messages.empty());
 }
 
