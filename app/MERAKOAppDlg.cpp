@@ -21,6 +21,13 @@ CAboutDlg::CAboutDlg() : ui::CDialogBase(res::Template(res::kIdAboutBox))
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
 
+bool CAboutDlg::OnInitDialog()
+{
+    // A fixed frame on every platform, not only where the window manager honours the hint.
+    setFixedSize(size());
+    return ui::CDialogBase::OnInitDialog();
+}
+
 const char* const CMERAKOAppDlg::kTabCaptions[kTabCount] = {
     "General", "Memory",
     "I/O",     "I2C",
@@ -51,21 +58,23 @@ bool CMERAKOAppDlg::OnInitDialog()
     // the context menu of the window background and the tab strip.
     const QString aboutText = res::LoadString(res::kIdsAboutBox);
     if (!aboutText.isEmpty()) {
-        auto* separator = new QAction(this);
-        separator->setSeparator(true);
         m_aboutAction = new QAction(aboutText, this);
         connect(m_aboutAction, &QAction::triggered, this,
                 [this] { RunHandler([this] { OnSysCommand(kIdmAboutBox); }); });
-        addAction(separator);
-        addAction(m_aboutAction);
-        setContextMenuPolicy(Qt::ActionsContextMenu);
 #ifdef Q_OS_WIN
-        // Windows has a system menu of its own: the item goes there as well, after a separator.
+        // Windows has a system menu of its own: the item goes there, after a separator, and
+        // nowhere else.
         if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
             const std::wstring text = aboutText.toStdWString();
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             AppendMenuW(menu, MF_STRING, kIdmAboutBox, text.c_str());
         }
+#else
+        auto* separator = new QAction(this);
+        separator->setSeparator(true);
+        addAction(separator);
+        addAction(m_aboutAction);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
 #endif
     }
 

@@ -15,6 +15,7 @@ class CAboutDlg final : public ui::CDialogBase {
 
 public:
     CAboutDlg();
+    bool OnInitDialog() override;
 };
 
 // The main window: a fixed-size dialog that carries the page tab control and nothing else.

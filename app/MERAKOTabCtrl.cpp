@@ -51,6 +51,9 @@ CMERAKOTabCtrl::CMERAKOTabCtrl(device::IDeviceLink& link) : m_tabBar(new QTabBar
     m_tabBar->setStyle(&m_tabStyle);
     // The tab strip is not a tab stop; a click on it still moves the focus into the new page.
     m_tabBar->setFocusPolicy(Qt::ClickFocus);
+    // Only a click or the keyboard picks a page: the wheel over the strip, which Qt turns into a
+    // page change, does nothing.
+    m_tabBar->installEventFilter(this);
     // The page follows the selection however it moved: mouse, keyboard or program.
     connect(m_tabBar, &QTabBar::currentChanged, this, &CMERAKOTabCtrl::OnSelectionChanged);
 }
@@ -66,6 +69,15 @@ void CMERAKOTabCtrl::InsertItem(int index, const QString& caption)
     const QSignalBlocker block(m_tabBar);
     m_tabBar->insertTab(index, caption);
     m_tabBar->resize(width(), m_tabBar->sizeHint().height());
+}
+
+bool CMERAKOTabCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tabBar && event->type() == QEvent::Wheel) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 pages::CPageForm* CMERAKOTabCtrl::Page(int index) const

@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,25 @@ TEST_F(AppShell, ThePageFollowsTheSelectedTabAndKeepsItsFields)
     });
 }
 
+TEST_F(AppShell, TheWheelOverTheTabStripNeverSwitchesPages)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        QTabBar* bar = tabs.TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(5).center());
+        ASSERT_EQ(tabs.CurrentPage(), 5);
+        const QPointF at = bar->tabRect(5).center();
+        for (int delta : {120, -120, 240, -240}) {
+            QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &wheel);
+            EXPECT_EQ(bar->currentIndex(), 5) << delta;
+            EXPECT_EQ(tabs.CurrentPage(), 5) << delta;
+        }
+        EXPECT_TRUE(tabs.Page(5)->isVisible());
+    });
+}
+
 TEST_F(AppShell, EnterNeverClosesAndEscapeInsideAPageDoesNothing)
 {
     bool stillOpen = false;
@@ -191,6 +211,11 @@ TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)
         EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
         EXPECT_EQ(actions.back()->text(), "&About MERAKO_App...");
         EXPECT_EQ(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
+        // Outside Windows the context menu is the window menu: the item is there once.
+        int aboutItems = 0;
+        for (QWidget* w : dialog.findChildren<QWidget*>())
+            aboutItems += static_cast<int>(w->actions().count(dialog.AboutAction()));
+        EXPECT_EQ(aboutItems + static_cast<int>(actions.count(dialog.AboutAction())), 1);
 
         const QRect before = dialog.geometry();
         bool aboutSeen = false;
@@ -206,6 +231,12 @@ TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)
             EXPECT_LE((about->geometry().center() - dialog.geometry().center()).manhattanLength(),
                       4)
                 << "centred over the main window";
+            // A fixed frame: the window manager cannot resize it either.
+            const QSize size = about->size();
+            EXPECT_EQ(about->minimumSize(), size);
+            EXPECT_EQ(about->maximumSize(), size);
+            about->resize(size + QSize(40, 30));
+            EXPECT_EQ(about->size(), size);
             QTest::mouseClick(about->Item<QPushButton>(ui::kIdOk), Qt::LeftButton);
         });
         actions.back()->trigger();
