@@ -92,8 +92,10 @@ void CSDRAMForm::OnDumpIntoFile()
     if (!path)
         return;
     // Written beside the target and put in its place only when complete: a write that fails
-    // part-way leaves the file that was there as it was.
+    // part-way leaves the file that was there as it was. Where the folder refuses the file
+    // beside it but the file itself may be written, it is written in place, as asked.
     QSaveFile file(*path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return;
     const qint64 written = size ? file.write(reinterpret_cast<const char*>(block.get()), size) : 0;

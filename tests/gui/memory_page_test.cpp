@@ -80,6 +80,7 @@ protected:
     }
 
     QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Folder() const { return m_dir.path(); }
     QStringList DirEntries() const
     {
         return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
@@ -285,6 +286,26 @@ TEST_F(MemoryPage, AWriteThatFailsPartWayLeavesTheEarlierFileAsItWas)
     ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
     EXPECT_EQ(Contents(Path("dump.bin")), earlier);
     EXPECT_EQ(DirEntries(), QStringList{"dump.bin"}) << "no partial file is left behind";
+}
+
+TEST_F(MemoryPage, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
+{
+    if (geteuid() == 0) {
+        std::printf("note: not tried: permissions do not bind root\n");
+        return;
+    }
+    Write(Path("dump.bin"), QByteArray(100, 'E'));
+    // The folder takes no new file, so nothing can be written beside the target.
+    ASSERT_TRUE(QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    Type(CSDRAMForm::kIdSize, "16");
+    files.choices = {Path("dump.bin")};
+    Click(CSDRAMForm::kIdDumpIntoFile);
+    QFile::setPermissions(Folder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    ExpectOneMessage("Buffer stored into the file", "Info", ui::Icon::None);
+    EXPECT_EQ(Contents(Path("dump.bin")), Memory(16));
+    EXPECT_EQ(DirEntries(), QStringList{"dump.bin"});
 }
 
 TEST_F(MemoryPage, RestoreSendsTheWholeFileFollowedByZeroBytes)
