@@ -28,15 +28,6 @@ bool CAboutDlg::OnInitDialog()
     return ui::CDialogBase::OnInitDialog();
 }
 
-const char* const CMERAKOAppDlg::kTabCaptions[kTabCount] = {
-    "General", "Memory",
-    "I/O",     "I2C",
-    "SPI",     "I2S (Audio)",
-    "MDIO",    "CAN",
-    "Camera",  "Waveform generator",
-    "PLL",     "SPI Flash Emulator",
-};
-
 CMERAKOAppDlg::CMERAKOAppDlg(device::IDeviceLink& link)
     : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(res::AppIcon()), m_tabCtrl(link)
 {
@@ -80,8 +71,9 @@ bool CMERAKOAppDlg::OnInitDialog()
 
     setWindowIcon(m_icon);
 
-    for (int i = 0; i < kTabCount; ++i)
-        m_tabCtrl.InsertItem(i, QString::fromUtf8(kTabCaptions[i]));
+    int index = 0;
+    for (const CPageEntry& page : PageTable())
+        m_tabCtrl.InsertItem(index++, QString::fromUtf8(page.caption));
     m_tabCtrl.CreatePages();
     // The focus is in the first page already: the tab strip is no tab stop.
     return false;

@@ -5,6 +5,7 @@
 
 #include "app/MERAKOTabCtrl.h"
 #include "device/DeviceLink.h"
+#include "res/ResourceIds.h"
 #include "ui/Dialog.h"
 
 namespace app {
@@ -24,9 +25,7 @@ class CMERAKOAppDlg final : public ui::CDialogBase {
 
 public:
     static constexpr unsigned kIdmAboutBox = 0x0010;
-    static constexpr int kIdTabControl = 1000;
-    static constexpr int kTabCount = 12;
-    static const char* const kTabCaptions[kTabCount];
+    using enum res::main_dialog::Id;
 
     explicit CMERAKOAppDlg(device::IDeviceLink& link);
     ~CMERAKOAppDlg() override;

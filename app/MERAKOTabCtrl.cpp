@@ -4,6 +4,7 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <algorithm>
+#include <iterator>
 
 #include "pages/EIO.h"
 #include "pages/GeneralForm.h"
@@ -27,22 +28,41 @@ int CCompactTabStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
     return value;
 }
 
+namespace {
+
+template <class Page> std::unique_ptr<pages::CPageForm> Make(device::IDeviceLink& link)
+{
+    return std::make_unique<Page>(link);
+}
+
+// The panel's pages in tab order: a page's index is its tab's index.
+constexpr CPageEntry kPageTable[] = {
+    {"General", Make<pages::CGeneralForm>},
+    {"Memory", Make<pages::CSDRAMForm>},
+    {"I/O", Make<pages::CEIO>},
+    {"I2C", Make<pages::CI2CForm>},
+    {"SPI", Make<pages::CSPIForm>},
+    {"I2S (Audio)", Make<pages::CI2SForm>},
+    {"MDIO", Make<pages::CMDIOForm>},
+    {"CAN", Make<pages::CCANForm>},
+    {"Camera", Make<pages::CCameraForm>},
+    {"Waveform generator", Make<pages::CWFGForm>},
+    {"PLL", Make<pages::CPLLForm>},
+    {"SPI Flash Emulator", Make<pages::CSPIFEmuForm>},
+};
+static_assert(std::size(kPageTable) <= CMERAKOTabCtrl::kMaxPages);
+
+} // namespace
+
+std::span<const CPageEntry> PageTable()
+{
+    return kPageTable;
+}
+
 CMERAKOTabCtrl::CMERAKOTabCtrl(device::IDeviceLink& link) : m_tabBar(new QTabBar(this))
 {
-    // The page table: a page's index is its tab's index.
-    m_pages[0] = std::make_unique<pages::CGeneralForm>(link);
-    m_pages[1] = std::make_unique<pages::CSDRAMForm>(link);
-    m_pages[2] = std::make_unique<pages::CEIO>(link);
-    m_pages[3] = std::make_unique<pages::CI2CForm>(link);
-    m_pages[4] = std::make_unique<pages::CSPIForm>(link);
-    m_pages[5] = std::make_unique<pages::CI2SForm>(link);
-    m_pages[6] = std::make_unique<pages::CMDIOForm>(link);
-    m_pages[7] = std::make_unique<pages::CCANForm>(link);
-    m_pages[8] = std::make_unique<pages::CCameraForm>(link);
-    m_pages[9] = std::make_unique<pages::CWFGForm>(link);
-    m_pages[10] = std::make_unique<pages::CPLLForm>(link);
-    m_pages[11] = std::make_unique<pages::CSPIFEmuForm>(link);
-    m_pageCount = kPageCount;
+    for (const CPageEntry& entry : kPageTable)
+        m_pages[m_pageCount++] = entry.make(link);
 
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);
@@ -58,11 +78,7 @@ CMERAKOTabCtrl::CMERAKOTabCtrl(device::IDeviceLink& link) : m_tabBar(new QTabBar
     connect(m_tabBar, &QTabBar::currentChanged, this, &CMERAKOTabCtrl::OnSelectionChanged);
 }
 
-CMERAKOTabCtrl::~CMERAKOTabCtrl()
-{
-    for (int i = 0; i < m_pageCount; ++i)
-        m_pages[i].reset();
-}
+CMERAKOTabCtrl::~CMERAKOTabCtrl() = default;
 
 void CMERAKOTabCtrl::InsertItem(int index, const QString& caption)
 {

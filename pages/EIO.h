@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/PageForm.h"
+#include "res/ResourceIds.h"
 
 namespace pages {
 
@@ -16,10 +17,7 @@ public:
     static constexpr int kPinCount = 16;
     static constexpr int kSlotCount = 24;
 
-    enum : int {
-        kIdPinList0 = 1017, // the list of pin n is kIdPinList0 + n
-        kIdUpdate = 1033,
-    };
+    using enum res::eio_form::Id;
 
 protected:
     void ConnectMessageMap() override;

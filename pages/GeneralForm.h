@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/PageForm.h"
+#include "res/ResourceIds.h"
 
 namespace pages {
 
@@ -13,17 +14,7 @@ public:
 
     bool OnInitDialog() override;
 
-    enum : int {
-        kIdCommand = 1001,
-        kIdResponse = 1002,
-        kIdSend = 1003,
-        kIdVoltageOff = 1004,
-        kIdUploadFirmware = 1005,
-        kIdVoltage3V3 = 1006,
-        kIdVoltage2V5 = 1007,
-        kIdVoltage1V8 = 1008,
-        kIdLoadDefaultFirmware = 1051,
-    };
+    using enum res::general_form::Id;
 
 protected:
     void ConnectMessageMap() override;

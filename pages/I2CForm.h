@@ -4,6 +4,7 @@
 
 #include "device/Exchange.h"
 #include "pages/PageForm.h"
+#include "res/ResourceIds.h"
 #include "views/HexEdit.h"
 
 namespace pages {
@@ -19,22 +20,7 @@ public:
 
     views::CHEXEdit& DataView() { return m_dataView; }
 
-    enum : int {
-        kIdFpgaI2c = 1010,
-        kIdByteCount = 1011,
-        kIdReadReg = 1012,
-        kIdSlaveAddress = 1013,
-        kIdWriteReg = 1014,
-        kIdRegValue = 1015,
-        kIdBaudrate = 1016,
-        kIdRegAddressSize = 1017,
-        kIdBusScan = 1018,
-        kIdRegAddress = 1019,
-        kIdReadArray = 1020,
-        kIdWriteBuffer = 1021,
-        kIdMcuI2c = 1050,
-        kIdDataView = 1052,
-    };
+    using enum res::i2c_form::Id;
 
 protected:
     void ConnectMessageMap() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/PageForm.h"
+#include "res/ResourceIds.h"
 
 namespace pages {
 
@@ -13,13 +14,7 @@ public:
 
     bool OnInitDialog() override;
 
-    enum : int {
-        kIdPhyAddress = 1034,
-        kIdRegisterAddress = 1035,
-        kIdRegisterValue = 1036,
-        kIdRead = 1037,
-        kIdWrite = 1038,
-    };
+    using enum res::mdio_form::Id;
 
 protected:
     void ConnectMessageMap() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/PageForm.h"
+#include "res/ResourceIds.h"
 
 namespace pages {
 
@@ -13,11 +14,7 @@ public:
 
     bool OnInitDialog() override;
 
-    enum : int {
-        kIdFrequency = 1038,
-        kIdSet = 1039,
-        kIdGet = 1040,
-    };
+    using enum res::pll_form::Id;
 
 protected:
     void ConnectMessageMap() override;

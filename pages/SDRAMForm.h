@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pages/PageForm.h"
+#include "res/ResourceIds.h"
 #include "views/HexEdit.h"
 
 namespace pages {
@@ -27,13 +28,7 @@ public:
 
     const views::CHEXEdit& HexView() const { return m_hexView; }
 
-    enum : int {
-        kIdHexView = 1005,
-        kIdReadMem = 1006,
-        kIdSize = 1007,
-        kIdRestoreFromFile = 1009,
-        kIdDumpIntoFile = 1053,
-    };
+    using enum res::sdram_form::Id;
 
 protected:
     void ConnectMessageMap() override;

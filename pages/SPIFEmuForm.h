@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/PageForm.h"
+#include "res/ResourceIds.h"
 
 namespace pages {
 
@@ -14,12 +15,7 @@ public:
 
     bool OnInitDialog() override;
 
-    enum : int {
-        kIdImageSize = 1056,
-        kIdEmulatorStart = 1058,
-        kIdEmulatorStop = 1059,
-        kIdLoadFirmware = 1060,
-    };
+    using enum res::spif_emu_form::Id;
 
 protected:
     void ConnectMessageMap() override;

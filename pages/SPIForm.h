@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/PageForm.h"
+#include "res/ResourceIds.h"
 #include "views/HexEdit.h"
 
 namespace pages {
@@ -16,18 +17,7 @@ public:
 
     views::CHEXEdit& DataView() { return m_dataView; }
 
-    enum : int {
-        kIdReadArray = 1040,
-        kIdDataView = 1041,
-        kIdConfigure = 1042,
-        kIdNcsPolarity = 1043,
-        kIdClkPolarity = 1044,
-        kIdClkPhase = 1045,
-        kIdFirstBit = 1046,
-        kIdClkFreq = 1047,
-        kIdSize = 1048,
-        kIdTxFill = 1049,
-    };
+    using enum res::spi_form::Id;
 
 protected:
     void ConnectMessageMap() override;

@@ -8,21 +8,23 @@ using namespace ui::style;
 
 namespace {
 
+using enum main_dialog::Id;
+
 constexpr ControlTemplate kAboutControls[] = {
     {kNoId, Kind::Icon, "", 14, 14, 20, 20, 0},
     {kNoId, Kind::Label, "MERAKO Application", 42, 14, 114, 8, 0},
-    {1, Kind::PushButton, "OK", 113, 41, 50, 14, kTabStop | kGroup | kDefault},
+    {kIdOk, Kind::PushButton, "OK", 113, 41, 50, 14, kTabStop | kGroup | kDefault},
 };
 
 constexpr ControlTemplate kMainControls[] = {
-    {1000, Kind::Custom, "", 7, 7, 521, 233, 0},
+    {kIdTabControl, Kind::Custom, "", 7, 7, 521, 233, 0},
 };
 
 } // namespace
 
-const DialogTemplate kTemplate100 = {100, "About MERAKO_App", 170, 62, "MS Shell Dlg",
-                                     8,   kAboutControls};
-const DialogTemplate kTemplate102 = {102, "MERAKO - Application", 535, 247, "MS Shell Dlg",
-                                     8,   kMainControls};
+const DialogTemplate kTemplate100 = {kIdAboutBox, "About MERAKO_App", 170, 62, "MS Shell Dlg",
+                                     8,           kAboutControls};
+const DialogTemplate kTemplate102 = {
+    kIdMainDialog, "MERAKO - Application", 535, 247, "MS Shell Dlg", 8, kMainControls};
 
 } // namespace res

@@ -8,21 +8,23 @@ using namespace ui::style;
 
 namespace {
 
+using enum sdram_form::Id;
+
 constexpr ControlTemplate kControls[] = {
     {kNoId, Kind::GroupBox, "Memory buffer (SDRAM)", 7, 7, 444, 198, 0},
     {kNoId, Kind::Label, "Hex dump:", 14, 20, 36, 8, 0},
-    {1005, Kind::Edit, "", 14, 33, 281, 164,
+    {kIdHexView, Kind::Edit, "", 14, 33, 281, 164,
      kBorder | kVScroll | kAutoVScroll | kAutoHScroll | kMultiLine | kTabStop},
-    {1006, Kind::PushButton, "Read mem (Dump)", 373, 57, 68, 14, kTabStop},
-    {1007, Kind::Edit, "", 307, 58, 61, 14, kBorder | kAutoHScroll | kTabStop},
+    {kIdReadMem, Kind::PushButton, "Read mem (Dump)", 373, 57, 68, 14, kTabStop},
+    {kIdSize, Kind::Edit, "", 307, 58, 61, 14, kBorder | kAutoHScroll | kTabStop},
     {kNoId, Kind::Label, "Size (in bytes):", 307, 44, 49, 8, 0},
     {kNoId, Kind::GroupBox, "Control", 299, 30, 149, 167, 0},
-    {1053, Kind::PushButton, "Dump into file", 374, 76, 68, 14, kTabStop},
-    {1009, Kind::PushButton, "Restore from file", 374, 96, 68, 14, kTabStop},
+    {kIdDumpIntoFile, Kind::PushButton, "Dump into file", 374, 76, 68, 14, kTabStop},
+    {kIdRestoreFromFile, Kind::PushButton, "Restore from file", 374, 96, 68, 14, kTabStop},
 };
 
 } // namespace
 
-const DialogTemplate kTemplate133 = {133, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kTemplate133 = {kIdSdramForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
 
 } // namespace res

@@ -8,48 +8,50 @@ using namespace ui::style;
 
 namespace {
 
+using enum eio_form::Id;
+
 constexpr unsigned kList = kVScroll | kTabStop;
 
 constexpr ControlTemplate kControls[] = {
     {kNoId, Kind::GroupBox, "External I/O", 7, 7, 444, 198, 0},
     {kNoId, Kind::Label, "Pin 0:", 17, 26, 27, 8, 0},
-    {1017, Kind::DropList, "", 47, 24, 81, 30, kList},
+    {kIdPinList0, Kind::DropList, "", 47, 24, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 1:", 17, 42, 27, 8, 0},
-    {1018, Kind::DropList, "", 47, 40, 81, 30, kList},
+    {kIdPinList0 + 1, Kind::DropList, "", 47, 40, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 2:", 17, 58, 27, 8, 0},
-    {1019, Kind::DropList, "", 47, 56, 81, 30, kList},
+    {kIdPinList0 + 2, Kind::DropList, "", 47, 56, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 3:", 17, 74, 27, 8, 0},
-    {1020, Kind::DropList, "", 47, 72, 81, 30, kList},
+    {kIdPinList0 + 3, Kind::DropList, "", 47, 72, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 4:", 17, 89, 27, 8, 0},
-    {1021, Kind::DropList, "", 47, 88, 81, 30, kList},
+    {kIdPinList0 + 4, Kind::DropList, "", 47, 88, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 5:", 17, 105, 27, 8, 0},
-    {1022, Kind::DropList, "", 47, 104, 81, 30, kList},
+    {kIdPinList0 + 5, Kind::DropList, "", 47, 104, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 6:", 17, 121, 27, 8, 0},
-    {1023, Kind::DropList, "", 47, 120, 81, 30, kList},
+    {kIdPinList0 + 6, Kind::DropList, "", 47, 120, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 7:", 17, 137, 27, 8, 0},
-    {1024, Kind::DropList, "", 47, 136, 81, 30, kList},
+    {kIdPinList0 + 7, Kind::DropList, "", 47, 136, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 8:", 168, 25, 27, 8, 0},
-    {1025, Kind::DropList, "", 198, 24, 81, 30, kList},
+    {kIdPinList0 + 8, Kind::DropList, "", 198, 24, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 9:", 168, 41, 27, 8, 0},
-    {1026, Kind::DropList, "", 198, 40, 81, 30, kList},
+    {kIdPinList0 + 9, Kind::DropList, "", 198, 40, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 10:", 168, 57, 27, 8, 0},
-    {1027, Kind::DropList, "", 198, 56, 81, 30, kList},
+    {kIdPinList0 + 10, Kind::DropList, "", 198, 56, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 11:", 168, 73, 27, 8, 0},
-    {1028, Kind::DropList, "", 198, 72, 81, 30, kList},
+    {kIdPinList0 + 11, Kind::DropList, "", 198, 72, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 12:", 168, 89, 27, 8, 0},
-    {1029, Kind::DropList, "", 198, 88, 81, 30, kList},
+    {kIdPinList0 + 12, Kind::DropList, "", 198, 88, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 13:", 168, 105, 27, 8, 0},
-    {1030, Kind::DropList, "", 198, 104, 81, 30, kList},
+    {kIdPinList0 + 13, Kind::DropList, "", 198, 104, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 14:", 168, 121, 27, 8, 0},
-    {1031, Kind::DropList, "", 198, 120, 81, 30, kList},
+    {kIdPinList0 + 14, Kind::DropList, "", 198, 120, 81, 30, kList},
     {kNoId, Kind::Label, "Pin 15:", 168, 137, 27, 8, 0},
-    {1032, Kind::DropList, "", 198, 136, 81, 30, kList},
+    {kIdPinList0 + 15, Kind::DropList, "", 198, 136, 81, 30, kList},
     {kNoId, Kind::GroupBox, "Pin multiplexer", 295, 15, 148, 72, 0},
-    {1033, Kind::PushButton, "Update multiplexer", 305, 28, 123, 14, kTabStop},
+    {kIdUpdate, Kind::PushButton, "Update multiplexer", 305, 28, 123, 14, kTabStop},
 };
 
 } // namespace
 
-const DialogTemplate kTemplate135 = {135, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kTemplate135 = {kIdEioForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
 
 } // namespace res

@@ -8,6 +8,8 @@ using namespace ui::style;
 
 namespace {
 
+using enum spi_form::Id;
+
 constexpr unsigned kField = kBorder | kTabStop | kAutoHScroll;
 constexpr unsigned kList = kVScroll | kTabStop;
 
@@ -15,32 +17,32 @@ constexpr unsigned kList = kVScroll | kTabStop;
 // units wider, so that a substituted face with slightly wider letters cannot push a word of the
 // caption onto a second, hidden line. No label reaches its neighbour.
 constexpr ControlTemplate kControls[] = {
-    {1040, Kind::PushButton, "Read array", 301, 141, 63, 14, kTabStop},
-    {1041, Kind::Edit, "", 14, 33, 266, 164,
+    {kIdReadArray, Kind::PushButton, "Read array", 301, 141, 63, 14, kTabStop},
+    {kIdDataView, Kind::Edit, "", 14, 33, 266, 164,
      kMultiLine | kAutoVScroll | kAutoHScroll | kVScroll | kBorder | kTabStop},
     {kNoId, Kind::GroupBox, "SPI operations", 7, 7, 498, 198, 0},
     {kNoId, Kind::GroupBox, "Commands", 294, 126, 203, 71, 0},
     {kNoId, Kind::Label, "Data view:", 14, 20, 40, 8, 0},
     {kNoId, Kind::GroupBox, "Control", 294, 14, 203, 109, 0},
     {kNoId, Kind::Label, "nCS polarity:", 301, 25, 46, 8, 0},
-    {1043, Kind::DropList, "", 300, 36, 48, 14, kList},
+    {kIdNcsPolarity, Kind::DropList, "", 300, 36, 48, 14, kList},
     {kNoId, Kind::Label, "CLK polarity:", 356, 25, 46, 8, 0},
-    {1044, Kind::DropList, "", 355, 36, 48, 14, kList},
+    {kIdClkPolarity, Kind::DropList, "", 355, 36, 48, 14, kList},
     {kNoId, Kind::Label, "CLK phase:", 414, 25, 41, 8, 0},
-    {1045, Kind::DropList, "", 412, 36, 48, 14, kList},
+    {kIdClkPhase, Kind::DropList, "", 412, 36, 48, 14, kList},
     {kNoId, Kind::Label, "First bit:", 301, 52, 32, 8, 0},
-    {1046, Kind::DropList, "", 300, 63, 48, 14, kList},
+    {kIdFirstBit, Kind::DropList, "", 300, 63, 48, 14, kList},
     {kNoId, Kind::Label, "CLK freq (kHz):", 356, 52, 54, 8, 0},
-    {1047, Kind::Edit, "", 355, 62, 49, 14, kField},
-    {1042, Kind::PushButton, "SPI configure", 411, 60, 66, 16, kTabStop},
-    {1048, Kind::Edit, "", 300, 91, 57, 14, kField},
+    {kIdClkFreq, Kind::Edit, "", 355, 62, 49, 14, kField},
+    {kIdConfigure, Kind::PushButton, "SPI configure", 411, 60, 66, 16, kTabStop},
+    {kIdSize, Kind::Edit, "", 300, 91, 57, 14, kField},
     {kNoId, Kind::Label, "Size (in bytes):", 302, 80, 53, 8, 0},
     {kNoId, Kind::Label, "TX fill value:", 364, 80, 44, 8, 0},
-    {1049, Kind::Edit, "", 363, 91, 41, 14, kField},
+    {kIdTxFill, Kind::Edit, "", 363, 91, 41, 14, kField},
 };
 
 } // namespace
 
-const DialogTemplate kTemplate136 = {136, "", 513, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kTemplate136 = {kIdSpiForm, "", 513, 212, "MS Shell Dlg", 8, kControls};
 
 } // namespace res

@@ -8,6 +8,8 @@ using namespace ui::style;
 
 namespace {
 
+using enum mdio_form::Id;
+
 constexpr unsigned kField = kBorder | kTabStop | kAutoHScroll;
 
 constexpr ControlTemplate kControls[] = {
@@ -15,15 +17,15 @@ constexpr ControlTemplate kControls[] = {
     {kNoId, Kind::Label, "PHY address:", 21, 25, 44, 8, kGroup},
     {kNoId, Kind::Label, "PHY register address:", 21, 59, 70, 8, kGroup},
     {kNoId, Kind::Label, "PHY register value:", 21, 97, 62, 8, kGroup},
-    {1034, Kind::Edit, "", 21, 36, 75, 14, kField},
-    {1035, Kind::Edit, "", 21, 73, 75, 14, kField},
-    {1036, Kind::Edit, "", 21, 112, 75, 14, kField},
-    {1037, Kind::PushButton, "MDIO read", 139, 35, 101, 14, kTabStop},
-    {1038, Kind::PushButton, "MDIO write", 139, 72, 101, 14, kTabStop},
+    {kIdPhyAddress, Kind::Edit, "", 21, 36, 75, 14, kField},
+    {kIdRegisterAddress, Kind::Edit, "", 21, 73, 75, 14, kField},
+    {kIdRegisterValue, Kind::Edit, "", 21, 112, 75, 14, kField},
+    {kIdRead, Kind::PushButton, "MDIO read", 139, 35, 101, 14, kTabStop},
+    {kIdWrite, Kind::PushButton, "MDIO write", 139, 72, 101, 14, kTabStop},
 };
 
 } // namespace
 
-const DialogTemplate kTemplate138 = {138, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kTemplate138 = {kIdMdioForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
 
 } // namespace res

@@ -8,17 +8,19 @@ using namespace ui::style;
 
 namespace {
 
+using enum pll_form::Id;
+
 constexpr ControlTemplate kControls[] = {
     {kNoId, Kind::GroupBox, "PLL settings", 7, 7, 190, 175, 0},
     {kNoId, Kind::Label, "PLL frequency (kHz):", 15, 23, 68, 8, 0},
-    {1038, Kind::Edit, "", 15, 36, 160, 14, kBorder | kAutoHScroll | kTabStop},
-    {1039, Kind::PushButton, "Set frequency", 15, 58, 88, 14, kTabStop},
-    {1040, Kind::PushButton, "Get frequency", 15, 78, 88, 14, kTabStop},
+    {kIdFrequency, Kind::Edit, "", 15, 36, 160, 14, kBorder | kAutoHScroll | kTabStop},
+    {kIdSet, Kind::PushButton, "Set frequency", 15, 58, 88, 14, kTabStop},
+    {kIdGet, Kind::PushButton, "Get frequency", 15, 78, 88, 14, kTabStop},
     {kNoId, Kind::Label, "Allowed frequency range: 10MHz ... 810MHz", 17, 102, 171, 38, 0},
 };
 
 } // namespace
 
-const DialogTemplate kTemplate139 = {139, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kTemplate139 = {kIdPllForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
 
 } // namespace res

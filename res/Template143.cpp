@@ -8,17 +8,19 @@ using namespace ui::style;
 
 namespace {
 
+using enum spif_emu_form::Id;
+
 constexpr ControlTemplate kControls[] = {
     {kNoId, Kind::GroupBox, "Control", 7, 7, 386, 105, 0},
     {kNoId, Kind::Label, "Image size (bytes): ", 19, 25, 65, 8, 0},
-    {1056, Kind::Edit, "", 86, 23, 85, 14, kBorder | kAutoHScroll | kTabStop},
-    {1058, Kind::PushButton, "Emulator start", 19, 42, 62, 14, kTabStop},
-    {1059, Kind::PushButton, "Emulator stop", 109, 42, 62, 14, kTabStop},
-    {1060, Kind::PushButton, "Load firmware", 185, 22, 69, 14, kTabStop},
+    {kIdImageSize, Kind::Edit, "", 86, 23, 85, 14, kBorder | kAutoHScroll | kTabStop},
+    {kIdEmulatorStart, Kind::PushButton, "Emulator start", 19, 42, 62, 14, kTabStop},
+    {kIdEmulatorStop, Kind::PushButton, "Emulator stop", 109, 42, 62, 14, kTabStop},
+    {kIdLoadFirmware, Kind::PushButton, "Load firmware", 185, 22, 69, 14, kTabStop},
 };
 
 } // namespace
 
-const DialogTemplate kTemplate143 = {143, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kTemplate143 = {kIdSpifEmuForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
 
 } // namespace res

@@ -13,9 +13,10 @@ constexpr ControlTemplate kNoticeControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate137 = {137, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
-const DialogTemplate kTemplate140 = {140, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
-const DialogTemplate kTemplate141 = {141, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
-const DialogTemplate kTemplate142 = {142, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
+const DialogTemplate kTemplate137 = {kIdI2sForm, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
+const DialogTemplate kTemplate140 = {kIdCameraForm,  "", 458, 212, "MS Shell Dlg", 8,
+                                     kNoticeControls};
+const DialogTemplate kTemplate141 = {kIdWfgForm, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
+const DialogTemplate kTemplate142 = {kIdCanForm, "", 458, 212, "MS Shell Dlg", 8, kNoticeControls};
 
 } // namespace res

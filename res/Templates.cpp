@@ -1,60 +1,33 @@
 #include "res/Templates.h"
 
 #include <QFile>
-#include <array>
 #include <cstdlib>
-#include <utility>
 
 namespace res {
 
 namespace {
 
-constexpr std::array<int, 14> kAllIds = {kIdAboutBox, kIdMainDialog, kIdGeneralForm, kIdSdramForm,
-                                         kIdI2cForm,  kIdEioForm,    kIdSpiForm,     kIdI2sForm,
-                                         kIdMdioForm, kIdPllForm,    kIdCameraForm,  kIdWfgForm,
-                                         kIdCanForm,  kIdSpifEmuForm};
+// The one list of templates: lookup and the template checks both walk it.
+constexpr const ui::DialogTemplate* kTemplates[] = {
+    &kTemplate100, &kTemplate102, &kTemplate131, &kTemplate133, &kTemplate134,
+    &kTemplate135, &kTemplate136, &kTemplate137, &kTemplate138, &kTemplate139,
+    &kTemplate140, &kTemplate141, &kTemplate142, &kTemplate143,
+};
 
 } // namespace
 
 const ui::DialogTemplate& Template(int id)
 {
-    switch (id) {
-    case kIdAboutBox:
-        return kTemplate100;
-    case kIdMainDialog:
-        return kTemplate102;
-    case kIdGeneralForm:
-        return kTemplate131;
-    case kIdSdramForm:
-        return kTemplate133;
-    case kIdI2cForm:
-        return kTemplate134;
-    case kIdEioForm:
-        return kTemplate135;
-    case kIdSpiForm:
-        return kTemplate136;
-    case kIdI2sForm:
-        return kTemplate137;
-    case kIdMdioForm:
-        return kTemplate138;
-    case kIdPllForm:
-        return kTemplate139;
-    case kIdCameraForm:
-        return kTemplate140;
-    case kIdWfgForm:
-        return kTemplate141;
-    case kIdCanForm:
-        return kTemplate142;
-    case kIdSpifEmuForm:
-        return kTemplate143;
-    }
+    for (const ui::DialogTemplate* t : kTemplates)
+        if (t->id == id)
+            return *t;
     // A template number is a constant of the program; asking for another is a programming error.
     std::abort();
 }
 
-std::span<const int> AllTemplateIds()
+std::span<const ui::DialogTemplate* const> AllTemplates()
 {
-    return kAllIds;
+    return kTemplates;
 }
 
 QString LoadString(int id)

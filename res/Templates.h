@@ -4,36 +4,15 @@
 #include <QString>
 #include <span>
 
+#include "res/ResourceIds.h"
 #include "ui/DialogTemplate.h"
 
 namespace res {
 
-// Dialog template numbers.
-enum : int {
-    kIdAboutBox = 100,
-    kIdMainDialog = 102,
-    kIdGeneralForm = 131,
-    kIdSdramForm = 133,
-    kIdI2cForm = 134,
-    kIdEioForm = 135,
-    kIdSpiForm = 136,
-    kIdI2sForm = 137,
-    kIdMdioForm = 138,
-    kIdPllForm = 139,
-    kIdCameraForm = 140,
-    kIdWfgForm = 141,
-    kIdCanForm = 142,
-    kIdSpifEmuForm = 143,
-};
-
-// String table entries.
-enum : int {
-    kIdsAboutBox = 101,
-};
-
-// The template with this number; every template number above exists.
+// The template with this number; every template number of ResourceIds.h exists.
 const ui::DialogTemplate& Template(int id);
-std::span<const int> AllTemplateIds();
+// Every template of the program, each once.
+std::span<const ui::DialogTemplate* const> AllTemplates();
 
 // The string with this number, or an empty string.
 QString LoadString(int id);

@@ -12,6 +12,12 @@
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
 #include "device/fake/FakeDeviceLink.h"
+#include "pages/GeneralForm.h"
+#include "pages/I2CForm.h"
+#include "pages/MDIOForm.h"
+#include "pages/PLLForm.h"
+#include "pages/SPIFEmuForm.h"
+#include "pages/SPIForm.h"
 #include "tests/support/Recorders.h"
 
 namespace {
@@ -59,34 +65,37 @@ struct Field {
 };
 
 const Field kFields[] = {
-    {"I2C slave address", 3, 1013, 1012,
+    {"I2C slave address", 3, pages::CI2CForm::kIdSlaveAddress, pages::CI2CForm::kIdReadReg,
      [](uint32_t v) { return Format("i2c write 1,0x%llx,0x0\r\n", v & 0xFFFF); }},
-    {"I2C register address", 3, 1019, 1012,
+    {"I2C register address", 3, pages::CI2CForm::kIdRegAddress, pages::CI2CForm::kIdReadReg,
      [](uint32_t v) { return Format("i2c write 1,0x5d,0x%llx\r\n", v & 0xFF); }},
-    {"I2C register address size", 3, 1017, 1012,
+    {"I2C register address size", 3, pages::CI2CForm::kIdRegAddressSize,
+     pages::CI2CForm::kIdReadReg,
      [](uint32_t v) {
          return v == 0 ? std::string("i2c read 1,0x5d,1\r\n")
                        : std::string("!4 byte max reg address allowed");
      }},
-    {"I2C register value", 3, 1015, 1014,
+    {"I2C register value", 3, pages::CI2CForm::kIdRegValue, pages::CI2CForm::kIdWriteReg,
      [](uint32_t v) { return Format("i2c write 1,0x5d,0x0,0x%llx\r\n", v & 0xFF); }},
-    {"I2C byte count", 3, 1011, 1020,
+    {"I2C byte count", 3, pages::CI2CForm::kIdByteCount, pages::CI2CForm::kIdReadArray,
      [](uint32_t v) {
          return v <= 255 ? std::string("i2c write 1,0x5d,0x0\r\n")
                          : std::string("!Not more then 255 bytes array allowed");
      }},
-    {"SPI clock", 4, 1047, 1042,
+    {"SPI clock", 4, pages::CSPIForm::kIdClkFreq, pages::CSPIForm::kIdConfigure,
      [](uint32_t v) { return Format("spi configure 1,0,0,0,%lld,0\r\n", Signed(v * 1000u)); }},
-    {"SPI size", 4, 1048, 1040,
+    {"SPI size", 4, pages::CSPIForm::kIdSize, pages::CSPIForm::kIdReadArray,
      [](uint32_t v) { return Format("spi read 1,%lld\r\n", Signed(v)); }},
-    {"SPI TX fill", 4, 1049, 1040, [](uint32_t) { return std::string("spi read 1,128\r\n"); }},
-    {"MDIO PHY address", 6, 1034, 1037,
+    {"SPI TX fill", 4, pages::CSPIForm::kIdTxFill, pages::CSPIForm::kIdReadArray,
+     [](uint32_t) { return std::string("spi read 1,128\r\n"); }},
+    {"MDIO PHY address", 6, pages::CMDIOForm::kIdPhyAddress, pages::CMDIOForm::kIdRead,
      [](uint32_t v) { return Format("mdio read %lld,0\r\n", Signed(v)); }},
-    {"MDIO register", 6, 1035, 1037,
+    {"MDIO register", 6, pages::CMDIOForm::kIdRegisterAddress, pages::CMDIOForm::kIdRead,
      [](uint32_t v) { return Format("mdio read 1,%lld\r\n", Signed(v)); }},
-    {"MDIO value", 6, 1036, 1038,
+    {"MDIO value", 6, pages::CMDIOForm::kIdRegisterValue, pages::CMDIOForm::kIdWrite,
      [](uint32_t v) { return Format("mdio write 1,0,%lld\r\n", Signed(v)); }},
-    {"flash image size", 11, 1056, 1058,
+    {"flash image size", 11, pages::CSPIFEmuForm::kIdImageSize,
+     pages::CSPIFEmuForm::kIdEmulatorStart,
      [](uint32_t v) { return Format("spiflash start %lld\r\n", Signed(v)); }},
 };
 
@@ -162,9 +171,9 @@ TEST_F(BadInput, ThePllFieldReadsAnyTextAsANumberOfKilohertz)
     RunPanel([&](app::CMERAKOAppDlg& dialog) {
         pages::CPageForm* page = dialog.TabCtrl().Page(10);
         for (const auto& c : cases) {
-            page->Item<QLineEdit>(1038)->setText(c.text);
+            page->Item<QLineEdit>(pages::CPLLForm::kIdFrequency)->setText(c.text);
             fake.calls.clear();
-            QTest::mouseClick(page->Item<QPushButton>(1039), Qt::LeftButton);
+            QTest::mouseClick(page->Item<QPushButton>(pages::CPLLForm::kIdSet), Qt::LeftButton);
             ASSERT_EQ(fake.Commands().size(), 1u) << c.text.left(20).toStdString();
             EXPECT_EQ(fake.Commands()[0], c.sent) << c.text.left(20).toStdString();
         }
@@ -176,9 +185,10 @@ TEST_F(BadInput, TheConsoleSendsAnyTextAsItStands)
     RunPanel([&](app::CMERAKOAppDlg& dialog) {
         pages::CPageForm* page = dialog.TabCtrl().Page(0);
         for (const BadText& bad : BadTexts()) {
-            page->Item<QLineEdit>(1001)->setText(bad.text);
+            page->Item<QLineEdit>(pages::CGeneralForm::kIdCommand)->setText(bad.text);
             fake.calls.clear();
-            QTest::mouseClick(page->Item<QPushButton>(1003), Qt::LeftButton);
+            QTest::mouseClick(page->Item<QPushButton>(pages::CGeneralForm::kIdSend),
+                              Qt::LeftButton);
             ASSERT_EQ(fake.Commands().size(), 1u);
             std::string sent =
                 bad.text.toLatin1().toStdString(); // "?" for each character beyond Latin-1

@@ -214,7 +214,7 @@ TEST_F(PanelOnSim, PinsPhyAndPll)
             << "the reset clears itself";
 
         auto* io = Show(kIo);
-        auto* pin0 = io->Item<QComboBox>(1017);
+        auto* pin0 = io->Item<QComboBox>(pages::CEIO::kIdPinList0);
         pin0->setCurrentIndex(pin0->findText("CAM_D0"));
         Click(io, pages::CEIO::kIdUpdate);
 

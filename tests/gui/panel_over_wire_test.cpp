@@ -15,12 +15,6 @@
 #include "tests/lib/support/SimProcess.h"
 #include "tests/support/Recorders.h"
 
-namespace {
-
-constexpr int kPllFrequencyField = 1038;
-
-} // namespace
-
 TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
 {
     merakotest::CSimProcess sim;
@@ -37,7 +31,7 @@ TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
             ran = true;
             app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
             // The start-up read of the PLL page went over the wire.
-            EXPECT_EQ(tabs.Page(10)->GetDlgItemText(kPllFrequencyField), "100000.000");
+            EXPECT_EQ(tabs.Page(10)->GetDlgItemText(pages::CPLLForm::kIdFrequency), "100000.000");
             EXPECT_TRUE(messages.messages.empty());
 
             auto* general = tabs.Page(0);

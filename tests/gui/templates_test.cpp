@@ -33,11 +33,13 @@ public:
 
 TEST(Templates, ControlIdsAreUniqueWithinEachTemplate)
 {
-    for (int id : res::AllTemplateIds()) {
-        const ui::DialogTemplate& t = res::Template(id);
-        EXPECT_EQ(t.id, id);
+    std::set<int> templateIds;
+    for (const ui::DialogTemplate* t : res::AllTemplates()) {
+        const int id = t->id;
+        EXPECT_TRUE(templateIds.insert(id).second) << "template " << id << " listed twice";
+        EXPECT_EQ(&res::Template(id), t) << "lookup finds template " << id;
         std::set<int> seen;
-        for (const ui::ControlTemplate& control : t.controls) {
+        for (const ui::ControlTemplate& control : t->controls) {
             if (control.id == ui::kNoId)
                 continue;
             EXPECT_TRUE(seen.insert(control.id).second)
@@ -48,12 +50,13 @@ TEST(Templates, ControlIdsAreUniqueWithinEachTemplate)
 
 TEST(Templates, TabOrderIsTemplateOrder)
 {
-    for (int id : res::AllTemplateIds()) {
+    for (const ui::DialogTemplate* t : res::AllTemplates()) {
+        const int id = t->id;
         QWidget host;
-        CBuiltDialog dialog(res::Template(id));
+        CBuiltDialog dialog(*t);
         dialog.Create(&host);
         std::vector<QWidget*> expected;
-        for (const ui::ControlTemplate& control : res::Template(id).controls)
+        for (const ui::ControlTemplate& control : t->controls)
             if ((control.style & ui::style::kTabStop) && control.id != ui::kNoId)
                 expected.push_back(dialog.GetDlgItem(control.id));
         for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
@@ -75,9 +78,10 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
     // Liberation Sans has the widths the layouts were made with; another face may clip.
     EXPECT_EQ(QFontInfo(font).family(), "Liberation Sans") << "fonts-liberation is not installed";
 
-    for (int id : res::AllTemplateIds()) {
+    for (const ui::DialogTemplate* t : res::AllTemplates()) {
+        const int id = t->id;
         QWidget host;
-        CBuiltDialog dialog(res::Template(id));
+        CBuiltDialog dialog(*t);
         dialog.Create(&host);
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
             const QString text = label->text();
@@ -110,9 +114,10 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
 
 TEST(Templates, NoControlLiesOverAnother)
 {
-    for (int id : res::AllTemplateIds()) {
+    for (const ui::DialogTemplate* t : res::AllTemplates()) {
+        const int id = t->id;
         QWidget host;
-        CBuiltDialog dialog(res::Template(id));
+        CBuiltDialog dialog(*t);
         dialog.Create(&host);
         dialog.resize(
             dialog.Units().ToPixels(QSize(dialog.Template().width, dialog.Template().height)));
@@ -120,7 +125,8 @@ TEST(Templates, NoControlLiesOverAnother)
         std::vector<QWidget*> widgets;
         for (QObject* child : dialog.children()) {
             auto* w = qobject_cast<QWidget*>(child);
-            if (w && !qobject_cast<ui::CGroupFrame*>(w) && w->property("merako_id").toInt() != 1000)
+            if (w && !qobject_cast<ui::CGroupFrame*>(w) &&
+                w->property("merako_id").toInt() != res::main_dialog::kIdTabControl)
                 widgets.push_back(w);
         }
         for (std::size_t i = 0; i < widgets.size(); ++i) {
