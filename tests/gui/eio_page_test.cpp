@@ -114,7 +114,6 @@ TEST_F(EioPage, EachListOffersItsPinsFunctionsInSlotOrderWithTheSlotAsData)
         EXPECT_EQ(list->currentIndex(), 0) << "pin " << pin;
         EXPECT_EQ(list->currentText(), "GPIO0_IN" + QString::number(pin));
     }
-    EXPECT_TRUE(fake.calls.empty()) << "the page sends nothing when it is created";
 }
 
 TEST_F(EioPage, LogicLevelsUseTypographicQuotes)

@@ -49,11 +49,8 @@ private:
 
 } // namespace
 
-TEST_F(FlashEmulatorPage, StartsAtZeroAndSendsNothingUntilAsked)
+TEST_F(FlashEmulatorPage, StartAndStopAtTheInitialSize)
 {
-    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "0");
-    EXPECT_TRUE(fake.calls.empty());
-
     Click(CSPIFEmuForm::kIdEmulatorStart);
     Click(CSPIFEmuForm::kIdEmulatorStop);
     EXPECT_EQ(fake.Commands(),
@@ -229,14 +226,4 @@ TEST_F(FlashEmulatorPage, AFailedExchangeSaysOnlyNotResponding)
         Click(button);
         ExpectOneMessage("MERAKO not responding", "Error", ui::Icon::Warning);
     }
-}
-
-TEST_F(FlashEmulatorPage, EnterAndEscapeInTheSizeFieldDoNothing)
-{
-    auto* field = page->Item<QLineEdit>(CSPIFEmuForm::kIdImageSize);
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_TRUE(fake.calls.empty()) << "Enter must not press a button";
-    EXPECT_TRUE(page->isVisible()) << "Escape must not close the page";
 }

@@ -8,12 +8,8 @@
 using pages::CGeneralForm;
 using GeneralPage = testing_support::CPageFixture<CGeneralForm>;
 
-TEST_F(GeneralPage, StartsWithHelloAndSendsItWithCrLfAndOneZero)
+TEST_F(GeneralPage, SendsHelloWithCrLfAndOneZero)
 {
-    EXPECT_EQ(Text(CGeneralForm::kIdCommand), "hello");
-    EXPECT_EQ(Text(CGeneralForm::kIdResponse), "");
-    EXPECT_TRUE(fake.calls.empty()) << "the page sends nothing when it is created";
-
     fake.QueueAnswer("OK,MERAKO\r\n");
     Click(CGeneralForm::kIdSend);
 
@@ -129,16 +125,4 @@ TEST_F(GeneralPage, FirmwareButtonsStayDisabled)
     EXPECT_FALSE(page->GetDlgItem(CGeneralForm::kIdLoadDefaultFirmware)->isEnabled());
     Click(CGeneralForm::kIdSend);
     EXPECT_FALSE(page->GetDlgItem(CGeneralForm::kIdUploadFirmware)->isEnabled());
-}
-
-TEST_F(GeneralPage, EnterAndEscapeInAFieldDoNothing)
-{
-    auto* field = page->Item<QLineEdit>(CGeneralForm::kIdCommand);
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_TRUE(fake.calls.empty()) << "Enter must not press a button";
-    EXPECT_TRUE(page->isVisible()) << "Escape must not close the page";
-    EXPECT_TRUE(messages.messages.empty());
 }

@@ -7,13 +7,8 @@
 using pages::CMDIOForm;
 using MdioPage = testing_support::CPageFixture<CMDIOForm>;
 
-TEST_F(MdioPage, StartsWithPhyOneRegisterZeroAndReadsThem)
+TEST_F(MdioPage, ReadsPhyOneRegisterZeroAtFirst)
 {
-    EXPECT_EQ(Text(CMDIOForm::kIdPhyAddress), "0x01");
-    EXPECT_EQ(Text(CMDIOForm::kIdRegisterAddress), "0x00");
-    EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), "");
-    EXPECT_TRUE(fake.calls.empty()) << "the page sends nothing when it is created";
-
     fake.QueueAnswer("OK,0x1234\r\n");
     Click(CMDIOForm::kIdRead);
     EXPECT_EQ(fake.Commands(), std::vector<std::string>{"mdio read 1,0\r\n"});

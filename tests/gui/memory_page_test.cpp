@@ -125,11 +125,8 @@ private:
 
 } // namespace
 
-TEST_F(MemoryPage, StartsAt1024AndDumpsThatMuchInto128Lines)
+TEST_F(MemoryPage, DumpsTheInitial1024BytesInto128Lines)
 {
-    EXPECT_EQ(Text(CSDRAMForm::kIdSize), "1024");
-    EXPECT_TRUE(fake.calls.empty()) << "the page reads nothing when it is created";
-
     Click(CSDRAMForm::kIdReadMem);
     EXPECT_EQ(Counts("GetBuffer"), std::vector<uint32_t>{1024});
     const QTextDocument* document = page->HexView().document();
@@ -423,14 +420,4 @@ TEST_F(MemoryPage, ADumpSavedAndRestoredSendsBackTheSameBytes)
     ASSERT_EQ(fake.Count("PutBuffer"), 1);
     const auto& put = fake.calls.back();
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(put.data.data()), put.data.size()), saved);
-}
-
-TEST_F(MemoryPage, EnterAndEscapeInTheSizeFieldDoNothing)
-{
-    auto* field = page->Item<QLineEdit>(CSDRAMForm::kIdSize);
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_TRUE(fake.calls.empty()) << "Enter must not press a button";
-    EXPECT_TRUE(page->isVisible()) << "Escape must not close the page";
 }

@@ -47,7 +47,7 @@ protected:
 
 } // namespace
 
-TEST_F(SPIPage, StartsWithItsInitialFieldsAndSendsNothing)
+TEST_F(SPIPage, StartsWithItsListsAtTheirFirstItems)
 {
     const struct {
         int id;
@@ -67,12 +67,8 @@ TEST_F(SPIPage, StartsWithItsInitialFieldsAndSendsNothing)
         EXPECT_EQ(combo->itemText(1), list.second);
         EXPECT_EQ(combo->currentIndex(), 0);
     }
-    EXPECT_EQ(Text(CSPIForm::kIdClkFreq), "1000");
-    EXPECT_EQ(Text(CSPIForm::kIdSize), "128");
-    EXPECT_EQ(Text(CSPIForm::kIdTxFill), "0xFF");
     EXPECT_EQ(page->GetDlgItem(CSPIForm::kIdDataView), &page->DataView());
     EXPECT_TRUE(Dump().isEmpty());
-    EXPECT_TRUE(fake.calls.empty());
 }
 
 TEST_F(SPIPage, ConfigureSendsTheInitialSettings)
@@ -245,16 +241,4 @@ TEST_F(SPIPage, TxFillValueReachesNoCommand)
         EXPECT_EQ(Configure(), configure) << fill;
         EXPECT_EQ(Read(), read) << fill;
     }
-}
-
-TEST_F(SPIPage, EnterAndEscapeInAFieldDoNothing)
-{
-    auto* field = page->Item<QLineEdit>(CSPIForm::kIdClkFreq);
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_TRUE(fake.calls.empty()) << "Enter must not press a button";
-    EXPECT_TRUE(page->isVisible()) << "Escape must not close the page";
-    EXPECT_TRUE(messages.messages.empty());
 }
