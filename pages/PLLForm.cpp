@@ -5,7 +5,6 @@
 #include "device/Commands.h"
 #include "device/Exchange.h"
 #include "device/NumberRule.h"
-#include "pages/PllFrequency.h"
 #include "res/Templates.h"
 #include "ui/MessageBox.h"
 
@@ -50,13 +49,13 @@ void CPLLForm::ReadFrequency()
     } else {
         ui::ErrorBox(this, QStringLiteral("MERAKO cannot get PLL frequency"));
     }
-    SetDlgItemText(kIdFrequency, pll::KilohertzText(hertz));
+    SetDlgItemText(kIdFrequency, device::KilohertzText(hertz));
 }
 
 void CPLLForm::OnSetFrequency()
 {
     device::CAnswerBuffer answer;
-    const int32_t hertz = pll::HertzFromKilohertzText(GetDlgItemText(kIdFrequency));
+    const int32_t hertz = device::HertzFromKilohertzText(GetDlgItemText(kIdFrequency));
     device::SendDeviceCommand(Link(), this, device::cmd::PllSetFreq(hertz), answer);
 }
 

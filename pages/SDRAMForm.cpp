@@ -1,40 +1,15 @@
 #include "pages/SDRAMForm.h"
 
 #include <QSaveFile>
-#include <limits>
 
 #include "device/Exchange.h"
+#include "device/NumberRule.h"
 #include "pages/MemoryTransfer.h"
 #include "res/Templates.h"
 #include "ui/FileChooser.h"
 #include "ui/MessageBox.h"
 
 namespace pages {
-
-uint32_t ParseSizeText(QStringView text)
-{
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-    qsizetype i = 0;
-    auto isBlank = [](QChar c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-    };
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    int64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        // Beyond the range the value is clamped anyway: stop growing before it could overflow.
-        if (magnitude <= kMax + 1)
-            magnitude = magnitude * 10 + (text[i].unicode() - u'0');
-    }
-    const int64_t value = negative ? std::max(-magnitude, kMin) : std::min(magnitude, kMax);
-    return static_cast<uint32_t>(static_cast<int32_t>(value));
-}
 
 const ui::MessageEntry<CSDRAMForm> CSDRAMForm::kMessageMap[] = {
     {kIdReadMem, ui::Event::Clicked, &CSDRAMForm::OnReadMem},
@@ -74,14 +49,14 @@ std::unique_ptr<uint8_t[]> CSDRAMForm::ReadDeviceMemory(uint32_t size)
 
 void CSDRAMForm::OnReadMem()
 {
-    const uint32_t size = ParseSizeText(GetDlgItemText(kIdSize));
+    const uint32_t size = device::ParseSizeText(GetDlgItemText(kIdSize));
     if (const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size))
         m_hexView.ShowHexDump(block.get(), size);
 }
 
 void CSDRAMForm::OnDumpIntoFile()
 {
-    const uint32_t size = ParseSizeText(GetDlgItemText(kIdSize));
+    const uint32_t size = device::ParseSizeText(GetDlgItemText(kIdSize));
     // The data is taken when the operator clicks, before the file is chosen.
     const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size);
     if (!block)

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QStringView>
 #include <cstdint>
 
 #include "pages/PageForm.h"
@@ -10,12 +9,6 @@
 #include "views/HexEdit.h"
 
 namespace pages {
-
-// The size field's own rule, decimal only: leading blanks, an optional "+" or "-", then the
-// digits up to the first other character; no digits give 0, and a value outside the signed
-// 32-bit range is clamped to it. The result is a byte count, so a negative entry wraps
-// ("-1" is 4294967295).
-uint32_t ParseSizeText(QStringView text);
 
 // The Memory page: the adapter's memory buffer as a hex dump, saved to and restored from files.
 class CSDRAMForm final : public CPageForm {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "pages/PllFrequency.h"
+#include "device/NumberRule.h"
 
-using pages::pll::HertzFromKilohertzText;
-using pages::pll::KilohertzText;
+using device::HertzFromKilohertzText;
+using device::KilohertzText;
 
 TEST(PllFrequency, KilohertzTextToHertz)
 {

@@ -1,7 +1,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include "pages/SDRAMForm.h"
+#include "device/NumberRule.h"
 
 // The Memory page's size field is decimal only and clamps, unlike the number rule of the other
 // fields: "0x10" is 0 and "010" is 10.
@@ -34,13 +34,13 @@ TEST(ParseSizeText, DecimalWithClampingThenUnsigned)
         {"-99999999999999999999999999", 2'147'483'648u},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pages::ParseSizeText(QString::fromLatin1(c.text)), c.size)
+        EXPECT_EQ(device::ParseSizeText(QString::fromLatin1(c.text)), c.size)
             << '"' << c.text << '"';
 }
 
 TEST(ParseSizeText, OnlyAsciiDigitsCount)
 {
     // Arabic-Indic digits and full-width digits are not decimal digits of this rule.
-    EXPECT_EQ(pages::ParseSizeText(QString::fromUtf8("\u0661\u0662")), 0u);
-    EXPECT_EQ(pages::ParseSizeText(QString::fromUtf8("3\uff14")), 3u);
+    EXPECT_EQ(device::ParseSizeText(QString::fromUtf8("\u0661\u0662")), 0u);
+    EXPECT_EQ(device::ParseSizeText(QString::fromUtf8("3\uff14")), 3u);
 }
