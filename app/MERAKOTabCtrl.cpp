@@ -1,5 +1,6 @@
 #include "app/MERAKOTabCtrl.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
