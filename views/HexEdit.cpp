@@ -440,6 +440,42 @@ CHEXEdit::CHEXEdit(QWidget* parent) : QAbstractScrollArea(parent), m_font(MakeDu
 
 CHEXEdit::~CHEXEdit() = default;
 
+void HexBlockRelease::operator()(uint8_t* bytes) const
+{
+#if defined(__linux__)
+    if (mapped) {
+        munmap(mapped, mappedSize);
+        return;
+    }
+#endif
+    delete[] bytes;
+}
+
+CHEXEdit::Block CHEXEdit::AllocateBlock(std::size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Large pages must be aligned to their size to be used at all: mapped with room to align.
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (size >= 4 * kLargePage) {
+        const std::size_t mappedSize = size + kLargePage;
+        void* mapped =
+            mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto aligned =
+            (reinterpret_cast<uintptr_t>(mapped) + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+        madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // only a hint
+        return Block(reinterpret_cast<uint8_t*>(aligned), HexBlockRelease{mapped, mappedSize});
+    }
+#endif
+    // Asked without throwing and thrown here, so that the failure is the same everywhere
+    // (a sanitizer's allocator may end the process on a failed throwing new).
+    Block block(new (std::nothrow) uint8_t[size], HexBlockRelease{});
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
 void CHEXEdit::ShowHexDump(const uint8_t* data, uint32_t count)
 {
     if (!data || count == 0)
@@ -448,13 +484,6 @@ void CHEXEdit::ShowHexDump(const uint8_t* data, uint32_t count)
     if (!HexDumpFits(count))
         throw std::invalid_argument("Invalid argument.");
     // Everything that can fail comes first: a copy that cannot be had leaves the view as it was.
-    // Asked without throwing and thrown here, so that the failure is the same everywhere
-    // (a sanitizer's allocator may end the process on a failed throwing new).
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[count]);
-    if (!bytes)
-        throw std::bad_alloc();
-    AdviseLargePages(bytes.get(), count);
-    std::memcpy(bytes.get(), data, count);
     const uint32_t fullLines = count / 8;
     std::vector<Piece> pieces;
     pieces.reserve(2);
@@ -464,16 +493,23 @@ void CHEXEdit::ShowHexDump(const uint8_t* data, uint32_t count)
     Piece last;
     if (const uint32_t rest = count % 8) {
         char16_t line[kShortLine];
-        FormatLinesTo(line, bytes.get() + 8 * fullLines, rest, 8 * fullLines);
+        FormatLinesTo(line, data + 8 * fullLines, rest, 8 * fullLines);
         last.text = QString(reinterpret_cast<const QChar*>(line), kShortLine);
     }
     pieces.push_back(std::move(last));
     m_pieceLine.reserve(pieces.size());
     m_pieceChar.reserve(pieces.size());
-
     const QString before = TextForNotice();
+    // A dump of about the size of the one before goes into the same block (the operator
+    // reading the same memory again); another size gets a block of its own.
+    if (count > m_capacity || count < m_capacity / 2) {
+        Block block = AllocateBlock(count);
+        m_bytes = std::move(block);
+        m_capacity = count;
+    }
+    std::memcpy(m_bytes.get(), data, count);
+
     setFont(m_font);
-    m_bytes = std::move(bytes);
     m_count = count;
     m_pieces = std::move(pieces);
     Reindex();

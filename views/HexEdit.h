@@ -4,6 +4,7 @@
 #include <QBasicTimer>
 #include <QFont>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,13 @@ void FormatHexDumpTo(char16_t* out, const uint8_t* data, uint32_t count);
 // The same text as a string; empty for a null buffer or a zero count. count must not exceed
 // kMaxHexDumpBytes.
 QString FormatHexDump(const uint8_t* data, uint32_t count);
+
+// Gives back the block that holds a view's copy of the bytes: mapped memory, or an array.
+struct HexBlockRelease {
+    void* mapped = nullptr;
+    std::size_t mappedSize = 0;
+    void operator()(uint8_t* bytes) const;
+};
 
 // The data view of the Memory, I2C and SPI pages: a multi-line text box in a fixed-pitch font
 // that shows a hex dump of the bytes a page gives it.
@@ -183,8 +191,14 @@ private:
     void RestartBlink();
     void NotifyCaret();
 
+    // The view's copy of the bytes. A large one is placed on whole large pages where the system
+    // has them: taking fresh memory 4 KiB at a time costs more than the copy itself.
+    using Block = std::unique_ptr<uint8_t[], HexBlockRelease>;
+    static Block AllocateBlock(std::size_t size);
+
     QFont m_font;
-    std::unique_ptr<uint8_t[]> m_bytes;
+    Block m_bytes;
+    std::size_t m_capacity = 0;
     uint32_t m_count = 0;
 
     std::vector<Piece> m_pieces;
