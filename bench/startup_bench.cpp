@@ -12,8 +12,13 @@
 #include "device/DeviceLink.h"
 #include "views/HexEdit.h"
 
+#include <QAbstractButton>
 #include <QTabBar>
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
+
+#include "pages/SDRAMForm.h"
 
 static void BM_StartupToMainWindowShown(benchmark::State& state)
 {
@@ -59,6 +64,50 @@ static void BM_PeakMemoryAfter1MiBDump(benchmark::State& state)
     state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_PeakMemoryAfter1MiBDump)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident memory now, in MiB.
+static double ResidentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+// How far a dump of all 32 MiB of the simulated adapter's memory, read with the Memory page's
+// "Read mem (Dump)" as the operator does it, lifts the panel's peak memory above what it held
+// before: the page's block for the read and the view's copy, painted once.
+static void BM_PeakMemoryAdded32MiBDump(benchmark::State& state)
+{
+    device::CLibraryDeviceLink library;
+    app::CMERAKOAppApp program(library);
+    double before = 0;
+    double after = 0;
+    for (auto _ : state) {
+        program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
+            QTimer::singleShot(0, &dialog, [&] {
+                dialog.TabCtrl().TabBar()->setCurrentIndex(1);
+                pages::CPageForm* page = dialog.TabCtrl().Page(1);
+                page->SetDlgItemText(pages::CSDRAMForm::kIdSize, QStringLiteral("33554432"));
+                dialog.repaint();
+                before = ResidentMiB();
+                page->Item<QAbstractButton>(pages::CSDRAMForm::kIdReadMem)->click();
+                dialog.repaint();
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                after = static_cast<double>(usage.ru_maxrss) / 1024.0;
+                dialog.close();
+            });
+        };
+        program.InitInstance();
+    }
+    state.counters["peak_added_mib"] = after - before;
+}
+BENCHMARK(BM_PeakMemoryAdded32MiBDump)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -51,9 +51,16 @@ def report(what, name, unit="ms"):
     rows.append((what, f"{ms * 1000:.3g} us" if unit == "us" else f"{ms:.3g} ms", "-", None))
 
 ours_ms = budget_ms("hex dump text, 16 MiB", "BM_FormatHexDump/16777216", 60)
-report("ShowHexDump 1 KiB (laid out)", "BM_ShowHexDump/1024")
-budget_ms("ShowHexDump 1 MiB (laid out)", "BM_ShowHexDump/1048576", 400)
-report("ShowHexDump 16 MiB (laid out)", "BM_ShowHexDump16MiB/iterations:1")
+# The view shown and painted once: the budgets hold for a first dump into fresh memory; a
+# dump after a dump of about the same size reuses the view's block.
+budget_ms("ShowHexDump 16 MiB, first dump", "BM_ShowHexDumpIntoNewView/16777216/real_time", 20)
+budget_ms("ShowHexDump 178,956,970 B, first dump",
+          "BM_ShowHexDumpIntoNewView/178956970/real_time", 150)
+report("ShowHexDump 1 KiB, dump after dump", "BM_ShowHexDump/1024/real_time")
+report("ShowHexDump 16 MiB, dump after dump", "BM_ShowHexDump/16777216/real_time")
+report("ShowHexDump 178,956,970 B, dump after dump", "BM_ShowHexDump/178956970/real_time")
+budget_ms("one character typed into a 16 MiB dump", "BM_TypeCharacterInto16MiBDump/real_time", 5)
+budget_ms("Select All and Copy, 1 MiB dump", "BM_SelectAllCopy1MiB/real_time", 150)
 report("ParseAnswerValues, 1,023-byte answer", "BM_ParseAnswerValues_Full", "us")
 budget_ms("command round trip, in-process", "BM_CommandRoundTripInProcess", 0.010, "us")
 budget_ms("command round trip, TCP loopback", "BM_CommandRoundTripTcp/real_time", 0.100, "us")
@@ -79,6 +86,18 @@ try:
 except (OSError, KeyError, ValueError):
     pass
 rows.append(("peak memory after a 1 MiB dump", f"{peak:.0f} MiB" if peak is not None else "not measured", "-", None))
+added = None
+try:
+    with open(os.path.join(out, "peak32.json")) as f:
+        for b in json.load(f)["benchmarks"]:
+            if "peak_added_mib" in b:
+                added = b["peak_added_mib"]
+except (OSError, KeyError, ValueError):
+    pass
+if added is not None:
+    rows.append(("peak memory added by a 32 MiB dump", f"{added:.0f} MiB", "<= 100 MiB", added <= 100))
+else:
+    rows.append(("peak memory added by a 32 MiB dump", "not measured", "<= 100 MiB", False))
 
 if ours_ms:
     rows.append(("xxd, same 16 MiB", f"{xxd_ms:.0f} ms", "-", None))

@@ -90,15 +90,21 @@ void CDialogBase::Build()
 
 namespace {
 
-// A multi-line edit as a template describes it: lines never wrap (automatic horizontal
-// scrolling without a bar), and a vertical bar only where the style asks for one.
+// The scroll bars of a multi-line edit as a template describes it: a vertical bar only where
+// the style asks for one, and never a horizontal bar (automatic horizontal scrolling).
+void SetUpScrollBars(QAbstractScrollArea* area, unsigned controlStyle)
+{
+    area->setVerticalScrollBarPolicy((controlStyle & style::kVScroll) ? Qt::ScrollBarAlwaysOn
+                                                                      : Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// A multi-line edit: lines never wrap, scroll bars as above.
 void SetUpMultiLineEdit(QPlainTextEdit* edit, unsigned controlStyle)
 {
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     edit->setReadOnly(controlStyle & style::kReadOnly);
-    edit->setVerticalScrollBarPolicy((controlStyle & style::kVScroll) ? Qt::ScrollBarAlwaysOn
-                                                                      : Qt::ScrollBarAlwaysOff);
-    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetUpScrollBars(edit, controlStyle);
 }
 
 } // namespace
@@ -116,6 +122,8 @@ QWidget* CDialogBase::CreateControl(const ControlTemplate& control)
         widget->setParent(this);
         if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
             SetUpMultiLineEdit(edit, control.style);
+        else if (auto* view = qobject_cast<QAbstractScrollArea*>(widget))
+            SetUpScrollBars(view, control.style); // a view that draws its own text
     } else {
         switch (control.kind) {
         case Kind::Custom:

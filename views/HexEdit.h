@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QFont>
-#include <QPlainTextEdit>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
+class QPainter;
 
 namespace views {
 
@@ -27,26 +35,185 @@ void FormatHexDumpTo(char16_t* out, const uint8_t* data, uint32_t count);
 // kMaxHexDumpBytes.
 QString FormatHexDump(const uint8_t* data, uint32_t count);
 
+// Gives back the block that holds a view's copy of the bytes: mapped memory, or an array.
+struct HexBlockRelease {
+    void* mapped = nullptr;
+    std::size_t mappedSize = 0;
+    void operator()(uint8_t* bytes) const;
+};
+
 // The data view of the Memory, I2C and SPI pages: a multi-line text box in a fixed-pitch font
-// that shows a hex dump of the bytes a page gives it. It keeps no copy of the bytes.
-class CHEXEdit : public QPlainTextEdit {
+// that shows a hex dump of the bytes a page gives it.
+//
+// It keeps its own copy of the bytes and formats only the lines it paints, copies or is asked
+// for, so a dump of any size up to kMaxHexDumpBytes is shown at once. The text is a sequence of
+// lines joined by CR LF: the generated full lines of the dump, then its last line (the short
+// line, or an empty one behind the last line end). What the operator types is kept beside the
+// generated lines as edited lines, so an edit costs what was typed, never the dump's size.
+//
+// As a multi-line edit box in a dialog it leaves Tab and Shift+Tab to the focus chain and
+// Enter and Escape to the dialog around it.
+class CHEXEdit : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
+    // A place in the text: a line and a column within it (0 to the line's length, its line end
+    // not counted).
+    struct Position {
+        qint64 line = 0;
+        qsizetype column = 0;
+        friend bool operator==(const Position&, const Position&) = default;
+        friend auto operator<=>(const Position&, const Position&) = default;
+    };
+
     explicit CHEXEdit(QWidget* parent = nullptr);
     ~CHEXEdit() override;
 
     // Replaces the whole text with the dump of count bytes from data, in the dump font, scrolled
     // to the top. A null buffer or a zero count changes nothing. Above kMaxHexDumpBytes it
-    // throws std::invalid_argument before touching the view, so the view is unchanged.
+    // throws std::invalid_argument before touching the view, so the view is unchanged; a copy
+    // of the bytes that cannot be had throws std::bad_alloc, with the view unchanged too.
     void ShowHexDump(const uint8_t* data, uint32_t count);
 
     // "Courier New" 14 px, or the system's fixed font at that size where no fixed-pitch face
     // answers to that name.
     const QFont& DumpFont() const { return m_font; }
 
+    // The text as the operator sees it and copies it, lines joined by CR LF. Text() makes the
+    // whole of it: meant for small views and tests; the others make only what they cover.
+    QString Text() const;
+    qint64 LineCount() const { return m_lineCount; }
+    QString LineText(qint64 line) const; // without its line end
+    qsizetype LineLength(qint64 line) const;
+    qint64 CharacterCount() const { return m_charCount; }
+    // The characters from offset start up to end (clamped to the text).
+    QString TextRange(qint64 start, qint64 end) const;
+    qint64 OffsetOf(Position position) const;
+    Position PositionAt(qint64 offset) const;
+
+    // The caret and the selection: the selection runs between the anchor and the caret.
+    Position Caret() const { return m_caret; }
+    Position Anchor() const { return m_anchor; }
+    bool HasSelection() const { return m_caret != m_anchor; }
+    QString SelectedText() const;
+    void SetSelection(Position anchor, Position caret);
+    void SetCaret(Position caret) { SetSelection(caret, caret); }
+    // The topmost line in sight, and scrolling a line to the top.
+    qint64 FirstVisibleLine() const;
+    void ScrollToLine(qint64 line);
+    // The word (a run of letters and digits, of blanks, or of other characters) at a place.
+    Position WordStart(Position position) const;
+    Position WordEnd(Position position) const;
+
+    // What a text box's context menu and keys do.
+    void SelectAll();
+    void Copy() const;
+    void Cut();
+    void Paste();
+    void DeleteSelection();
+    void Undo();
+    bool CanUndo() const { return m_undo.has_value(); }
+    // Replaces the selection with text as if typed or pasted (line breaks of any kind start
+    // new lines).
+    void InsertText(const QString& text);
+    // Replaces the characters from offset start up to end with text, the caret behind it.
+    void ReplaceRange(qint64 start, qint64 end, const QString& text);
+
+    // The context menu the view opens: Undo, Cut, Copy, Paste, Delete, Select All, the
+    // entries that do not apply disabled. The caller owns it.
+    QMenu* CreateContextMenu(QWidget* parent);
+
+    // The caret's rectangle and a character's cell in viewport coordinates.
+    QRect CaretRect() const;
+    QRect CharacterRect(Position position) const;
+    // The position under a point of the viewport.
+    Position PositionAtPoint(const QPoint& point) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 private:
+    // A run of lines: generated dump lines [first, first + count), or one edited line.
+    struct Piece {
+        qint64 first = -1; // -1 for an edited line
+        qint64 count = 1;
+        QString text; // the edited line, without its line end
+    };
+    struct Located {
+        std::size_t piece;
+        qint64 lineInPiece;
+    };
+    struct UndoStep {
+        qint64 firstLine;
+        qint64 lineCount;            // of the lines that replaced the old ones
+        std::vector<Piece> replaced; // the old lines
+        Position anchor, caret;      // before the edit
+        bool typing = false;         // a run of typed characters that the next one extends
+        Position typedEnd;
+    };
+
+    Located Locate(qint64 line) const;
+    void Reindex();
+    void SplitAt(qint64 line);
+    std::vector<Piece> ReplaceLines(qint64 first, qint64 count, std::vector<Piece> lines);
+    void Replace(Position from, Position to, const QString& text, bool typing);
+    void EditsChanged();
+    QString TextForNotice() const;
+    Position EndPosition() const;
+    Position PreviousCharacter(Position position) const;
+    Position NextCharacter(Position position) const;
+    void DrawLine(QPainter& painter, const QString& text, qreal left, qreal baseline) const;
+
+    qreal LineHeight() const;
+    qreal ColumnX(const QString& line, qsizetype column) const;
+    qsizetype ColumnAtX(const QString& line, qreal x) const;
+    int VisibleLines() const;
+    void UpdateScrollRange();
+    void EnsureCaretVisible();
+    void MoveCaret(Position caret, bool extend, bool keepX = false);
+    Position NextWord(Position position) const;
+    Position PreviousWord(Position position) const;
+    void RestartBlink();
+    void NotifyCaret();
+
+    // The view's copy of the bytes. A large one is placed on whole large pages where the system
+    // has them: taking fresh memory 4 KiB at a time costs more than the copy itself.
+    using Block = std::unique_ptr<uint8_t[], HexBlockRelease>;
+    static Block AllocateBlock(std::size_t size);
+
     QFont m_font;
+    Block m_bytes;
+    std::size_t m_capacity = 0;
+    uint32_t m_count = 0;
+
+    std::vector<Piece> m_pieces;
+    std::vector<qint64> m_pieceLine; // the first line of each piece
+    std::vector<qint64> m_pieceChar; // the offset of each piece's first character
+    qint64 m_lineCount = 1;
+    qint64 m_charCount = 0;
+    std::optional<UndoStep> m_undo;
+
+    Position m_caret, m_anchor;
+    qreal m_desiredX = -1; // kept while moving up and down
+    int m_xOffset = 0;     // how far the text is scrolled sideways, in pixels
+    bool m_caretShown = false;
+    bool m_dragging = false;
+    QBasicTimer m_blink;
 };
 
 } // namespace views

@@ -36,7 +36,7 @@ protected:
         Type(CI2CForm::kIdRegAddressSize, size);
         Type(CI2CForm::kIdRegAddress, address);
     }
-    QString Dump() const { return page->DataView().toPlainText(); }
+    QString Dump() const { return page->DataView().Text(); }
     // Exactly these messages, each an error box owned by the page.
     void ExpectErrors(const std::vector<QString>& texts, const std::string& context = {})
     {
@@ -212,7 +212,7 @@ TEST_F(I2CPage, AnAddressWriteWithoutOKEndsTheReads)
 {
     for (int button : {CI2CForm::kIdReadReg, CI2CForm::kIdReadArray}) {
         Reset();
-        page->DataView().setPlainText("earlier");
+        testing_support::TypeOver(page->DataView(), "earlier");
         Type(CI2CForm::kIdRegValue, "0x33");
         fake.QueueAnswer("ERR,nack\r\n");
         Click(button);
@@ -261,7 +261,7 @@ TEST_F(I2CPage, AFailedReadOrScanKeepsTheDataView)
     };
     for (const auto& c : cases) {
         Reset();
-        page->DataView().setPlainText("earlier");
+        testing_support::TypeOver(page->DataView(), "earlier");
         if (c.button == CI2CForm::kIdReadArray)
             fake.QueueAnswer("OK\r\n"); // its address write
         fake.QueueAnswer(c.answer);
@@ -357,7 +357,7 @@ TEST_F(I2CPage, AFailedExchangeEndsTheOperationWithOneMessage)
     fake.defaultReply.answer = "OK,0x42\r\n";
     for (const auto& c : cases) {
         Reset();
-        page->DataView().setPlainText("earlier");
+        testing_support::TypeOver(page->DataView(), "earlier");
         Type(CI2CForm::kIdRegValue, "0x33");
         for (int i = 0; i < c.failAt; ++i)
             fake.QueueAnswer("OK\r\n");

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <csignal>
 #include <fstream>
 #include <sys/resource.h>
@@ -100,7 +99,7 @@ protected:
     {
         return QByteArray(reinterpret_cast<const char*>(fake.memory.data()), count);
     }
-    QString View() const { return page->HexView().toPlainText(); }
+    QString View() const { return page->HexView().Text(); }
     void ExpectOneMessage(const QString& text, const QString& title, ui::Icon icon)
     {
         ASSERT_EQ(messages.Texts(), std::vector<QString>{text});
@@ -129,11 +128,11 @@ TEST_F(MemoryPage, DumpsTheInitial1024BytesInto128Lines)
 {
     Click(CSDRAMForm::kIdReadMem);
     EXPECT_EQ(Counts("GetBuffer"), std::vector<uint32_t>{1024});
-    const QTextDocument* document = page->HexView().document();
-    ASSERT_EQ(document->blockCount(), 129);
-    EXPECT_EQ(document->findBlockByNumber(0).text(),
-              "00000000 : 00 07 0E 15 1C 23 2A 31\t.....#*1");
-    EXPECT_TRUE(document->findBlockByNumber(127).text().startsWith("000003F8 : "));
+    const views::CHEXEdit& view = page->HexView();
+    ASSERT_EQ(view.LineCount(), 129) << "128 full lines and the empty line behind the last";
+    EXPECT_EQ(view.LineText(0), "00000000 : 00 07 0E 15 1C 23 2A 31\t.....#*1");
+    EXPECT_TRUE(view.LineText(127).startsWith("000003F8 : "));
+    EXPECT_EQ(view.LineText(128), "");
     EXPECT_TRUE(messages.messages.empty());
 }
 
@@ -159,7 +158,7 @@ TEST_F(MemoryPage, SizeTextIsReadAsADecimalByteCount)
         if (c.lines == 0)
             EXPECT_EQ(View(), earlier) << c.typed << ": a read of no bytes leaves the dump";
         else
-            EXPECT_EQ(page->HexView().document()->blockCount(), c.lines) << c.typed;
+            EXPECT_EQ(page->HexView().LineCount(), c.lines) << c.typed;
         EXPECT_TRUE(messages.messages.empty()) << c.typed;
     }
 }
@@ -181,6 +180,24 @@ TEST_F(MemoryPage, SizesThatCannotBeAllocatedStopWithoutAWord)
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(files.requests.empty());
+    EXPECT_EQ(View(), earlier);
+}
+
+// The bytes are read into a block of the page's, and the view takes a copy of its own: when
+// only the block can be had, the copy's failure goes the page's way for a failed action.
+TEST_F(MemoryPage, AViewCopyThatCannotBeHadIsReportedAndTheDumpKept)
+{
+    Click(CSDRAMForm::kIdReadMem);
+    const QString earlier = View();
+    Type(CSDRAMForm::kIdSize, "150000000");
+    {
+        const CAddressSpaceLimit limit(rlim_t{250} << 20);
+        ASSERT_TRUE(limit.Active());
+        Click(CSDRAMForm::kIdReadMem);
+    }
+    EXPECT_EQ(Counts("GetBuffer").back(), 150'000'000u) << "the page's own block was had";
+    ASSERT_EQ(messages.Texts(), std::vector<QString>{"Out of memory."});
+    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
     EXPECT_EQ(View(), earlier);
 }
 

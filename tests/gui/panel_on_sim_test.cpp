@@ -1,5 +1,6 @@
 // The whole panel on the simulated adapter inside the process, driven through its widgets as an
 // engineer would drive it: every page's actions give the adapter's real results.
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -69,9 +70,16 @@ protected:
     {
         QTest::mouseClick(page->Item<QPushButton>(id), Qt::LeftButton);
     }
+    // The first line of a data view as a screen reader reads it, without its line end.
     static QString FirstLine(pages::CPageForm* page, int id)
     {
-        return page->GetDlgItemText(id).section('\n', 0, 0);
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(page->GetDlgItem(id));
+        if (!view || !view->textInterface())
+            return QStringLiteral("<no accessible text>");
+        int start = 0, end = 0;
+        return view->textInterface()
+            ->textAtOffset(0, QAccessible::LineBoundary, &start, &end)
+            .section(QStringLiteral("\r\n"), 0, 0);
     }
 
     device::CLibraryDeviceLink link;

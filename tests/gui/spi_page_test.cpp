@@ -17,7 +17,7 @@ using testing_support::DumpOf;
 
 class SPIPage : public testing_support::CPageFixture<CSPIForm> {
 protected:
-    QString Dump() const { return page->DataView().toPlainText(); }
+    QString Dump() const { return page->DataView().Text(); }
     // Exactly these messages, each an error box owned by the page.
     void ExpectErrors(const std::vector<QString>& texts, const std::string& context = {})
     {
@@ -223,7 +223,7 @@ TEST_F(SPIPage, AFailedReadKeepsTheDataView)
     };
     for (const auto& c : cases) {
         Reset();
-        page->DataView().setPlainText("earlier");
+        testing_support::TypeOver(page->DataView(), "earlier");
         fake.QueueReply(c.reply);
         Click(CSPIForm::kIdReadArray);
         EXPECT_EQ(fake.Commands().size(), 1u);

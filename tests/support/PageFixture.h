@@ -20,7 +20,15 @@ inline QString DumpOf(const std::vector<uint8_t>& bytes)
 {
     views::CHEXEdit reference;
     reference.ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return reference.toPlainText();
+    return reference.Text();
+}
+
+// Replaces whatever a data view shows with text, as the operator would by selecting all and
+// typing over it.
+inline void TypeOver(views::CHEXEdit& view, const QString& text)
+{
+    view.SelectAll();
+    view.InsertText(text);
 }
 
 // A page created as the tab control creates it, on a fake adapter, with message boxes recorded.
