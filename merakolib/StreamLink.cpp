@@ -6,8 +6,12 @@
 #include <array>
 #include <asio.hpp>
 #include <optional>
+#include <type_traits>
 
 #if !defined(_WIN32)
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #endif
 
@@ -32,15 +36,19 @@ public:
         m_stream.close(ignored);
     }
 
-    Status Write(std::span<const uint8_t> first, std::span<const uint8_t> second) override
+    Status Write(std::span<const uint8_t> first, std::span<const uint8_t> second,
+                 std::chrono::milliseconds chunkTimeout, Clock::time_point deadline) override
     {
         while (!first.empty() || !second.empty()) {
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero())
+                return Status::TimedOut;
             const std::array<asio::const_buffer, 2> pieces{
                 asio::buffer(first.data(), first.size()),
                 asio::buffer(second.data(), second.size())};
             std::size_t sent = 0;
             const Status status = Await([&](auto done) { m_stream.async_write_some(pieces, done); },
-                                        kWriteTimeout, &sent);
+                                        std::min<Clock::duration>(chunkTimeout, left), &sent);
             if (status != Status::Ok)
                 return status;
             const std::size_t fromFirst = std::min(sent, first.size());
@@ -59,6 +67,43 @@ public:
                 m_stream.async_read_some(asio::buffer(into.data(), into.size()), done);
             },
             timeout, got);
+    }
+
+    LinkState Look() override
+    {
+        if (!m_stream.is_open())
+            return LinkState::Closed;
+        constexpr bool kSocket = std::is_same_v<Stream, asio::ip::tcp::socket>;
+#if defined(_WIN32)
+        // No poll for a serial port here; a socket tells how much is waiting.
+        if constexpr (kSocket) {
+            asio::error_code error;
+            const std::size_t waiting = m_stream.available(error);
+            return error ? LinkState::Closed : waiting ? LinkState::Pending : LinkState::Quiet;
+        }
+        return LinkState::Quiet;
+#else
+        // One poll on the quiet path: it is taken before and after every exchange.
+        const int fd = m_stream.native_handle();
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return LinkState::Quiet;
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return LinkState::Closed; // a hung-up tty, a reset socket
+        if (!(p.revents & POLLIN))
+            return LinkState::Quiet;
+        if constexpr (kSocket) {
+            // Readable is also the end of the stream: a peek tells them apart.
+            uint8_t byte = 0;
+            const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n > 0)
+                return LinkState::Pending;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return LinkState::Quiet;
+            return LinkState::Closed;
+        }
+        return LinkState::Pending;
+#endif
     }
 
 protected:

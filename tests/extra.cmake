@@ -50,3 +50,8 @@ if(TARGET gui_panel_over_wire_test)
   target_link_libraries(gui_panel_over_wire_test PRIVATE merako_test_backend)
   add_dependencies(gui_panel_over_wire_test merako-sim)
 endif()
+
+# The wire backend over a scripted stream links the library's internals directly.
+if(TARGET unit_wire_backend_test)
+  target_link_libraries(unit_wire_backend_test PRIVATE merakolib_core)
+endif()
