@@ -4,7 +4,8 @@ namespace sim {
 
 namespace {
 
-constexpr std::size_t kMaxArguments = 64;
+// The longest argument list: i2c write with its bus, its address and 64 data bytes.
+constexpr std::size_t kMaxArguments = 2 + 64;
 
 int Digit(char c)
 {
