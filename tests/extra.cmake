@@ -55,3 +55,10 @@ endif()
 if(TARGET unit_wire_backend_test)
   target_link_libraries(unit_wire_backend_test PRIVATE merakolib_core)
 endif()
+
+# merako-soak: the library against a merako-sim playing random faults (scripts/soak).
+add_executable(merako-soak soak/merako_soak.cpp lib/support/SimProcess.cpp lib/support/SimProcess.h)
+target_include_directories(merako-soak PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(merako-soak PRIVATE MERAKOLIB)
+add_dependencies(merako-soak merako-sim)
+merako_warnings(merako-soak)
