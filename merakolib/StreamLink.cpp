@@ -10,8 +10,10 @@
 
 #if !defined(_WIN32)
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <termios.h>
 #endif
 
@@ -43,12 +45,17 @@ public:
             const auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero())
                 return Status::TimedOut;
+            const auto wait = std::min<Clock::duration>(chunkTimeout, left);
+            std::size_t sent = 0;
+#if defined(_WIN32)
             const std::array<asio::const_buffer, 2> pieces{
                 asio::buffer(first.data(), first.size()),
                 asio::buffer(second.data(), second.size())};
-            std::size_t sent = 0;
-            const Status status = Await([&](auto done) { m_stream.async_write_some(pieces, done); },
-                                        std::min<Clock::duration>(chunkTimeout, left), &sent);
+            const Status status =
+                Await([&](auto done) { m_stream.async_write_some(pieces, done); }, wait, &sent);
+#else
+            const Status status = WriteSome(first, second, wait, &sent);
+#endif
             if (status != Status::Ok)
                 return status;
             const std::size_t fromFirst = std::min(sent, first.size());
@@ -62,19 +69,37 @@ public:
                     std::size_t* got) override
     {
         *got = 0;
+#if defined(_WIN32)
         return Await(
             [&](auto done) {
                 m_stream.async_read_some(asio::buffer(into.data(), into.size()), done);
             },
             timeout, got);
+#else
+        // The round trip is the hot path: a poll and a read, no event loop in between.
+        const int fd = m_stream.native_handle();
+        const auto giveUp = Clock::now() + timeout;
+        for (;;) {
+            const Status ready = WaitFor(POLLIN, giveUp);
+            if (ready != Status::Ok)
+                return ready;
+            const ssize_t n = ::read(fd, into.data(), into.size());
+            if (n > 0) {
+                *got = static_cast<std::size_t>(n);
+                return Status::Ok;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return Status::PeerClosed;
+        }
+#endif
     }
 
     LinkState Look() override
     {
         if (!m_stream.is_open())
             return LinkState::Closed;
-        constexpr bool kSocket = std::is_same_v<Stream, asio::ip::tcp::socket>;
 #if defined(_WIN32)
+        constexpr bool kSocket = std::is_same_v<Stream, asio::ip::tcp::socket>;
         // No poll for a serial port here; a socket tells how much is waiting.
         if constexpr (kSocket) {
             asio::error_code error;
@@ -107,6 +132,65 @@ public:
     }
 
 protected:
+#if !defined(_WIN32)
+    static constexpr bool kSocket = std::is_same_v<Stream, asio::ip::tcp::socket>;
+
+    // After an open: the descriptor never blocks; every wait is a poll with its time-out.
+    bool MakeNonBlocking()
+    {
+        const int fd = m_stream.native_handle();
+        const int flags = fcntl(fd, F_GETFL);
+        return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    }
+
+    // Waits until the descriptor is ready for events (or broken: the next call tells), at
+    // most until giveUp.
+    Status WaitFor(short events, Clock::time_point giveUp)
+    {
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now());
+            if (left.count() <= 0)
+                return Status::TimedOut;
+            pollfd p{m_stream.native_handle(), events, 0};
+            const int n = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 1 << 30)));
+            if (n > 0)
+                return Status::Ok;
+            if (n < 0 && errno != EINTR)
+                return Status::PeerClosed;
+        }
+    }
+
+    Status WriteSome(std::span<const uint8_t> first, std::span<const uint8_t> second,
+                     Clock::duration wait, std::size_t* sent)
+    {
+        const int fd = m_stream.native_handle();
+        iovec pieces[2] = {{const_cast<uint8_t*>(first.data()), first.size()},
+                           { const_cast<uint8_t*>(second.data()),
+                             second.size() }};
+        const auto giveUp = Clock::now() + wait;
+        for (;;) {
+            ssize_t n;
+            if constexpr (kSocket) {
+                msghdr message{};
+                message.msg_iov = pieces;
+                message.msg_iovlen = 2;
+                n = ::sendmsg(fd, &message, MSG_NOSIGNAL); // no SIGPIPE for the host program
+            } else {
+                n = ::writev(fd, pieces, 2);
+            }
+            if (n >= 0) {
+                *sent = static_cast<std::size_t>(n);
+                return Status::Ok;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return Status::PeerClosed;
+            const Status ready = WaitFor(POLLOUT, giveUp);
+            if (ready != Status::Ok)
+                return ready;
+        }
+    }
+#endif
+
     // Starts one operation through start(handler) and runs it to its end or its time-out.
     template <class Start>
     Status Await(Start&& start, std::chrono::steady_clock::duration timeout, std::size_t* bytes)
@@ -164,6 +248,12 @@ public:
         m_stream.set_option(asio::ip::tcp::no_delay(true), error);
         // Room for a large read to stream in while we are busy elsewhere.
         m_stream.set_option(asio::socket_base::receive_buffer_size(kSocketBuffer), error);
+#if !defined(_WIN32)
+        if (!MakeNonBlocking()) {
+            Close();
+            return Status::OpenFailed;
+        }
+#endif
         return Status::Ok;
     }
 
@@ -199,6 +289,12 @@ public:
             Close();
             return Status::OpenFailed;
         }
+#if !defined(_WIN32)
+        if (!MakeNonBlocking()) {
+            Close();
+            return Status::OpenFailed;
+        }
+#endif
         return Status::Ok;
     }
 

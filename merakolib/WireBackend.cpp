@@ -44,6 +44,28 @@ Status CWireBackend::Open()
 
 Status CWireBackend::Connect()
 {
+    // On a serial line, replies to hellos that an earlier attempt gave up on may still come
+    // in after the port was flushed: a hello reply with more bytes behind it. Starting over
+    // (reopen, flush, hello) a few times within the call's deadline gets past them.
+    constexpr int kAttempts = 3;
+    Status status = Status::ProtocolError;
+    bool outOfStep = true;
+    for (int attempt = 0; attempt < kAttempts && outOfStep; ++attempt) {
+        if (attempt > 0 && Clock::now() >= m_deadline)
+            break;
+        status = SayHello(&outOfStep);
+    }
+    // A refusal or bytes that are no hello reply: a peer that is no adapter of ours, or one
+    // of another protocol version.
+    if (status == Status::Refused || status == Status::ProtocolError)
+        status = Status::WrongHello;
+    m_connected = status == Status::Ok;
+    return status;
+}
+
+Status CWireBackend::SayHello(bool* outOfStep)
+{
+    *outOfStep = false;
     m_connected = false;
     m_rxBegin = m_rxEnd = 0;
     Status status = m_link->Open();
@@ -54,20 +76,15 @@ Status CWireBackend::Connect()
     char text[wire::kMaxHello] = {};
     if (status == Status::Ok)
         status = ReadPayload(reinterpret_cast<uint8_t*>(text), header.length);
-    if (status == Status::Ok)
+    if (status == Status::Ok) {
         status = EndOfReply();
+        *outOfStep = status == Status::ProtocolError;
+    }
     if (status == Status::Ok && !wire::ParseHelloReply({text, header.length}, &m_memorySize))
         status = Status::WrongHello;
-    // A refusal or bytes that are no hello reply: a peer that is no adapter of ours, or one
-    // of another protocol version.
-    if (status == Status::Refused || status == Status::ProtocolError)
-        status = Status::WrongHello;
-    if (status != Status::Ok) {
+    if (status != Status::Ok)
         m_link->Close();
-        return status;
-    }
-    m_connected = true;
-    return Status::Ok;
+    return status;
 }
 
 Status CWireBackend::Disconnect(Status why)

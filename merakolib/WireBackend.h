@@ -47,6 +47,9 @@ private:
     using Clock = std::chrono::steady_clock;
 
     Status Connect();
+    // One attempt: open the link, hello, its reply and nothing behind it. *outOfStep: a
+    // hello reply came, with bytes behind it.
+    Status SayHello(bool* outOfStep);
     Status Disconnect(Status why);
     // Starts a call with its deadline and gives it a connection in step: the open one when
     // nothing is waiting on it, else a new one.

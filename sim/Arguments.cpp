@@ -4,8 +4,9 @@ namespace sim {
 
 namespace {
 
-// The longest argument list: i2c write with its bus, its address and 64 data bytes.
-constexpr std::size_t kMaxArguments = 2 + 64;
+// A bound on the work for any input, above every real argument list (i2c write takes 66):
+// a longer list is split whole and refused by its command as "bad arguments".
+constexpr std::size_t kMaxArguments = 256;
 
 int Digit(char c)
 {

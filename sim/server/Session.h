@@ -170,8 +170,10 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
         // Answer every whole frame that is in the buffer.
         for (;;) {
             if (silent) {
-                const auto at = std::search(in.begin(), in.begin() + have, helloFrame.begin(),
-                                            helloFrame.end());
+                // The last whole hello: a host that retried has given up on the earlier ones,
+                // and a reply to each would only be stale bytes on its line.
+                const auto at = std::find_end(in.begin(), in.begin() + have, helloFrame.begin(),
+                                              helloFrame.end());
                 if (at == in.begin() + have) {
                     // Keep a tail that may be the start of a hello.
                     const std::size_t keep = std::min(have, helloFrame.size() - 1);

@@ -359,14 +359,17 @@ TEST_P(WireFaults, LineNoiseOrAHostKilledMidWriteIsRecoveredFrom)
         }
         int status = 0;
         waitpid(writer, &status, 0);
-        // The host's recovery: open (reopen, flush, hello) until it gets through. The sim
-        // gives up on the unfinished frame 2 s after its last byte and then finds the hello.
-        const auto start = Clock::now();
-        int attempts = 0;
-        while (MERAKO_OpenDevice() != 1 && ++attempts < 4) {
-        }
-        EXPECT_LT(attempts, 4);
-        EXPECT_LT(Seconds(Clock::now() - start), 3 * kTimeoutAtMost);
+        // A host that opens now has its hello taken for the rest of the unfinished frame:
+        // that open may fail, but within its bound.
+        auto start = Clock::now();
+        MERAKO_OpenDevice();
+        EXPECT_LT(Seconds(Clock::now() - start), kTimeoutAtMost);
+        // The sim gives up on the frame 2 s after its last byte; from then on the host's
+        // recovery (reopen, flush, hello) gets through at the first try.
+        std::this_thread::sleep_for(2500ms);
+        start = Clock::now();
+        EXPECT_EQ(MERAKO_OpenDevice(), 1);
+        EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
         char answer[kAnswerSize] = {};
         EXPECT_EQ(MERAKO_SendCommand("echo recovered", answer, kAnswerSize), 1);
         EXPECT_STREQ(answer, "OK,recovered\r\n");

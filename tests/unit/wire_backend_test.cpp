@@ -46,6 +46,7 @@ struct Script {
     std::deque<std::vector<Chunk>> replies; // one list of chunks per request, hello aside
     int opens = 0;
     std::vector<std::vector<uint8_t>> written;
+    int staleHellos = 0; // hellos answered with a stale hello reply in front of their own
 };
 
 // The peer answers every hello at once by itself; every other request takes the next
@@ -79,8 +80,12 @@ public:
         m_script->written.push_back(bytes);
         const auto now = Clock::now();
         if (bytes[0] == static_cast<uint8_t>(wire::FrameType::Hello)) {
-            m_arrivals.push_back(
-                {now, {0ms, Frame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory))}});
+            const auto hello = Frame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory));
+            if (m_script->staleHellos > 0) {
+                --m_script->staleHellos;
+                m_arrivals.push_back({now, {0ms, hello}});
+            }
+            m_arrivals.push_back({now, {0ms, hello}});
         } else if (!m_script->replies.empty()) {
             for (Chunk& chunk : m_script->replies.front())
                 m_arrivals.push_back({now + chunk.after, std::move(chunk)});
@@ -306,6 +311,18 @@ TEST_F(WireBackend, APeerClosedBeforeARequestIsReachedAgainAtOnce)
     EXPECT_EQ(answer, "OK,2\r\n");
     EXPECT_LT(took, 0.05);
     EXPECT_EQ(m_script->opens, 2);
+}
+
+TEST_F(WireBackend, StaleHelloRepliesOnTheLineAreGotPastWithinTheOpen)
+{
+    // Replies to hellos an earlier attempt gave up on: each costs one more start over.
+    m_script->staleHellos = 2;
+    Open();
+    EXPECT_EQ(m_script->opens, 3);
+    Reply({{0ms, Answer("OK,1\r\n")}});
+    std::string answer;
+    EXPECT_EQ(Command("one", &answer), Status::Ok);
+    EXPECT_EQ(answer, "OK,1\r\n");
 }
 
 TEST_F(WireBackend, AReplyAndItsDuplicateTogetherFailTheCall)
