@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <termios.h>
 #endif
@@ -76,9 +77,36 @@ public:
             },
             timeout, got);
 #else
-        // The round trip is the hot path: a poll and a read, no event loop in between.
+        // The round trip is the hot path: no event loop in between. A socket blocks in one
+        // receive with its own time-out; a terminal waits in a poll, then reads.
         const int fd = m_stream.native_handle();
         const auto giveUp = Clock::now() + timeout;
+        if constexpr (kSocket) {
+            for (;;) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now());
+                if (left.count() <= 0)
+                    return Status::TimedOut;
+                // The time-out set last is kept while it is at most 10 ms shorter than the
+                // wait: most calls then need no setsockopt. Waking early only loops.
+                if (m_receiveTimeout > left ||
+                    m_receiveTimeout < left - std::chrono::milliseconds(10)) {
+                    timeval limit{};
+                    limit.tv_sec = static_cast<time_t>(left.count() / 1000);
+                    limit.tv_usec = static_cast<suseconds_t>(left.count() % 1000 * 1000);
+                    if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0)
+                        return Status::PeerClosed;
+                    m_receiveTimeout = left;
+                }
+                const ssize_t n = ::recv(fd, into.data(), into.size(), 0);
+                if (n > 0) {
+                    *got = static_cast<std::size_t>(n);
+                    return Status::Ok;
+                }
+                if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                    return Status::PeerClosed;
+            }
+        }
         for (;;) {
             const Status ready = WaitFor(POLLIN, giveUp);
             if (ready != Status::Ok)
@@ -135,13 +163,19 @@ protected:
 #if !defined(_WIN32)
     static constexpr bool kSocket = std::is_same_v<Stream, asio::ip::tcp::socket>;
 
-    // After an open: the descriptor never blocks; every wait is a poll with its time-out.
-    bool MakeNonBlocking()
+    // After an open. A terminal never blocks: every wait is a poll with its time-out. A
+    // socket blocks in receives, each bounded by SO_RCVTIMEO; its sends never block
+    // (MSG_DONTWAIT).
+    bool SetUpWaits()
     {
         const int fd = m_stream.native_handle();
         const int flags = fcntl(fd, F_GETFL);
-        return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+        const int wanted = kSocket ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
+        m_receiveTimeout = std::chrono::milliseconds(-1);
+        return flags >= 0 && fcntl(fd, F_SETFL, wanted) == 0;
     }
+
+    std::chrono::milliseconds m_receiveTimeout{-1}; // SO_RCVTIMEO as set last
 
     // Waits until the descriptor is ready for events (or broken: the next call tells), at
     // most until giveUp.
@@ -174,7 +208,8 @@ protected:
                 msghdr message{};
                 message.msg_iov = pieces;
                 message.msg_iovlen = 2;
-                n = ::sendmsg(fd, &message, MSG_NOSIGNAL); // no SIGPIPE for the host program
+                // No SIGPIPE for the host program.
+                n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
             } else {
                 n = ::writev(fd, pieces, 2);
             }
@@ -249,7 +284,7 @@ public:
         // Room for a large read to stream in while we are busy elsewhere.
         m_stream.set_option(asio::socket_base::receive_buffer_size(kSocketBuffer), error);
 #if !defined(_WIN32)
-        if (!MakeNonBlocking()) {
+        if (!SetUpWaits()) {
             Close();
             return Status::OpenFailed;
         }
@@ -290,7 +325,7 @@ public:
             return Status::OpenFailed;
         }
 #if !defined(_WIN32)
-        if (!MakeNonBlocking()) {
+        if (!SetUpWaits()) {
             Close();
             return Status::OpenFailed;
         }
