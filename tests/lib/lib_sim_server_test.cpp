@@ -231,6 +231,24 @@ TEST(MerakoSim, ServesOneHostAndTellsTheOthersItIsBusy)
     EXPECT_EQ(next.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
 }
 
+TEST(MerakoSim, AClientDrippingBytesHoldsNobodyElse)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    // A byte every 300 ms: never 2 s without one, and never a whole frame.
+    auto dripper = CRawClient::Connect(sim.Where());
+    const auto frame = wire::EncodeFrame(FrameType::Command, std::string_view("pll getfreq\r\n"));
+    for (std::size_t i = 0; i < 3; ++i) {
+        dripper.Send({frame[i]});
+        std::this_thread::sleep_for(300ms);
+    }
+    auto host = CRawClient::Connect(sim.Where());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    EXPECT_EQ(host.Ask(FrameType::Command, "echo served")->second, "OK,served\r\n");
+    EXPECT_LT(SecondsSince(start), 1.0);
+}
+
 TEST(MerakoSim, EveryRequestBeforeTheHelloIsRefused)
 {
     merakotest::CSimProcess sim;
