@@ -131,6 +131,7 @@ Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> pay
         m_tx.insert(m_tx.end(), payload.begin(), payload.end());
         first = m_tx;
     }
+    m_drainedByLastRead = false;
     Status status = m_link->Write(first, second, m_timeouts.reply, m_deadline);
     if (status == Status::Ok)
         status = ReadHeader(wire::ReplyRules(type, readCount), reply);
@@ -256,6 +257,7 @@ Status CWireBackend::ReadPayload(uint8_t* out, std::size_t count)
                 return Status::TimedOut;
             std::size_t got = 0;
             const Status status = m_link->ReadSome({out, count}, wait, &got);
+            m_drainedByLastRead = false;
             if (status != Status::Ok)
                 return status;
             out += got;
@@ -296,7 +298,12 @@ Status CWireBackend::EndOfReply()
     if (Buffered())
         return Status::ProtocolError;
     m_rxBegin = m_rxEnd = 0;
-    // A peer that closed right after its reply has still answered; the next call reconnects.
+    // A receive that came back with room to spare has just looked: the link had nothing
+    // more. After one that filled its buffer, or a bulk read of exactly the payload, look
+    // now. A peer that closed right after its reply has still answered; the next call
+    // reconnects.
+    if (m_drainedByLastRead)
+        return Status::Ok;
     return m_link->Look() == LinkState::Pending ? Status::ProtocolError : Status::Ok;
 }
 
@@ -313,9 +320,10 @@ Status CWireBackend::Fill()
     const auto wait = NextWait();
     if (wait <= std::chrono::milliseconds::zero())
         return Status::TimedOut;
-    const Status status =
-        m_link->ReadSome({m_rx.data() + m_rxEnd, m_rx.size() - m_rxEnd}, wait, &got);
+    const std::size_t room = m_rx.size() - m_rxEnd;
+    const Status status = m_link->ReadSome({m_rx.data() + m_rxEnd, room}, wait, &got);
     m_rxEnd += got;
+    m_drainedByLastRead = status == Status::Ok && got < room;
     return status;
 }
 

@@ -77,6 +77,9 @@ private:
     std::vector<uint8_t> m_tx; // a command frame
     std::size_t m_rxBegin = 0;
     std::size_t m_rxEnd = 0;
+    // The last receive of this exchange returned less than it had room for: at that moment
+    // nothing more was waiting on the link.
+    bool m_drainedByLastRead = false;
 };
 
 } // namespace merakolib
