@@ -24,6 +24,15 @@ namespace {
 
 constexpr int kSocketBuffer = 4 * 1024 * 1024;
 
+#if !defined(_WIN32)
+// A send to a peer that has gone must not raise SIGPIPE in the host program.
+#if defined(MSG_NOSIGNAL)
+constexpr int kNoSignal = MSG_NOSIGNAL;
+#else
+constexpr int kNoSignal = 0; // SO_NOSIGPIPE is set on the socket instead
+#endif
+#endif
+
 Status FromError(const asio::error_code& error)
 {
     // eof, reset, broken pipe, EIO on a hung-up tty: for the caller all of them mean the
@@ -208,8 +217,7 @@ protected:
                 msghdr message{};
                 message.msg_iov = pieces;
                 message.msg_iovlen = 2;
-                // No SIGPIPE for the host program.
-                n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+                n = ::sendmsg(fd, &message, kNoSignal | MSG_DONTWAIT);
             } else {
                 n = ::writev(fd, pieces, 2);
             }
@@ -284,6 +292,10 @@ public:
         // Room for a large read to stream in while we are busy elsewhere.
         m_stream.set_option(asio::socket_base::receive_buffer_size(kSocketBuffer), error);
 #if !defined(_WIN32)
+#if defined(SO_NOSIGPIPE)
+        const int one = 1;
+        setsockopt(m_stream.native_handle(), SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
+#endif
         if (!SetUpWaits()) {
             Close();
             return Status::OpenFailed;
