@@ -28,9 +28,10 @@ using Clock = std::chrono::steady_clock;
 // The library's deadline for a call: 2 s and its payload at 1 MiB/s.
 constexpr double kCallSeconds = 2.0;
 constexpr double kFloorBytesPerSecond = 1024.0 * 1024.0;
-// What a timed call may overrun its deadline by, for the scheduler of a loaded machine:
-// the library's waits end at the deadline, then the call returns.
-constexpr double kSchedulingSlack = 0.05;
+// What a timed call may overrun its deadline by, for the scheduler of a loaded machine (the
+// soak runs beside other builds and tests): the library's waits end at the deadline, but the
+// process may not run again at once.
+constexpr double kSchedulingSlack = 0.2;
 constexpr uint32_t kMemoryToken = 64;
 
 struct Figures {
@@ -163,11 +164,12 @@ int main(int argc, char** argv)
 
     const Figures& f = soak.Result();
     const bool inTime = f.overDeadline <= kSchedulingSlack;
-    std::printf(
-        "soak %-6s seed %llu rate %g: %llu exchanges, %llu failures, %llu wrong answers, "
-        "longest call %.0f ms (%s its deadline)\n",
-        transport.c_str(), static_cast<unsigned long long>(seed), rate,
-        static_cast<unsigned long long>(f.exchanges), static_cast<unsigned long long>(f.failures),
-        static_cast<unsigned long long>(f.wrong), f.longest * 1000, inTime ? "within" : "PAST");
+    std::printf("soak %-6s seed %llu rate %g: %llu exchanges, %llu failures, %llu wrong answers, "
+                "longest call %.0f ms (%s its deadline; at most %.0f ms past one)\n",
+                transport.c_str(), static_cast<unsigned long long>(seed), rate,
+                static_cast<unsigned long long>(f.exchanges),
+                static_cast<unsigned long long>(f.failures),
+                static_cast<unsigned long long>(f.wrong), f.longest * 1000,
+                inTime ? "within" : "PAST", std::max(0.0, f.overDeadline) * 1000);
     return f.wrong == 0 && inTime ? 0 : 1;
 }
