@@ -165,11 +165,12 @@ int main(int argc, char** argv)
     const Figures& f = soak.Result();
     const bool inTime = f.overDeadline <= kSchedulingSlack;
     std::printf("soak %-6s seed %llu rate %g: %llu exchanges, %llu failures, %llu wrong answers, "
-                "longest call %.0f ms (%s its deadline; at most %.0f ms past one)\n",
+                "longest call %.0f ms, at worst %.0f ms past its deadline (%s)\n",
                 transport.c_str(), static_cast<unsigned long long>(seed), rate,
                 static_cast<unsigned long long>(f.exchanges),
                 static_cast<unsigned long long>(f.failures),
                 static_cast<unsigned long long>(f.wrong), f.longest * 1000,
-                inTime ? "within" : "PAST", std::max(0.0, f.overDeadline) * 1000);
+                std::max(0.0, f.overDeadline) * 1000,
+                inTime ? "within the scheduling tolerance" : "TOO LATE");
     return f.wrong == 0 && inTime ? 0 : 1;
 }
