@@ -91,21 +91,24 @@ public:
         const int fd = m_stream.native_handle();
         const auto giveUp = Clock::now() + timeout;
         if constexpr (kSocket) {
+            // SO_RCVTIMEO runs on the kernel's coarse clock ticks: it covers the wait but
+            // for its last stretch, which a poll (fine-grained) ends on time.
+            using std::chrono::milliseconds;
+            constexpr milliseconds kFineStretch{30};
             for (;;) {
-                const auto left =
-                    std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now());
-                if (left.count() <= 0)
-                    return Status::TimedOut;
+                const auto left = std::chrono::ceil<milliseconds>(giveUp - Clock::now());
+                if (left <= kFineStretch)
+                    break;
                 // The time-out set last is kept while it is at most 10 ms shorter than the
-                // wait: most calls then need no setsockopt. Waking early only loops.
-                if (m_receiveTimeout > left ||
-                    m_receiveTimeout < left - std::chrono::milliseconds(10)) {
+                // one wanted: most calls then need no setsockopt. Waking early only loops.
+                const milliseconds wanted = left - kFineStretch;
+                if (m_receiveTimeout > wanted || m_receiveTimeout < wanted - milliseconds(10)) {
                     timeval limit{};
-                    limit.tv_sec = static_cast<time_t>(left.count() / 1000);
-                    limit.tv_usec = static_cast<suseconds_t>(left.count() % 1000 * 1000);
+                    limit.tv_sec = static_cast<time_t>(wanted.count() / 1000);
+                    limit.tv_usec = static_cast<suseconds_t>(wanted.count() % 1000 * 1000);
                     if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0)
                         return Status::PeerClosed;
-                    m_receiveTimeout = left;
+                    m_receiveTimeout = wanted;
                 }
                 const ssize_t n = ::recv(fd, into.data(), into.size(), 0);
                 if (n > 0) {
@@ -120,7 +123,8 @@ public:
             const Status ready = WaitFor(POLLIN, giveUp);
             if (ready != Status::Ok)
                 return ready;
-            const ssize_t n = ::read(fd, into.data(), into.size());
+            const ssize_t n = kSocket ? ::recv(fd, into.data(), into.size(), MSG_DONTWAIT)
+                                      : ::read(fd, into.data(), into.size());
             if (n > 0) {
                 *got = static_cast<std::size_t>(n);
                 return Status::Ok;
