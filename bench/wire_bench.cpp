@@ -1,15 +1,20 @@
-// Budgets of design.md, "Quality budgets": a command round trip of at most 10 us in-process
-// and 100 us over TCP on loopback; a 32 MiB memory read over TCP on loopback at 500 MB/s or
-// more. The stream benchmarks start a merako-sim from beside this executable.
+// Budgets of design.md, "Quality budgets": a command round trip of at most 10 us in-process,
+// and over TCP on loopback at most 1.25 times a bare loopback ping-pong of the same bytes
+// measured in the same run; a 32 MiB memory read over TCP on loopback at 500 MB/s or more.
+// The stream benchmarks start a merako-sim from beside this executable.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -128,6 +133,70 @@ void BM_CommandRoundTripSerialPty(benchmark::State& state)
     RoundTrip(state, PtySim().Device());
 }
 
+// The floor under the TCP round trip: the same bytes (a 13-byte command frame out, a 14-byte
+// answer frame back) between two plain blocking sockets on loopback with TCP_NODELAY, the
+// far end in a process of its own as merako-sim is; no framing, no time-outs, no simulator.
+constexpr std::size_t kRequestBytes = 5 + sizeof kCommand - 1;
+constexpr std::size_t kReplyBytes = 5 + 14; // "OK,100000000\r\n"
+
+bool Exactly(int fd, char* buffer, std::size_t n, bool reading)
+{
+    while (n) {
+        const ssize_t done = reading ? read(fd, buffer, n) : write(fd, buffer, n);
+        if (done <= 0)
+            return false;
+        buffer += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+void BM_BarePingPongTcp(benchmark::State& state)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(listener);
+        state.SkipWithError("cannot listen on loopback");
+        return;
+    }
+    const int one = 1;
+    const pid_t peer = fork();
+    if (peer == 0) {
+        const int fd = accept(listener, nullptr, nullptr);
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char request[kRequestBytes];
+        char reply[kReplyBytes] = {};
+        while (Exactly(fd, request, sizeof request, true) &&
+               Exactly(fd, reply, sizeof reply, false)) {
+        }
+        _exit(0);
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        state.SkipWithError("cannot connect on loopback");
+    char request[kRequestBytes] = {};
+    char reply[kReplyBytes];
+    for (auto _ : state) {
+        if (!Exactly(fd, request, sizeof request, false) ||
+            !Exactly(fd, reply, sizeof reply, true)) {
+            state.SkipWithError("ping-pong broke");
+            break;
+        }
+        benchmark::DoNotOptimize(reply);
+    }
+    close(fd);
+    if (peer > 0)
+        waitpid(peer, nullptr, 0);
+    close(listener);
+}
+
 void Transfer(benchmark::State& state, const std::string& device, bool read)
 {
     if (!Open(state, device))
@@ -170,6 +239,7 @@ void BM_ReadMemorySerialPty(benchmark::State& state)
 
 BENCHMARK(BM_CommandRoundTripInProcess);
 BENCHMARK(BM_CommandRoundTripTcp)->UseRealTime();
+BENCHMARK(BM_BarePingPongTcp)->UseRealTime();
 BENCHMARK(BM_CommandRoundTripSerialPty)->UseRealTime();
 BENCHMARK(BM_ReadMemoryInProcess)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadMemoryTcp)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();

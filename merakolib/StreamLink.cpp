@@ -6,8 +6,15 @@
 #include <array>
 #include <asio.hpp>
 #include <optional>
+#include <type_traits>
 
 #if !defined(_WIN32)
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <termios.h>
 #endif
 
@@ -16,6 +23,15 @@ namespace merakolib {
 namespace {
 
 constexpr int kSocketBuffer = 4 * 1024 * 1024;
+
+#if !defined(_WIN32)
+// A send to a peer that has gone must not raise SIGPIPE in the host program.
+#if defined(MSG_NOSIGNAL)
+constexpr int kNoSignal = MSG_NOSIGNAL;
+#else
+constexpr int kNoSignal = 0; // SO_NOSIGPIPE is set on the socket instead
+#endif
+#endif
 
 Status FromError(const asio::error_code& error)
 {
@@ -32,15 +48,24 @@ public:
         m_stream.close(ignored);
     }
 
-    Status Write(std::span<const uint8_t> first, std::span<const uint8_t> second) override
+    Status Write(std::span<const uint8_t> first, std::span<const uint8_t> second,
+                 std::chrono::milliseconds chunkTimeout, Clock::time_point deadline) override
     {
         while (!first.empty() || !second.empty()) {
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero())
+                return Status::TimedOut;
+            const auto wait = std::min<Clock::duration>(chunkTimeout, left);
+            std::size_t sent = 0;
+#if defined(_WIN32)
             const std::array<asio::const_buffer, 2> pieces{
                 asio::buffer(first.data(), first.size()),
                 asio::buffer(second.data(), second.size())};
-            std::size_t sent = 0;
-            const Status status = Await([&](auto done) { m_stream.async_write_some(pieces, done); },
-                                        kWriteTimeout, &sent);
+            const Status status =
+                Await([&](auto done) { m_stream.async_write_some(pieces, done); }, wait, &sent);
+#else
+            const Status status = WriteSome(first, second, wait, &sent);
+#endif
             if (status != Status::Ok)
                 return status;
             const std::size_t fromFirst = std::min(sent, first.size());
@@ -54,14 +79,165 @@ public:
                     std::size_t* got) override
     {
         *got = 0;
+#if defined(_WIN32)
         return Await(
             [&](auto done) {
                 m_stream.async_read_some(asio::buffer(into.data(), into.size()), done);
             },
             timeout, got);
+#else
+        // The round trip is the hot path: no event loop in between. A socket blocks in one
+        // receive with its own time-out; a terminal waits in a poll, then reads.
+        const int fd = m_stream.native_handle();
+        const auto giveUp = Clock::now() + timeout;
+        if constexpr (kSocket) {
+            // SO_RCVTIMEO runs on the kernel's coarse clock ticks: it covers the wait but
+            // for its last stretch, which a poll (fine-grained) ends on time.
+            using std::chrono::milliseconds;
+            constexpr milliseconds kFineStretch{30};
+            for (;;) {
+                const auto left = std::chrono::ceil<milliseconds>(giveUp - Clock::now());
+                if (left <= kFineStretch)
+                    break;
+                // The time-out set last is kept while it is at most 10 ms shorter than the
+                // one wanted: most calls then need no setsockopt. Waking early only loops.
+                const milliseconds wanted = left - kFineStretch;
+                if (m_receiveTimeout > wanted || m_receiveTimeout < wanted - milliseconds(10)) {
+                    timeval limit{};
+                    limit.tv_sec = static_cast<time_t>(wanted.count() / 1000);
+                    limit.tv_usec = static_cast<suseconds_t>(wanted.count() % 1000 * 1000);
+                    if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0)
+                        return Status::PeerClosed;
+                    m_receiveTimeout = wanted;
+                }
+                const ssize_t n = ::recv(fd, into.data(), into.size(), 0);
+                if (n > 0) {
+                    *got = static_cast<std::size_t>(n);
+                    return Status::Ok;
+                }
+                if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                    return Status::PeerClosed;
+            }
+        }
+        for (;;) {
+            const Status ready = WaitFor(POLLIN, giveUp);
+            if (ready != Status::Ok)
+                return ready;
+            const ssize_t n = kSocket ? ::recv(fd, into.data(), into.size(), MSG_DONTWAIT)
+                                      : ::read(fd, into.data(), into.size());
+            if (n > 0) {
+                *got = static_cast<std::size_t>(n);
+                return Status::Ok;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return Status::PeerClosed;
+        }
+#endif
+    }
+
+    LinkState Look() override
+    {
+        if (!m_stream.is_open())
+            return LinkState::Closed;
+#if defined(_WIN32)
+        constexpr bool kSocket = std::is_same_v<Stream, asio::ip::tcp::socket>;
+        // No poll for a serial port here; a socket tells how much is waiting.
+        if constexpr (kSocket) {
+            asio::error_code error;
+            const std::size_t waiting = m_stream.available(error);
+            return error ? LinkState::Closed : waiting ? LinkState::Pending : LinkState::Quiet;
+        }
+        return LinkState::Quiet;
+#else
+        // One poll on the quiet path: it is taken before and after every exchange.
+        const int fd = m_stream.native_handle();
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return LinkState::Quiet;
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return LinkState::Closed; // a hung-up tty, a reset socket
+        if (!(p.revents & POLLIN))
+            return LinkState::Quiet;
+        if constexpr (kSocket) {
+            // Readable is also the end of the stream: a peek tells them apart.
+            uint8_t byte = 0;
+            const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n > 0)
+                return LinkState::Pending;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return LinkState::Quiet;
+            return LinkState::Closed;
+        }
+        return LinkState::Pending;
+#endif
     }
 
 protected:
+#if !defined(_WIN32)
+    static constexpr bool kSocket = std::is_same_v<Stream, asio::ip::tcp::socket>;
+
+    // After an open. A terminal never blocks: every wait is a poll with its time-out. A
+    // socket blocks in receives, each bounded by SO_RCVTIMEO; its sends never block
+    // (MSG_DONTWAIT).
+    bool SetUpWaits()
+    {
+        const int fd = m_stream.native_handle();
+        const int flags = fcntl(fd, F_GETFL);
+        const int wanted = kSocket ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
+        m_receiveTimeout = std::chrono::milliseconds(-1);
+        return flags >= 0 && fcntl(fd, F_SETFL, wanted) == 0;
+    }
+
+    std::chrono::milliseconds m_receiveTimeout{-1}; // SO_RCVTIMEO as set last
+
+    // Waits until the descriptor is ready for events (or broken: the next call tells), at
+    // most until giveUp.
+    Status WaitFor(short events, Clock::time_point giveUp)
+    {
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now());
+            if (left.count() <= 0)
+                return Status::TimedOut;
+            pollfd p{m_stream.native_handle(), events, 0};
+            const int n = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 1 << 30)));
+            if (n > 0)
+                return Status::Ok;
+            if (n < 0 && errno != EINTR)
+                return Status::PeerClosed;
+        }
+    }
+
+    Status WriteSome(std::span<const uint8_t> first, std::span<const uint8_t> second,
+                     Clock::duration wait, std::size_t* sent)
+    {
+        const int fd = m_stream.native_handle();
+        iovec pieces[2] = {{const_cast<uint8_t*>(first.data()), first.size()},
+                           { const_cast<uint8_t*>(second.data()),
+                             second.size() }};
+        const auto giveUp = Clock::now() + wait;
+        for (;;) {
+            ssize_t n;
+            if constexpr (kSocket) {
+                msghdr message{};
+                message.msg_iov = pieces;
+                message.msg_iovlen = 2;
+                n = ::sendmsg(fd, &message, kNoSignal | MSG_DONTWAIT);
+            } else {
+                n = ::writev(fd, pieces, 2);
+            }
+            if (n >= 0) {
+                *sent = static_cast<std::size_t>(n);
+                return Status::Ok;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return Status::PeerClosed;
+            const Status ready = WaitFor(POLLOUT, giveUp);
+            if (ready != Status::Ok)
+                return ready;
+        }
+    }
+#endif
+
     // Starts one operation through start(handler) and runs it to its end or its time-out.
     template <class Start>
     Status Await(Start&& start, std::chrono::steady_clock::duration timeout, std::size_t* bytes)
@@ -119,6 +295,16 @@ public:
         m_stream.set_option(asio::ip::tcp::no_delay(true), error);
         // Room for a large read to stream in while we are busy elsewhere.
         m_stream.set_option(asio::socket_base::receive_buffer_size(kSocketBuffer), error);
+#if !defined(_WIN32)
+#if defined(SO_NOSIGPIPE)
+        const int one = 1;
+        setsockopt(m_stream.native_handle(), SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
+#endif
+        if (!SetUpWaits()) {
+            Close();
+            return Status::OpenFailed;
+        }
+#endif
         return Status::Ok;
     }
 
@@ -154,6 +340,12 @@ public:
             Close();
             return Status::OpenFailed;
         }
+#if !defined(_WIN32)
+        if (!SetUpWaits()) {
+            Close();
+            return Status::OpenFailed;
+        }
+#endif
         return Status::Ok;
     }
 

@@ -15,24 +15,35 @@ namespace merakolib {
 
 // Connecting (TCP) must succeed within this time.
 inline constexpr std::chrono::milliseconds kConnectTimeout{2000};
-// Each chunk of a request must leave within this time; re-armed per chunk, like reads.
-inline constexpr std::chrono::milliseconds kWriteTimeout = wire::kReplyTimeout;
 // Serial line settings: 8N1, no flow control. USB adapters ignore the rate.
 inline constexpr unsigned kSerialBaudRate = 115200;
 
+// What a look at the link without waiting finds.
+enum class LinkState {
+    Quiet,   // open, nothing to read
+    Pending, // bytes are waiting that nobody asked for
+    Closed,  // the peer has gone (or the link was never opened)
+};
+
 class CStreamLink {
 public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~CStreamLink() = default;
 
     // Connects or opens the port, dropping any earlier connection: OpenFailed or Ok.
     virtual Status Open() = 0;
     virtual void Close() = 0;
     // Writes every byte of first, then of second. TimedOut when a chunk cannot leave within
-    // kWriteTimeout, PeerClosed when the connection broke.
-    virtual Status Write(std::span<const uint8_t> first, std::span<const uint8_t> second) = 0;
+    // chunkTimeout or the deadline passes, PeerClosed when the connection broke.
+    virtual Status Write(std::span<const uint8_t> first, std::span<const uint8_t> second,
+                         std::chrono::milliseconds chunkTimeout, Clock::time_point deadline) = 0;
     // Reads between 1 and into.size() bytes: TimedOut when none come within timeout.
     virtual Status ReadSome(std::span<uint8_t> into, std::chrono::milliseconds timeout,
                             std::size_t* got) = 0;
+    // Looks at the link without waiting. A pending byte may be consumed: the caller treats
+    // it as a protocol error and starts over anyway.
+    virtual LinkState Look() = 0;
 };
 
 std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port);

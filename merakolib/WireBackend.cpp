@@ -13,9 +13,22 @@ constexpr std::size_t kReceiveBuffer = 64 * 1024;
 
 } // namespace
 
-CWireBackend::CWireBackend(std::unique_ptr<CStreamLink> link)
-    : m_link(std::move(link)), m_rx(kReceiveBuffer)
+CWireBackend::CWireBackend(std::unique_ptr<CStreamLink> link, WireTimeouts timeouts)
+    : m_link(std::move(link)), m_timeouts(timeouts), m_rx(kReceiveBuffer)
 {
+}
+
+std::chrono::milliseconds CWireBackend::CallBound(uint64_t payload) const
+{
+    const uint64_t rate = std::max<uint64_t>(m_timeouts.floorBytesPerSecond, 1);
+    return m_timeouts.call + std::chrono::milliseconds((payload * 1000 + rate - 1) / rate);
+}
+
+std::chrono::milliseconds CWireBackend::NextWait() const
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
+    return std::min(m_timeouts.reply, std::max(left, std::chrono::milliseconds::zero()));
 }
 
 CWireBackend::~CWireBackend()
@@ -25,11 +38,34 @@ CWireBackend::~CWireBackend()
 
 Status CWireBackend::Open()
 {
+    m_deadline = Clock::now() + CallBound(0);
     return Connect();
 }
 
 Status CWireBackend::Connect()
 {
+    // On a serial line, replies to hellos that an earlier attempt gave up on may still come
+    // in after the port was flushed: a hello reply with more bytes behind it. Starting over
+    // (reopen, flush, hello) a few times within the call's deadline gets past them.
+    constexpr int kAttempts = 3;
+    Status status = Status::ProtocolError;
+    bool outOfStep = true;
+    for (int attempt = 0; attempt < kAttempts && outOfStep; ++attempt) {
+        if (attempt > 0 && Clock::now() >= m_deadline)
+            break;
+        status = SayHello(&outOfStep);
+    }
+    // A refusal or bytes that are no hello reply: a peer that is no adapter of ours, or one
+    // of another protocol version.
+    if (status == Status::Refused || status == Status::ProtocolError)
+        status = Status::WrongHello;
+    m_connected = status == Status::Ok;
+    return status;
+}
+
+Status CWireBackend::SayHello(bool* outOfStep)
+{
+    *outOfStep = false;
     m_connected = false;
     m_rxBegin = m_rxEnd = 0;
     Status status = m_link->Open();
@@ -40,20 +76,15 @@ Status CWireBackend::Connect()
     char text[wire::kMaxHello] = {};
     if (status == Status::Ok)
         status = ReadPayload(reinterpret_cast<uint8_t*>(text), header.length);
-    if (status == Status::Ok)
+    if (status == Status::Ok) {
         status = EndOfReply();
+        *outOfStep = status == Status::ProtocolError;
+    }
     if (status == Status::Ok && !wire::ParseHelloReply({text, header.length}, &m_memorySize))
         status = Status::WrongHello;
-    // A refusal or bytes that are no hello reply: a peer that is no adapter of ours, or one
-    // of another protocol version.
-    if (status == Status::Refused || status == Status::ProtocolError)
-        status = Status::WrongHello;
-    if (status != Status::Ok) {
+    if (status != Status::Ok)
         m_link->Close();
-        return status;
-    }
-    m_connected = true;
-    return Status::Ok;
+    return status;
 }
 
 Status CWireBackend::Disconnect(Status why)
@@ -65,9 +96,18 @@ Status CWireBackend::Disconnect(Status why)
     return why;
 }
 
-Status CWireBackend::EnsureConnected()
+Status CWireBackend::BeginCall(uint64_t payload)
 {
-    return m_connected ? Status::Ok : Connect();
+    m_deadline = Clock::now() + CallBound(payload);
+    if (m_connected) {
+        if (m_link->Look() == LinkState::Quiet)
+            return Status::Ok;
+        // Pending bytes: out of step, start over before the request. Closed: the adapter
+        // went away, perhaps restarted; reach it again now rather than fail this call.
+        m_link->Close();
+        m_connected = false;
+    }
+    return Connect();
 }
 
 Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> payload,
@@ -91,9 +131,13 @@ Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> pay
         m_tx.insert(m_tx.end(), payload.begin(), payload.end());
         first = m_tx;
     }
-    Status status = m_link->Write(first, second);
+    m_drainedByLastRead = false;
+    Status status = m_link->Write(first, second, m_timeouts.reply, m_deadline);
     if (status == Status::Ok)
         status = ReadHeader(wire::ReplyRules(type, readCount), reply);
+    // An answer's size is known only now; a D reply's was counted at the start.
+    if (status == Status::Ok && type == wire::FrameType::Command)
+        m_deadline += CallBound(reply->length) - m_timeouts.call;
     if (status == Status::Ok && reply->type == wire::FrameType::Error) {
         char reason[wire::kMaxReason];
         status = ReadPayload(reinterpret_cast<uint8_t*>(reason), reply->length);
@@ -113,7 +157,7 @@ Status CWireBackend::SendCommand(std::string_view command, char* answer, std::si
     *length = 0;
     if (command.size() > wire::kMaxCommand)
         return Status::TooLarge;
-    Status status = EnsureConnected();
+    Status status = BeginCall(command.size());
     if (status != Status::Ok)
         return status;
     wire::FrameHeader reply;
@@ -136,7 +180,7 @@ Status CWireBackend::SendCommand(std::string_view command, char* answer, std::si
 
 Status CWireBackend::ReadMemory(uint8_t* out, uint32_t count)
 {
-    Status status = EnsureConnected();
+    Status status = BeginCall(count);
     if (status != Status::Ok)
         return status;
     if (count > m_memorySize)
@@ -154,7 +198,7 @@ Status CWireBackend::ReadMemory(uint8_t* out, uint32_t count)
 
 Status CWireBackend::WriteMemory(const uint8_t* data, uint32_t count)
 {
-    Status status = EnsureConnected();
+    Status status = BeginCall(count);
     if (status != Status::Ok)
         return status;
     if (count > m_memorySize)
@@ -168,7 +212,7 @@ Status CWireBackend::WriteMemory(const uint8_t* data, uint32_t count)
 
 Status CWireBackend::SetVoltage(wire::VoltageCode voltage)
 {
-    Status status = EnsureConnected();
+    Status status = BeginCall(1);
     if (status != Status::Ok)
         return status;
     const uint8_t payload[1] = {static_cast<uint8_t>(voltage)};
@@ -208,8 +252,12 @@ Status CWireBackend::ReadPayload(uint8_t* out, std::size_t count)
     while (count) {
         if (count >= m_rx.size()) {
             // Bulk: straight into the caller's memory, in chunks as large as the OS gives.
+            const auto wait = NextWait();
+            if (wait <= std::chrono::milliseconds::zero())
+                return Status::TimedOut;
             std::size_t got = 0;
-            const Status status = m_link->ReadSome({out, count}, wire::kReplyTimeout, &got);
+            const Status status = m_link->ReadSome({out, count}, wait, &got);
+            m_drainedByLastRead = false;
             if (status != Status::Ok)
                 return status;
             out += got;
@@ -245,11 +293,18 @@ Status CWireBackend::SkipPayload(std::size_t count)
 
 Status CWireBackend::EndOfReply()
 {
-    // Bytes behind a complete reply mean the two ends are out of step.
+    // Bytes behind a complete reply mean the two ends are out of step: this reply may be
+    // the stale one. Not only what was read with it counts, but what waits on the link.
     if (Buffered())
         return Status::ProtocolError;
     m_rxBegin = m_rxEnd = 0;
-    return Status::Ok;
+    // A receive that came back with room to spare has just looked: the link had nothing
+    // more. After one that filled its buffer, or a bulk read of exactly the payload, look
+    // now. A peer that closed right after its reply has still answered; the next call
+    // reconnects.
+    if (m_drainedByLastRead)
+        return Status::Ok;
+    return m_link->Look() == LinkState::Pending ? Status::ProtocolError : Status::Ok;
 }
 
 Status CWireBackend::Fill()
@@ -262,9 +317,13 @@ Status CWireBackend::Fill()
         m_rxBegin = 0;
     }
     std::size_t got = 0;
-    const Status status =
-        m_link->ReadSome({m_rx.data() + m_rxEnd, m_rx.size() - m_rxEnd}, wire::kReplyTimeout, &got);
+    const auto wait = NextWait();
+    if (wait <= std::chrono::milliseconds::zero())
+        return Status::TimedOut;
+    const std::size_t room = m_rx.size() - m_rxEnd;
+    const Status status = m_link->ReadSome({m_rx.data() + m_rxEnd, room}, wait, &got);
     m_rxEnd += got;
+    m_drainedByLastRead = status == Status::Ok && got < room;
     return status;
 }
 

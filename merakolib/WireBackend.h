@@ -2,6 +2,13 @@
 // The wire protocol version 1 spoken over a stream link: hello at open, one request and its
 // one reply per call. After a time-out, a broken connection or bad bytes the call fails and
 // the link is closed; the next call reconnects and says hello again.
+//
+// One request, one reply: the link is looked at without waiting before every request and
+// after every reply. A byte nobody asked for means the two ends are out of step (a reply
+// sent twice, or one that came too late): the call fails if it is behind a reply, and a new
+// call reconnects and says hello before it sends anything. A peer that has gone is
+// reconnected at once, so the first call after the adapter restarted works.
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -10,9 +17,19 @@
 
 namespace merakolib {
 
+struct WireTimeouts {
+    // The reply must begin within this time; re-armed per chunk while bytes keep coming.
+    // Each chunk of a request likewise gets this long to leave.
+    std::chrono::milliseconds reply = wire::kReplyTimeout;
+    // The whole call, reconnect and hello included, ends within this time plus its payload
+    // at floorBytesPerSecond: a peer that trickles cannot hold a call for long.
+    std::chrono::milliseconds call{2000};
+    uint64_t floorBytesPerSecond = 1024 * 1024;
+};
+
 class CWireBackend final : public CBackend {
 public:
-    explicit CWireBackend(std::unique_ptr<CStreamLink> link);
+    explicit CWireBackend(std::unique_ptr<CStreamLink> link, WireTimeouts timeouts = {});
     ~CWireBackend() override;
 
     Status Open() override;
@@ -23,11 +40,20 @@ public:
     Status SetVoltage(wire::VoltageCode voltage) override;
     uint32_t MemorySize() const override { return m_memorySize; }
 
+    // The longest a call with this many payload bytes (request and reply) may take.
+    std::chrono::milliseconds CallBound(uint64_t payload) const;
+
 private:
+    using Clock = std::chrono::steady_clock;
+
     Status Connect();
+    // One attempt: open the link, hello, its reply and nothing behind it. *outOfStep: a
+    // hello reply came, with bytes behind it.
+    Status SayHello(bool* outOfStep);
     Status Disconnect(Status why);
-    // The connection for a call: the open one, or a new one after a failure.
-    Status EnsureConnected();
+    // Starts a call with its deadline and gives it a connection in step: the open one when
+    // nothing is waiting on it, else a new one.
+    Status BeginCall(uint64_t payload);
     // One request and the header of its reply. An E reply is read whole and gives Refused.
     Status Exchange(wire::FrameType type, std::span<const uint8_t> payload,
                     std::span<const uint8_t> bulk, uint32_t readCount, wire::FrameHeader* reply);
@@ -37,9 +63,13 @@ private:
     // The reply is complete: nothing may follow it.
     Status EndOfReply();
     Status Fill();
+    // How long the next wait may be: the reply time-out, cut by the call's deadline.
+    std::chrono::milliseconds NextWait() const;
     std::size_t Buffered() const { return m_rxEnd - m_rxBegin; }
 
     std::unique_ptr<CStreamLink> m_link;
+    WireTimeouts m_timeouts;
+    Clock::time_point m_deadline;
     bool m_connected = false;
     uint32_t m_memorySize = 0;
     // Receive buffer for headers and short replies; bulk data goes straight to the caller.
@@ -47,6 +77,9 @@ private:
     std::vector<uint8_t> m_tx; // a command frame
     std::size_t m_rxBegin = 0;
     std::size_t m_rxEnd = 0;
+    // The last receive of this exchange returned less than it had room for: at that moment
+    // nothing more was waiting on the link.
+    bool m_drainedByLastRead = false;
 };
 
 } // namespace merakolib

@@ -63,7 +63,16 @@ budget_ms("one character typed into a 16 MiB dump", "BM_TypeCharacterInto16MiBDu
 budget_ms("Select All and Copy, 1 MiB dump", "BM_SelectAllCopy1MiB/real_time", 150)
 report("ParseAnswerValues, 1,023-byte answer", "BM_ParseAnswerValues_Full", "us")
 budget_ms("command round trip, in-process", "BM_CommandRoundTripInProcess", 0.010, "us")
-budget_ms("command round trip, TCP loopback", "BM_CommandRoundTripTcp/real_time", 0.100, "us")
+# Over TCP the floor is the machine's own loopback: the budget is a ratio to a bare
+# ping-pong of the same bytes measured in the same run.
+report("command round trip, TCP loopback", "BM_CommandRoundTripTcp/real_time", "us")
+report("bare loopback ping-pong, same bytes", "BM_BarePingPongTcp/real_time", "us")
+tcp, bare = figure("BM_CommandRoundTripTcp/real_time"), figure("BM_BarePingPongTcp/real_time")
+if tcp is not None and bare is not None:
+    ratio = to_ms(tcp) / to_ms(bare)
+    rows.append(("TCP round trip / bare ping-pong", f"{ratio:.2f}", "<= 1.25", ratio <= 1.25))
+else:
+    rows.append(("TCP round trip / bare ping-pong", "not measured", "<= 1.25", False))
 
 read = figure("BM_ReadMemoryTcp/33554432/real_time")
 if read is not None:

@@ -4,7 +4,9 @@ namespace sim {
 
 namespace {
 
-constexpr std::size_t kMaxArguments = 64;
+// A bound on the work for any input, above every real argument list (i2c write takes 66):
+// a longer list is split whole and refused by its command as "bad arguments".
+constexpr std::size_t kMaxArguments = 256;
 
 int Digit(char c)
 {

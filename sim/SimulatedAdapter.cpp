@@ -44,7 +44,8 @@ constexpr uint32_t kPinSlots[16] = {
 };
 
 const char* const kHelp =
-    "OK,commands: hello; help; status; gpio configure pin,slot; i2c write bus,address[,byte...]; "
+    "OK,commands: hello; help; status; echo text; gpio configure pin,slot; i2c write "
+    "bus,address[,byte...]; "
     "i2c read bus,address,count; i2c scan bus; i2c configure bus,speed; i2c writebuffer "
     "bus,count,1; "
     "spi configure 1,ncs,cpol,cpha,hz,firstbit; spi read 1,count; mdio read phy,reg; "
@@ -408,6 +409,12 @@ std::string CSimulatedAdapter::Execute(std::string_view command)
     for (char c : command)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
             return Error("bad character");
+    // echo answers with its text as it came, blanks and commas included: a test or a soak
+    // can tell each answer from every other one.
+    constexpr std::string_view kEcho = "echo";
+    if (command == kEcho || command.starts_with("echo "))
+        return "OK," + std::string(command.substr(std::min(command.size(), kEcho.size() + 1))) +
+               "\r\n";
     const auto line = SplitCommand(command);
     if (!line)
         return command.empty() ? Error("empty command") : Error("syntax");

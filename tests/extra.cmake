@@ -50,3 +50,15 @@ if(TARGET gui_panel_over_wire_test)
   target_link_libraries(gui_panel_over_wire_test PRIVATE merako_test_backend)
   add_dependencies(gui_panel_over_wire_test merako-sim)
 endif()
+
+# The wire backend over a scripted stream links the library's internals directly.
+if(TARGET unit_wire_backend_test)
+  target_link_libraries(unit_wire_backend_test PRIVATE merakolib_core)
+endif()
+
+# merako-soak: the library against a merako-sim playing random faults (scripts/soak).
+add_executable(merako-soak soak/merako_soak.cpp lib/support/SimProcess.cpp lib/support/SimProcess.h)
+target_include_directories(merako-soak PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(merako-soak PRIVATE MERAKOLIB)
+add_dependencies(merako-soak merako-sim)
+merako_warnings(merako-soak)

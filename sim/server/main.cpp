@@ -1,5 +1,6 @@
 // merako-sim: the simulated MERAKO adapter served over wire protocol version 1, on TCP or on
-// a pseudo-terminal. One connection at a time; a new one is accepted after a drop.
+// a pseudo-terminal. It serves one host at a time: while a session is open, another
+// connection's hello is answered "busy" and the connection closed.
 //
 //   merako-sim [--listen [HOST:]PORT]   TCP, 127.0.0.1:5025 by default; port 0: any free port
 //   merako-sim --pty [--pty-link PATH]  a pseudo-terminal, its path printed first
@@ -7,9 +8,11 @@
 // The first line on standard output is what to connect to (HOST:PORT or the pty's path),
 // printed once the server is ready. SIGINT and SIGTERM end it cleanly.
 #include <asio.hpp>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -23,6 +26,8 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #define MERAKO_SIM_HAS_PTY 1
@@ -42,7 +47,8 @@ constexpr std::string_view kUsage =
     "  --listen [HOST:]PORT  TCP (default 127.0.0.1:5025; loopback unless HOST is given;\n"
     "                        port 0 takes any free port). Prints HOST:PORT first.\n"
     "  --pty                 a pseudo-terminal in raw mode. Prints its path first.\n"
-    "  --pty-link PATH       also make PATH a symbolic link to the pseudo-terminal\n"
+    "  --pty-link PATH       also make PATH a symbolic link to the pseudo-terminal (an\n"
+    "                        existing PATH must be such a link, left by an earlier run)\n"
     "  --reset-on-hello      a fresh simulated adapter at every hello\n"
     "Faults for tests (N counts request frames over all connections, hello included;\n"
     "each fault fires once, on the request after the first N):\n"
@@ -52,7 +58,10 @@ constexpr std::string_view kUsage =
     "  --stall-after N       stop answering on that connection\n"
     "  --oversize-after N    reply with a length field of 0xFFFFFFFF and no payload\n"
     "  --half-after N        send half of the reply, then stop answering\n"
-    "  --hello-reply TEXT    answer every hello with TEXT instead of \"MERAKO/1 mem=N\"\n";
+    "  --hello-reply TEXT    answer every hello with TEXT instead of \"MERAKO/1 mem=N\"\n"
+    "  --chaos SEED,RATE     on a share RATE (0 to 1) of the replies, play a fault chosen at\n"
+    "                        random from SEED: one of the above, a delay within the host's\n"
+    "                        time-out, a duplicate reply or a reply after the time-out\n";
 
 struct Options {
     std::string listen{kDefaultListen};
@@ -62,6 +71,26 @@ struct Options {
     std::string helloReply;
     simserver::FaultPlan faults;
 };
+
+// SEED,RATE: a 64-bit seed and a share between 0 and 1.
+std::optional<simserver::ChaosPlan> ParseChaos(std::string_view text)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    simserver::ChaosPlan plan;
+    const std::string_view seed = text.substr(0, comma);
+    const auto [seedEnd, seedError] =
+        std::from_chars(seed.data(), seed.data() + seed.size(), plan.seed);
+    if (seed.empty() || seedError != std::errc() || seedEnd != seed.data() + seed.size())
+        return std::nullopt;
+    const std::string rate(text.substr(comma + 1));
+    char* end = nullptr;
+    plan.rate = std::strtod(rate.c_str(), &end);
+    if (rate.empty() || *end != '\0' || !(plan.rate >= 0 && plan.rate <= 1))
+        return std::nullopt;
+    return plan;
+}
 
 std::optional<uint64_t> ParseCount(std::string_view text)
 {
@@ -143,6 +172,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool* help)
         } else if (arg == "--half-after") {
             if (!count(&options.faults.halfAfter))
                 return std::nullopt;
+        } else if (arg == "--chaos") {
+            const auto text = value();
+            if (!text)
+                return std::nullopt;
+            const auto chaos = ParseChaos(*text);
+            if (!chaos) {
+                std::cerr << "merako-sim: --chaos wants SEED,RATE (RATE 0 to 1), not '" << *text
+                          << "'\n";
+                return std::nullopt;
+            }
+            options.faults.chaos = *chaos;
         } else {
             std::cerr << "merako-sim: unknown option '" << arg << "'\n" << kUsage;
             return std::nullopt;
@@ -175,20 +215,55 @@ std::string FormatEndpoint(const asio::ip::tcp::endpoint& endpoint)
     return host + ":" + std::to_string(endpoint.port());
 }
 
-// The sessions of a TCP server, one after the other.
-asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor,
-                                 simserver::CRequestHandler& handler, simserver::CFaults& faults)
+// True when the peer of a socket has closed or reset it; a socket with bytes to read, or
+// none yet, still has its peer.
+bool PeerGone(asio::ip::tcp::socket& socket)
+{
+#if defined(_WIN32)
+    asio::error_code error;
+    socket.available(error);
+    return static_cast<bool>(error);
+#else
+    uint8_t byte = 0;
+    const ssize_t n = recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0)
+        return false;
+    return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+#endif
+}
+
+struct Server {
+    simserver::CRequestHandler& handler;
+    simserver::CFaults& faults;
+    simserver::CHostSlot slot;
+};
+
+asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, Server& server)
+{
+    asio::error_code ignored;
+    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    socket.set_option(asio::socket_base::send_buffer_size(kSocketBuffer), ignored);
+    simserver::SessionContext context{server.handler, server.faults, &server.slot,
+                                      [&socket] { return PeerGone(socket); },
+                                      [&socket] {
+                                          asio::error_code error;
+                                          socket.close(error);
+                                      }};
+    try {
+        co_await simserver::ServeSession(socket, simserver::LinkKind::Socket, std::move(context));
+    } catch (const std::system_error&) {
+        // The peer went away, or a newer host took over from a vanished one.
+    }
+}
+
+// Every connection is served at once, so that a second host hears "busy" instead of
+// waiting; the slot decides who holds the adapter.
+asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor, Server& server)
 {
     for (;;) {
         asio::ip::tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
-        asio::error_code ignored;
-        socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-        socket.set_option(asio::socket_base::send_buffer_size(kSocketBuffer), ignored);
-        try {
-            co_await simserver::ServeSession(socket, simserver::LinkKind::Socket, handler, faults);
-        } catch (const std::system_error&) {
-            // The peer went away; take the next one.
-        }
+        asio::co_spawn(acceptor.get_executor(), ServeConnection(std::move(socket), server),
+                       asio::detached);
     }
 }
 
@@ -228,17 +303,38 @@ int ServeTcp(asio::io_context& io, const Options& options, simserver::CRequestHa
     Announce(where);
     std::cerr << "merako-sim: serving MERAKO/1 on " << where << " (MERAKO_DEVICE=tcp:" << where
               << ")\n";
-    asio::co_spawn(io, AcceptLoop(acceptor, handler, faults), [](std::exception_ptr) {});
+    Server server{handler, faults, {}};
+    asio::co_spawn(io, AcceptLoop(acceptor, server), [](std::exception_ptr) {});
     io.run();
     return 0;
 }
 
 #if defined(MERAKO_SIM_HAS_PTY)
+// Where a symbolic link points; empty for anything else.
+std::string LinkTarget(const std::string& path)
+{
+    char target[4096];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// --pty-link may take a free name, or the name of a link that a run of ours left, which
+// points into /dev/pts/. Anything else (a file, a folder, another link) is the user's.
+bool ReplaceablePtyLink(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISLNK(info.st_mode) && LinkTarget(path).starts_with("/dev/pts/");
+}
+
 asio::awaitable<void> ServePty(asio::posix::stream_descriptor& master,
                                simserver::CRequestHandler& handler, simserver::CFaults& faults)
 {
     try {
-        co_await simserver::ServeSession(master, simserver::LinkKind::SerialLine, handler, faults);
+        co_await simserver::ServeSession(
+            master, simserver::LinkKind::SerialLine,
+            simserver::SessionContext{handler, faults, nullptr, {}, {}});
     } catch (const std::system_error& error) {
         std::cerr << "merako-sim: pseudo-terminal: " << error.what() << "\n";
     }
@@ -269,6 +365,11 @@ int ServePty(asio::io_context& io, const Options& options, simserver::CRequestHa
         return 1;
     }
     if (!options.ptyLink.empty()) {
+        if (!ReplaceablePtyLink(options.ptyLink)) {
+            std::cerr << "merako-sim: --pty-link " << options.ptyLink
+                      << " exists and is not a link to a pseudo-terminal; not replaced\n";
+            return 1;
+        }
         unlink(options.ptyLink.c_str());
         if (symlink(path.c_str(), options.ptyLink.c_str()) != 0) {
             std::perror("merako-sim: cannot make the --pty-link");
@@ -282,7 +383,8 @@ int ServePty(asio::io_context& io, const Options& options, simserver::CRequestHa
     asio::posix::stream_descriptor stream(io, master);
     asio::co_spawn(io, ServePty(stream, handler, faults), [&io](std::exception_ptr) { io.stop(); });
     io.run();
-    if (!options.ptyLink.empty())
+    // Remove the link only while it is still ours.
+    if (!options.ptyLink.empty() && LinkTarget(options.ptyLink) == path)
         unlink(options.ptyLink.c_str());
     close(slave);
     return 0;

@@ -3,10 +3,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -225,6 +230,95 @@ TEST_F(Trace, FailuresCarryTheirReason)
     EXPECT_EQ(Fields(lines[0])[2], "MERAKO_DEVICE=" + sim.Device());
     EXPECT_EQ(Fields(lines[1])[4], "0 (protocol error)");
     EXPECT_EQ(Fields(lines[2])[4], "1");
+}
+
+TEST_F(Trace, OnlyARegularFileIsTracedAndTheCallsWorkWhateverTheName)
+{
+    using namespace std::chrono_literals;
+    // A FIFO nobody reads: opening it for writing would wait for a reader. A reader comes
+    // after 1.5 s in any case, so a library that waits shows in the time, not as a hang.
+    const std::string lonely = m_dir + "/lonely";
+    ASSERT_EQ(mkfifo(lonely.c_str(), 0600), 0);
+    int lateReader = -1;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(1500ms);
+        lateReader = open(lonely.c_str(), O_RDONLY | O_NONBLOCK);
+    });
+    setenv("MERAKO_TRACE", lonely.c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MERAKO_OpenDevice(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the trace's open waited";
+    reader.join();
+    close(lateReader);
+
+    // A FIFO with a reader: no line reaches it.
+    const std::string watched = m_dir + "/watched";
+    ASSERT_EQ(mkfifo(watched.c_str(), 0600), 0);
+    const int fd = open(watched.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    setenv("MERAKO_TRACE", watched.c_str(), 1);
+    char answer[64];
+    EXPECT_EQ(MERAKO_OpenDevice(), 1);
+    EXPECT_EQ(MERAKO_SendCommand("hello\r\n", answer, sizeof answer), 1);
+    char byte;
+    EXPECT_LE(read(fd, &byte, 1), 0) << "trace lines went into a FIFO";
+    close(fd);
+
+    // A folder and a device: the calls go on.
+    for (const std::string& path : {m_dir, std::string("/dev/null")}) {
+        setenv("MERAKO_TRACE", path.c_str(), 1);
+        EXPECT_EQ(MERAKO_OpenDevice(), 1) << path;
+        EXPECT_EQ(MERAKO_SendCommand("hello\r\n", answer, sizeof answer), 1) << path;
+    }
+
+    // A regular file is traced, and the descriptor is not handed to child processes.
+    setenv("MERAKO_TRACE", m_file.c_str(), 1);
+    EXPECT_EQ(MERAKO_OpenDevice(), 1);
+    EXPECT_EQ(Lines().size(), 1u);
+    bool closeOnExec = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == m_file) {
+            const int flags = fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+            closeOnExec = flags >= 0 && (flags & FD_CLOEXEC);
+        }
+    }
+    EXPECT_TRUE(closeOnExec);
+}
+
+// The shared library's dynamic symbol table holds its nine functions and nothing else: no
+// Asio, no C++ library template code that a host program could bind to by mistake.
+TEST(LibraryExports, ExactlyTheNineFunctions)
+{
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&MERAKO_OpenDevice), &info), 0);
+    ASSERT_NE(info.dli_fname, nullptr);
+    const std::string command = std::string("nm -D --defined-only '") + info.dli_fname + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> names;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const std::size_t space = text.rfind(' ');
+        // "address type name"; absolute symbols such as the version node carry no code.
+        if (space == std::string::npos || text.size() < 3 || text[space - 1] == 'A')
+            continue;
+        names.insert(text.substr(space + 1));
+    }
+    ASSERT_EQ(pclose(pipe), 0) << command;
+    const std::set<std::string> nine{"MERAKO_OpenDevice",
+                                     "MERAKO_CloseDevice",
+                                     "MERAKO_SendCommand",
+                                     "MERAKO_GetBuffer",
+                                     "MERAKO_PutBuffer",
+                                     "MERAKO_SetExternalPowerLevel_Off",
+                                     "MERAKO_SetExternalPowerLevel_3V3",
+                                     "MERAKO_SetExternalPowerLevel_2V5",
+                                     "MERAKO_SetExternalPowerLevel_1V8"};
+    EXPECT_EQ(names, nine);
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <regex>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -200,18 +203,127 @@ TEST(MerakoSim, DropsTheConnectionOnAProtocolErrorAndServesTheNext)
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
 }
 
-TEST(MerakoSim, ServesOneConnectionAtATime)
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const std::pair<char, std::string> kBusy{'E', "busy"};
+
+TEST(MerakoSim, ServesOneHostAndTellsTheOthersItIsBusy)
 {
     merakotest::CSimProcess sim;
     ASSERT_TRUE(sim.StartTcp()) << sim.Error();
     auto first = CRawClient::Connect(sim.Where());
     EXPECT_EQ(first.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
-    auto second = CRawClient::Connect(sim.Where());
-    ASSERT_TRUE(second.Connected()); // waits in the backlog
-    second.Send(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/1")));
-    EXPECT_EQ(second.Frame(300ms), std::nullopt);
-    first.Close(); // hang up: the next one is taken
-    EXPECT_EQ(second.Frame(), kHelloReply);
+    // An idle host keeps the adapter; every other hello is turned away at once.
+    for (int i = 0; i < 2; ++i) {
+        auto other = CRawClient::Connect(sim.Where());
+        ASSERT_TRUE(other.Connected());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(other.Ask(FrameType::Hello, "MERAKO/1"), kBusy);
+        EXPECT_TRUE(other.ClosedByPeer());
+        EXPECT_LT(SecondsSince(start), 1.0);
+    }
+    EXPECT_EQ(first.Ask(FrameType::Command, "echo still mine")->second, "OK,still mine\r\n");
+    first.Close(); // the host leaves: the next one is served
+    auto next = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(next.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+}
+
+TEST(MerakoSim, AClientDrippingBytesHoldsNobodyElse)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    // A byte every 300 ms: never 2 s without one, and never a whole frame.
+    auto dripper = CRawClient::Connect(sim.Where());
+    const auto frame = wire::EncodeFrame(FrameType::Command, std::string_view("pll getfreq\r\n"));
+    for (std::size_t i = 0; i < 3; ++i) {
+        dripper.Send({frame[i]});
+        std::this_thread::sleep_for(300ms);
+    }
+    auto host = CRawClient::Connect(sim.Where());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    EXPECT_EQ(host.Ask(FrameType::Command, "echo served")->second, "OK,served\r\n");
+    EXPECT_LT(SecondsSince(start), 1.0);
+}
+
+TEST(MerakoSim, EveryRequestBeforeTheHelloIsRefused)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    auto client = CRawClient::Connect(sim.Where());
+    const std::pair<char, std::string> helloFirst{'E', "hello first"};
+    EXPECT_EQ(client.Ask(FrameType::Command, "pll getfreq\r\n"), helloFirst);
+    EXPECT_EQ(client.Ask(FrameType::Read, U32(4)), helloFirst);
+    EXPECT_EQ(client.Ask(FrameType::Write, "abc"), helloFirst);
+    EXPECT_EQ(client.Ask(FrameType::Voltage, "\x01"), helloFirst);
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    EXPECT_EQ(client.Ask(FrameType::Write, "abc"), std::make_pair('K', std::string()));
+    EXPECT_EQ(client.Ask(FrameType::Read, U32(3)), std::make_pair('D', std::string("abc")));
+}
+
+TEST(MerakoSim, AnIdleSessionIsKept)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    auto client = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    // Longer than any time-out of the server: nothing is half-done, so nothing is dropped.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(client.Ask(FrameType::Command, "echo awake")->second, "OK,awake\r\n");
+}
+
+TEST(MerakoSim, AFrameStalledHalfwayDropsTheSession)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    auto client = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    const auto frame = wire::EncodeFrame(FrameType::Command, std::string_view("pll getfreq\r\n"));
+    client.Send({frame.begin(), frame.begin() + 8});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.ClosedByPeer(5s));
+    EXPECT_GT(SecondsSince(start), 1.5);
+    EXPECT_LT(SecondsSince(start), 4.0);
+    auto next = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(next.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+}
+
+TEST(MerakoSim, AHostThatNeverReadsItsRepliesIsDropped)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    auto client = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    // 32 MiB asked for and never read: far more than the socket buffers hold.
+    client.Send(wire::EncodeFrame(FrameType::Read, U32(32u * 1024u * 1024u)));
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::pair<char, std::string>> answer;
+    while (SecondsSince(start) < 8.0) {
+        auto next = CRawClient::Connect(sim.Where());
+        answer = next.Ask(FrameType::Hello, "MERAKO/1");
+        if (answer == kHelloReply)
+            break;
+        EXPECT_EQ(answer, kBusy);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(answer, kHelloReply);
+    EXPECT_GT(SecondsSince(start), 1.5) << "dropped before the write time-out";
+    EXPECT_LT(SecondsSince(start), 6.0);
+}
+
+TEST(MerakoSim, AHostThatVanishedGivesWayToTheNextAtOnce)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp({"--delay", "300"})) << sim.Error();
+    auto gone = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(gone.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    gone.Send(wire::EncodeFrame(FrameType::Command, std::string_view("pll getfreq\r\n")));
+    gone.Close(); // while its reply is being prepared
+    auto next = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(next.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
 }
 
 TEST(MerakoSim, EndsCleanlyOnSigintAndSigterm)
@@ -233,7 +345,11 @@ TEST(MerakoSim, RefusesABadCommandLine)
                                                  {"--listen", "host:99999"},
                                                  {"--drop-after", "x"},
                                                  {"--pty", "--listen", "1"},
-                                                 {"--pty-link", "/tmp/x"}}) {
+                                                 {"--pty-link", "/tmp/x"},
+                                                 {"--chaos", "1"},
+                                                 {"--chaos", "x,0.1"},
+                                                 {"--chaos", "1,1.5"},
+                                                 {"--chaos", "1,-0.1"}}) {
         merakotest::CSimProcess sim;
         EXPECT_FALSE(sim.Start(args)) << testing::PrintToString(args);
     }
@@ -275,6 +391,71 @@ TEST(MerakoSim, PseudoTerminalStartsOverAtAHelloAfterAProtocolError)
     client.Send({'C', 1, 2});
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
     EXPECT_EQ(client.Ask(FrameType::Command, "hello\r\n")->first, 'A');
+}
+
+TEST(MerakoSim, PseudoTerminalRecoversFromLineNoise)
+{
+    // Five bytes of noise announce a 65,535-byte command; the hello behind them is taken as
+    // its payload until the frame has waited 2 s without a byte. Then the sim looks for a
+    // hello in what it had and answers it.
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartPty()) << sim.Error();
+    CRawClient client(open(sim.Where().c_str(), O_RDWR | O_NOCTTY));
+    client.Send({'C', 0xFF, 0xFF, 0x00, 0x00});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    EXPECT_GT(SecondsSince(start), 1.5);
+    EXPECT_LT(SecondsSince(start), 3.5);
+    EXPECT_EQ(client.Ask(FrameType::Command, "echo back")->second, "OK,back\r\n");
+}
+
+TEST(MerakoSim, PtyLinkReplacesOnlyALinkToAPseudoTerminal)
+{
+    char dir[] = "/tmp/merako-link-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string link = std::string(dir) + "/tty";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"nothing there", [] {}, true},
+        {"a link left by an earlier run",
+         [&] { ASSERT_EQ(symlink("/dev/pts/999", link.c_str()), 0); }, true},
+        {"a regular file",
+         [&] {
+             std::FILE* f = std::fopen(link.c_str(), "w");
+             std::fputs("keep me", f);
+             std::fclose(f);
+         },
+         false},
+        {"a link elsewhere", [&] { ASSERT_EQ(symlink("/etc/hostname", link.c_str()), 0); }, false},
+        {"a folder", [&] { ASSERT_EQ(mkdir(link.c_str(), 0700), 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        struct stat before {};
+        const bool existed = lstat(link.c_str(), &before) == 0;
+        merakotest::CSimProcess sim;
+        EXPECT_EQ(sim.StartPty({}, link), c.replaced) << sim.Error();
+        if (c.replaced) {
+            char target[256] = {};
+            EXPECT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+            EXPECT_EQ(std::string(target), sim.Where());
+            EXPECT_EQ(sim.Stop(), 0);
+            EXPECT_NE(lstat(link.c_str(), &before), 0) << "the link outlived the server";
+        } else {
+            struct stat after {};
+            EXPECT_TRUE(existed);
+            EXPECT_EQ(lstat(link.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "replaced what was not ours";
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(link, ignored);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

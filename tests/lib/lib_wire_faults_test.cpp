@@ -7,14 +7,17 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <netinet/in.h>
 #include <new>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -291,6 +294,90 @@ TEST_P(WireFaults, ReconnectFailsWhileThePeerIsAwayAndWorksWhenItIsBack)
     EXPECT_EQ(SendHello(), 1);
 }
 
+TEST_P(WireFaults, FirstCallAfterARestartWorks)
+{
+    OpenWith({});
+    EXPECT_EQ(SendHello(), 1);
+    m_sim.Kill();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    // The library sees the old link closed before it sends anything, and reconnects.
+    double took = 0;
+    EXPECT_EQ(SendHello(&took), 1);
+    EXPECT_LT(took, kPromptly);
+}
+
+TEST_P(WireFaults, ASecondHostIsTurnedAwayAtOnceAndTheFirstKeepsWorking)
+{
+    if (Serial())
+        GTEST_SKIP() << "a serial line has one host by nature";
+    OpenWith({});
+    // Another program with the library opens the same adapter.
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const auto start = Clock::now();
+        const int32_t opened = MERAKO_OpenDevice();
+        _exit(opened == 0 && Seconds(Clock::now() - start) < kPromptly ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the second host's open must fail promptly";
+    EXPECT_EQ(SendHello(), 1);
+}
+
+// What another host can leave on a serial line: a frame announced and never finished.
+struct LineDebris {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool killWriter; // written by a process killed right after it
+};
+
+TEST_P(WireFaults, LineNoiseOrAHostKilledMidWriteIsRecoveredFrom)
+{
+    if (!Serial())
+        GTEST_SKIP() << "a socket of a killed host is closed by the system";
+    std::vector<uint8_t> halfWrite = wire::EncodeFrame(wire::FrameType::Hello, wire::kHelloRequest);
+    const auto writeHeader = wire::EncodeHeader(wire::FrameType::Write, 4096);
+    halfWrite.insert(halfWrite.end(), writeHeader.begin(), writeHeader.end());
+    halfWrite.insert(halfWrite.end(), 1000, 0x55);
+    const LineDebris cases[] = {
+        {"line noise", {'C', 0xFF, 0xFF, 0x00, 0x00}, false},
+        {"host killed in the middle of a write", halfWrite, true},
+    };
+    for (const LineDebris& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(StartSim());
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            const int fd = open(m_sim.Where().c_str(), O_RDWR | O_NOCTTY);
+            (void)!write(fd, c.bytes.data(), c.bytes.size());
+            if (c.killWriter)
+                raise(SIGKILL);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(writer, &status, 0);
+        // A host that opens now has its hello taken for the rest of the unfinished frame:
+        // that open may fail, but within its bound.
+        auto start = Clock::now();
+        MERAKO_OpenDevice();
+        EXPECT_LT(Seconds(Clock::now() - start), kTimeoutAtMost);
+        // The sim gives up on the frame 2 s after its last byte; from then on the host's
+        // recovery (reopen, flush, hello) gets through at the first try.
+        std::this_thread::sleep_for(2500ms);
+        start = Clock::now();
+        EXPECT_EQ(MERAKO_OpenDevice(), 1);
+        EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
+        char answer[kAnswerSize] = {};
+        EXPECT_EQ(MERAKO_SendCommand("echo recovered", answer, kAnswerSize), 1);
+        EXPECT_STREQ(answer, "OK,recovered\r\n");
+        MERAKO_CloseDevice();
+        m_sim.Kill();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, WireFaults, testing::Values(Transport::Tcp, Transport::Serial),
                          [](const testing::TestParamInfo<Transport>& info) {
                              return info.param == Transport::Tcp ? "Tcp" : "Serial";
@@ -388,10 +475,10 @@ private:
     std::thread m_thread;
 };
 
-TEST(WireTimeOut, IsReArmedWhileBytesKeepArriving)
+TEST(WireTimeOut, ATrickledReplyIsCutAtTheCallDeadline)
 {
-    // An answer trickling in a byte every 100 ms takes about 3 s in all, longer than the
-    // time-out, and still arrives whole: the deadline is re-armed per chunk.
+    // A byte every 100 ms re-arms the reply time-out forever; the call's own deadline (2 s
+    // and its payload at 1 MiB/s) ends it all the same.
     const std::string answer = "OK,trickled,answer,0123456789\r\n";
     CScriptedPeer peer([&](int fd) {
         if (!CScriptedPeer::ReadFrame(fd))
@@ -403,15 +490,14 @@ TEST(WireTimeOut, IsReArmedWhileBytesKeepArriving)
             std::this_thread::sleep_for(100ms);
             CScriptedPeer::Send(fd, {static_cast<uint8_t>(c)});
         }
-        CScriptedPeer::ReadFrame(fd); // hold the line until the host is done
     });
     setenv("MERAKO_DEVICE", peer.Device().c_str(), 1);
     ASSERT_EQ(MERAKO_OpenDevice(), 1);
     char buffer[kAnswerSize] = {};
     const auto start = Clock::now();
-    EXPECT_EQ(MERAKO_SendCommand("status\r\n", buffer, kAnswerSize), 1);
-    EXPECT_GT(Seconds(Clock::now() - start), 2.5);
-    EXPECT_EQ(std::string(buffer), answer);
+    EXPECT_EQ(MERAKO_SendCommand("status\r\n", buffer, kAnswerSize), 0);
+    EXPECT_GE(Seconds(Clock::now() - start), kTimeoutAtLeast);
+    EXPECT_LT(Seconds(Clock::now() - start), 2.5);
     MERAKO_CloseDevice();
 }
 

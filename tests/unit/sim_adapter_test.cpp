@@ -310,3 +310,37 @@ TEST(SimulatedAdapter, MemoryBoundsAndLongAnswers)
     EXPECT_EQ(answer.size(), CSimulatedAdapter::kMaxAnswer);
     EXPECT_EQ(answer.substr(answer.size() - 5), ",255\n");
 }
+
+TEST(SimulatedAdapter, I2cWriteTakesUpTo64DataBytes)
+{
+    // The register device at 0x5D: a pointer byte, then the data. Bus and address come first,
+    // so 64 data bytes make 66 arguments.
+    for (const int count : {62, 63, 64, 65}) {
+        SCOPED_TRACE(count);
+        CSimulatedAdapter adapter;
+        std::string command = "i2c write 1,0x5d";
+        for (int i = 0; i < count; ++i)
+            command += "," + std::to_string(i == 0 ? 0x10 : i);
+        EXPECT_EQ(adapter.Execute(command + "\r\n"),
+                  count <= 64 ? "OK\r\n" : "ERR,bad arguments\r\n");
+        if (count <= 64) {
+            EXPECT_EQ(adapter.Execute("i2c write 1,0x5d,0x10"), "OK\r\n");
+            const std::string last = std::to_string(count - 1);
+            const std::string answer =
+                adapter.Execute("i2c read 1,0x5d," + std::to_string(count - 1));
+            EXPECT_EQ(answer.substr(answer.size() - last.size() - 3), "," + last + "\r\n");
+        }
+    }
+}
+
+TEST(SimulatedAdapter, EchoAnswersItsTextAsItCame)
+{
+    CSimulatedAdapter adapter;
+    RunScript(adapter, {
+                           {"echo token-17\r\n", "OK,token-17\r\n"},
+                           {"echo a b,c  d", "OK,a b,c  d\r\n"},
+                           {"echo", "OK,\r\n"},
+                           {"echoes", "ERR,unknown command\r\n"},
+                           {"echo \x01", "ERR,bad character\r\n"},
+                       });
+}

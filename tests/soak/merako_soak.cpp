@@ -1,0 +1,176 @@
+// merako-soak: drives the library against a merako-sim that plays random faults
+// (--chaos SEED,RATE) for a given time, over TCP or a pseudo-terminal, and counts.
+//
+//   merako-soak --transport tcp|serial --seconds N [--seed S] [--rate R]
+//
+// Every request names itself: a command "echo TOKEN" must be answered "OK,TOKEN", and a
+// memory write of a token must read back as that token. A call may fail (the faults are
+// there to make calls fail); it must never succeed with an answer that belongs to another
+// request, and it must end within its deadline. Prints one line of figures; the exit status
+// is 0 only with no wrong answer and no call past its deadline.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "merakolib.h"
+#include "tests/lib/support/SimProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The library's deadline for a call: 2 s and its payload at 1 MiB/s.
+constexpr double kCallSeconds = 2.0;
+constexpr double kFloorBytesPerSecond = 1024.0 * 1024.0;
+// What a timed call may overrun its deadline by, for the scheduler of a loaded machine (the
+// soak runs beside other builds and tests): the library's waits end at the deadline, but the
+// process may not run again at once.
+constexpr double kSchedulingSlack = 0.2;
+constexpr uint32_t kMemoryToken = 64;
+
+struct Figures {
+    uint64_t exchanges = 0;
+    uint64_t failures = 0;
+    uint64_t wrong = 0;
+    double longest = 0;      // seconds
+    double overDeadline = 0; // the worst call's time past its deadline, seconds
+};
+
+class CSoak {
+public:
+    explicit CSoak(uint64_t seed) : m_random(seed) {}
+
+    // One timed call; payload is the bytes it moves, for its deadline.
+    template <class Call> int32_t Timed(uint32_t payload, Call&& call)
+    {
+        const auto start = Clock::now();
+        const int32_t result = call();
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        const double deadline = kCallSeconds + payload / kFloorBytesPerSecond;
+        ++m_figures.exchanges;
+        if (result != 1)
+            ++m_figures.failures;
+        m_figures.longest = std::max(m_figures.longest, took);
+        m_figures.overDeadline = std::max(m_figures.overDeadline, took - deadline);
+        return result;
+    }
+
+    void Echo(uint64_t sequence)
+    {
+        const std::string token = Token(sequence);
+        const std::string command = "echo " + token;
+        char answer[1024] = {};
+        if (Timed(static_cast<uint32_t>(command.size()),
+                  [&] { return MERAKO_SendCommand(command.c_str(), answer, sizeof answer); }) ==
+                1 &&
+            answer != "OK," + token + "\r\n") {
+            ++m_figures.wrong;
+            std::fprintf(stderr, "merako-soak: asked %s, answered %s\n", command.c_str(), answer);
+        }
+    }
+
+    void Memory(uint64_t sequence)
+    {
+        std::vector<unsigned char> out(kMemoryToken + 128, 0);
+        const std::string token = Token(sequence);
+        std::memcpy(out.data(), token.data(), std::min<std::size_t>(token.size(), kMemoryToken));
+        if (Timed(kMemoryToken, [&] { return MERAKO_PutBuffer(out.data(), kMemoryToken); }) != 1)
+            return; // stored or not: nothing to compare with
+        std::vector<unsigned char> in(kMemoryToken, 0xEE);
+        if (Timed(kMemoryToken, [&] { return MERAKO_GetBuffer(in.data(), kMemoryToken); }) == 1 &&
+            !std::equal(in.begin(), in.end(), out.begin())) {
+            ++m_figures.wrong;
+            std::fprintf(stderr, "merako-soak: memory read back is not token %s\n", token.c_str());
+        }
+    }
+
+    const Figures& Result() const { return m_figures; }
+
+private:
+    std::string Token(uint64_t sequence)
+    {
+        return std::to_string(sequence) + "-" + std::to_string(m_random() % 1000000007u);
+    }
+
+    std::mt19937_64 m_random;
+    Figures m_figures;
+};
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: merako-soak --transport tcp|serial --seconds N [--seed S] [--rate R]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string transport;
+    double seconds = 0;
+    uint64_t seed = 1;
+    double rate = 0.002;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view option = argv[i];
+        const char* value = argv[i + 1];
+        if (option == "--transport")
+            transport = value;
+        else if (option == "--seconds")
+            seconds = std::atof(value);
+        else if (option == "--seed")
+            seed = std::strtoull(value, nullptr, 10);
+        else if (option == "--rate")
+            rate = std::atof(value);
+        else
+            return Usage();
+    }
+    if ((transport != "tcp" && transport != "serial") || seconds <= 0 || argc % 2 == 0)
+        return Usage();
+
+    merakotest::CSimProcess sim;
+    const std::vector<std::string> chaos{"--chaos",
+                                         std::to_string(seed) + "," + std::to_string(rate)};
+    if (!(transport == "tcp" ? sim.StartTcp(chaos) : sim.StartPty(chaos))) {
+        std::fprintf(stderr, "merako-soak: %s\n", sim.Error().c_str());
+        return 1;
+    }
+    setenv("MERAKO_DEVICE", sim.Device().c_str(), 1);
+    unsetenv("MERAKO_TRACE");
+
+    CSoak soak(seed ^ 0x9E3779B97F4A7C15ull);
+    // The open meets the chaos too: it may take a few attempts.
+    int attempts = 0;
+    while (soak.Timed(0, [] { return MERAKO_OpenDevice(); }) != 1) {
+        if (++attempts == 20) {
+            std::fprintf(stderr, "merako-soak: cannot open %s\n", sim.Device().c_str());
+            return 1;
+        }
+    }
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (uint64_t sequence = 0; Clock::now() < end; ++sequence) {
+        if (sequence % 16 == 15)
+            soak.Memory(sequence);
+        else
+            soak.Echo(sequence);
+    }
+    MERAKO_CloseDevice();
+
+    const Figures& f = soak.Result();
+    const bool inTime = f.overDeadline <= kSchedulingSlack;
+    std::printf("soak %-6s seed %llu rate %g: %llu exchanges, %llu failures, %llu wrong answers, "
+                "longest call %.0f ms, at worst %.0f ms past its deadline (%s)\n",
+                transport.c_str(), static_cast<unsigned long long>(seed), rate,
+                static_cast<unsigned long long>(f.exchanges),
+                static_cast<unsigned long long>(f.failures),
+                static_cast<unsigned long long>(f.wrong), f.longest * 1000,
+                std::max(0.0, f.overDeadline) * 1000,
+                inTime ? "within the scheduling tolerance" : "TOO LATE");
+    return f.wrong == 0 && inTime ? 0 : 1;
+}

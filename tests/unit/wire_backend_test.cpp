@@ -1,0 +1,341 @@
+// The wire backend over a scripted in-memory stream: what the peer sends, and when, is set
+// per request, with short time-outs, so that the framing and deadline cases run in
+// milliseconds. One request, one reply: bytes nobody asked for are never taken as an
+// answer; every call ends by its deadline; a peer that has gone is reached again at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "merakolib/WireBackend.h"
+#include "merakolib/wire/Frame.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using merakolib::Status;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kMemory = 32u * 1024u * 1024u;
+
+// One piece of what the peer sends, `after` the request it answers has been written; or
+// the end of the stream.
+struct Chunk {
+    std::chrono::milliseconds after;
+    std::vector<uint8_t> bytes;
+    bool end = false;
+};
+
+std::vector<uint8_t> Frame(wire::FrameType type, std::string_view payload)
+{
+    return wire::EncodeFrame(type, payload);
+}
+
+std::vector<uint8_t> Answer(std::string_view text)
+{
+    return Frame(wire::FrameType::Answer, text);
+}
+
+// What the test sees of the stream: the scripted replies it queues and what the backend did.
+struct Script {
+    std::deque<std::vector<Chunk>> replies; // one list of chunks per request, hello aside
+    int opens = 0;
+    std::vector<std::vector<uint8_t>> written;
+    int staleHellos = 0; // hellos answered with a stale hello reply in front of their own
+};
+
+// The peer answers every hello at once by itself; every other request takes the next
+// scripted reply (none left: silence). A reconnect forgets what the old connection had.
+class CScriptedLink final : public merakolib::CStreamLink {
+public:
+    explicit CScriptedLink(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
+
+    Status Open() override
+    {
+        ++m_script->opens;
+        m_arrivals.clear();
+        m_inbox.clear();
+        m_ended = false;
+        m_open = true;
+        return Status::Ok;
+    }
+
+    void Close() override { m_open = false; }
+
+    Status Write(std::span<const uint8_t> first, std::span<const uint8_t> second,
+                 std::chrono::milliseconds, Clock::time_point) override
+    {
+        if (!m_open)
+            return Status::PeerClosed;
+        Deliver();
+        if (m_ended)
+            return Status::PeerClosed;
+        std::vector<uint8_t> bytes(first.begin(), first.end());
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        m_script->written.push_back(bytes);
+        const auto now = Clock::now();
+        if (bytes[0] == static_cast<uint8_t>(wire::FrameType::Hello)) {
+            const auto hello = Frame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory));
+            if (m_script->staleHellos > 0) {
+                --m_script->staleHellos;
+                m_arrivals.push_back({now, {0ms, hello}});
+            }
+            m_arrivals.push_back({now, {0ms, hello}});
+        } else if (!m_script->replies.empty()) {
+            for (Chunk& chunk : m_script->replies.front())
+                m_arrivals.push_back({now + chunk.after, std::move(chunk)});
+            m_script->replies.pop_front();
+        }
+        return Status::Ok;
+    }
+
+    Status ReadSome(std::span<uint8_t> into, std::chrono::milliseconds timeout,
+                    std::size_t* got) override
+    {
+        *got = 0;
+        const auto giveUp = Clock::now() + timeout;
+        for (;;) {
+            Deliver();
+            if (!m_inbox.empty()) {
+                *got = std::min(into.size(), m_inbox.size());
+                std::memcpy(into.data(), m_inbox.data(), *got);
+                m_inbox.erase(m_inbox.begin(), m_inbox.begin() + static_cast<long>(*got));
+                return Status::Ok;
+            }
+            if (m_ended)
+                return Status::PeerClosed;
+            if (m_arrivals.empty() || m_arrivals.front().at > giveUp) {
+                std::this_thread::sleep_until(giveUp);
+                return Status::TimedOut;
+            }
+            std::this_thread::sleep_until(m_arrivals.front().at);
+        }
+    }
+
+    merakolib::LinkState Look() override
+    {
+        Deliver();
+        if (!m_inbox.empty())
+            return merakolib::LinkState::Pending;
+        return m_ended || !m_open ? merakolib::LinkState::Closed : merakolib::LinkState::Quiet;
+    }
+
+private:
+    struct Arrival {
+        Clock::time_point at;
+        Chunk chunk;
+    };
+
+    // Moves what has arrived by now into the inbox, in order.
+    void Deliver()
+    {
+        const auto now = Clock::now();
+        std::stable_sort(m_arrivals.begin(), m_arrivals.end(),
+                         [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+        while (!m_arrivals.empty() && m_arrivals.front().at <= now && !m_ended) {
+            Chunk& chunk = m_arrivals.front().chunk;
+            m_inbox.insert(m_inbox.end(), chunk.bytes.begin(), chunk.bytes.end());
+            m_ended = chunk.end;
+            m_arrivals.pop_front();
+        }
+    }
+
+    std::shared_ptr<Script> m_script;
+    std::deque<Arrival> m_arrivals;
+    std::vector<uint8_t> m_inbox;
+    bool m_ended = false;
+    bool m_open = false;
+};
+
+// Short time-outs: 100 ms to the first byte and between chunks, 1 s for a whole call.
+constexpr merakolib::WireTimeouts kShort{100ms, 1000ms, 1024 * 1024};
+
+class WireBackend : public testing::Test {
+protected:
+    void Open(merakolib::WireTimeouts timeouts = kShort)
+    {
+        m_backend = std::make_unique<merakolib::CWireBackend>(
+            std::make_unique<CScriptedLink>(m_script), timeouts);
+        ASSERT_EQ(m_backend->Open(), Status::Ok);
+    }
+
+    Status Command(std::string_view text, std::string* answer = nullptr, double* took = nullptr)
+    {
+        char buffer[1024] = {};
+        std::size_t length = 0;
+        const auto start = Clock::now();
+        const Status status = m_backend->SendCommand(text, buffer, sizeof buffer, &length);
+        if (took)
+            *took = std::chrono::duration<double>(Clock::now() - start).count();
+        if (answer)
+            answer->assign(buffer, length);
+        return status;
+    }
+
+    void Reply(std::vector<Chunk> chunks) { m_script->replies.push_back(std::move(chunks)); }
+
+    std::shared_ptr<Script> m_script = std::make_shared<Script>();
+    std::unique_ptr<merakolib::CWireBackend> m_backend;
+};
+
+TEST_F(WireBackend, ASecondReplyArrivingLaterIsNeverTakenForTheNextAnswer)
+{
+    Open();
+    Reply({{0ms, Answer("OK,first\r\n")}, {30ms, Answer("OK,first\r\n")}});
+    Reply({{0ms, Answer("OK,second\r\n")}});
+    std::string answer;
+    EXPECT_EQ(Command("one", &answer), Status::Ok);
+    EXPECT_EQ(answer, "OK,first\r\n");
+    std::this_thread::sleep_for(60ms); // the unasked copy is waiting now
+    EXPECT_EQ(Command("two", &answer), Status::Ok);
+    EXPECT_EQ(answer, "OK,second\r\n");
+    EXPECT_EQ(m_script->opens, 2) << "out of step: a new connection and hello before the request";
+}
+
+TEST_F(WireBackend, BytesBehindALargeDataReplyFailTheCallAndTheNextOneStartsOver)
+{
+    Open();
+    constexpr uint32_t kCount = 256 * 1024; // read straight into the caller's memory
+    std::vector<uint8_t> data(kCount, 0xA5);
+    auto reply = wire::EncodeFrame(wire::FrameType::Data, data);
+    const auto tail = Answer("OK,stale\r\n");
+    // At once behind the data, and 20 ms after it.
+    for (const std::chrono::milliseconds late : {0ms, 20ms}) {
+        SCOPED_TRACE(late.count());
+        const int opens = m_script->opens;
+        if (late == 0ms) {
+            auto both = reply;
+            both.insert(both.end(), tail.begin(), tail.end());
+            Reply({{0ms, both}});
+        } else {
+            Reply({{0ms, reply}, {late, tail}});
+        }
+        Reply({{0ms, Answer("OK,fresh\r\n")}});
+        std::vector<uint8_t> out(kCount);
+        const Status read = m_backend->ReadMemory(out.data(), kCount);
+        std::this_thread::sleep_for(40ms);
+        std::string answer;
+        EXPECT_EQ(Command("next", &answer), Status::Ok);
+        EXPECT_EQ(answer, "OK,fresh\r\n");
+        if (late == 0ms) {
+            EXPECT_EQ(read, Status::ProtocolError);
+        } else {
+            EXPECT_EQ(read, Status::Ok);
+            EXPECT_EQ(out.back(), 0xA5);
+        }
+        EXPECT_EQ(m_script->opens, opens + 1);
+    }
+}
+
+TEST_F(WireBackend, TrickledRepliesEndByTheCallDeadline)
+{
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds firstByte;
+        std::chrono::milliseconds gap;
+        Status expected;
+        double atLeast, atMost; // seconds
+    };
+    const std::string text = "OK,0123456789abcdefghijklmnopqrstuvwxyz\r\n"; // 42 bytes
+    const Case cases[] = {
+        // The reply time-out is re-armed per chunk: 42 chunks 10 ms apart outlast it.
+        {"steady trickle inside the deadline", 0ms, 10ms, Status::Ok, 0.3, 0.9},
+        // Each gap is inside the reply time-out, but the whole is cut at the 1 s deadline.
+        {"trickle past the deadline", 0ms, 60ms, Status::TimedOut, 0.95, 1.3},
+        {"silence", 300ms, 0ms, Status::TimedOut, 0.09, 0.3},
+        {"a gap longer than the reply time-out", 0ms, 150ms, Status::TimedOut, 0.09, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_script = std::make_shared<Script>();
+        Open();
+        const auto frame = Answer(text);
+        std::vector<Chunk> chunks;
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            chunks.push_back({c.firstByte + c.gap * static_cast<int>(i), {frame[i]}});
+        Reply(std::move(chunks));
+        Reply({{0ms, Answer("OK,after\r\n")}});
+        std::string answer;
+        double took = 0;
+        EXPECT_EQ(Command("slow", &answer, &took), c.expected);
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LE(took, c.atMost);
+        if (c.expected == Status::Ok) {
+            EXPECT_EQ(answer, text);
+        }
+        EXPECT_EQ(Command("next", &answer), Status::Ok);
+        EXPECT_EQ(answer, "OK,after\r\n");
+    }
+}
+
+TEST_F(WireBackend, TheDeadlineGrowsWithThePayloadAtTheFloorRate)
+{
+    // 256 KiB at a floor of 256 KiB/s: 1 s for the call and 1 s for the payload. The data
+    // comes in 9 chunks 150 ms apart, 1.2 s in all: past the bare 1 s, inside the 2 s.
+    Open({200ms, 1000ms, 256 * 1024});
+    EXPECT_EQ(m_backend->CallBound(256 * 1024), 2000ms);
+    constexpr uint32_t kCount = 256 * 1024;
+    std::vector<uint8_t> data(kCount);
+    for (uint32_t i = 0; i < kCount; ++i)
+        data[i] = static_cast<uint8_t>(i * 7);
+    const auto frame = wire::EncodeFrame(wire::FrameType::Data, data);
+    std::vector<Chunk> chunks;
+    const std::size_t piece = frame.size() / 8 + 1;
+    for (std::size_t at = 0, i = 0; at < frame.size(); at += piece, ++i) {
+        const std::size_t n = std::min(piece, frame.size() - at);
+        chunks.push_back({150ms * static_cast<int>(i),
+                          std::vector<uint8_t>(frame.begin() + static_cast<long>(at),
+                                               frame.begin() + static_cast<long>(at + n))});
+    }
+    Reply(std::move(chunks));
+    std::vector<uint8_t> out(kCount);
+    EXPECT_EQ(m_backend->ReadMemory(out.data(), kCount), Status::Ok);
+    EXPECT_EQ(out, data);
+}
+
+TEST_F(WireBackend, APeerClosedBeforeARequestIsReachedAgainAtOnce)
+{
+    Open();
+    Reply({{0ms, Answer("OK,1\r\n")}, {10ms, {}, true}}); // answers, then hangs up
+    Reply({{0ms, Answer("OK,2\r\n")}});
+    std::string answer;
+    EXPECT_EQ(Command("one", &answer), Status::Ok);
+    std::this_thread::sleep_for(30ms);
+    double took = 0;
+    EXPECT_EQ(Command("two", &answer, &took), Status::Ok) << "the first call after a restart";
+    EXPECT_EQ(answer, "OK,2\r\n");
+    EXPECT_LT(took, 0.05);
+    EXPECT_EQ(m_script->opens, 2);
+}
+
+TEST_F(WireBackend, StaleHelloRepliesOnTheLineAreGotPastWithinTheOpen)
+{
+    // Replies to hellos an earlier attempt gave up on: each costs one more start over.
+    m_script->staleHellos = 2;
+    Open();
+    EXPECT_EQ(m_script->opens, 3);
+    Reply({{0ms, Answer("OK,1\r\n")}});
+    std::string answer;
+    EXPECT_EQ(Command("one", &answer), Status::Ok);
+    EXPECT_EQ(answer, "OK,1\r\n");
+}
+
+TEST_F(WireBackend, AReplyAndItsDuplicateTogetherFailTheCall)
+{
+    Open();
+    auto twice = Answer("OK,1\r\n");
+    twice.insert(twice.end(), twice.begin(), twice.end());
+    Reply({{0ms, twice}});
+    Reply({{0ms, Answer("OK,2\r\n")}});
+    std::string answer;
+    EXPECT_EQ(Command("one", &answer), Status::ProtocolError);
+    EXPECT_EQ(Command("two", &answer), Status::Ok);
+    EXPECT_EQ(answer, "OK,2\r\n");
+}
+
+} // namespace
