@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "merakolib/wire/Frame.h"
+#include "wire/Frame.h"
 
 namespace merakolib {
 

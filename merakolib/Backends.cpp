@@ -5,7 +5,7 @@
 
 #include "merakolib/StreamLink.h"
 #include "merakolib/WireBackend.h"
-#include "merakolib/wire/Address.h"
+#include "wire/Address.h"
 
 namespace merakolib {
 

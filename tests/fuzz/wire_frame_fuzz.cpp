@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "merakolib/wire/Address.h"
-#include "merakolib/wire/Frame.h"
+#include "wire/Address.h"
+#include "wire/Frame.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The library contract through the nine C functions, whatever backend
 // MERAKO_DEVICE selects. CTest runs this file three times: in-process, over TCP and over a
-// pseudo-terminal (tests/extra.cmake, MERAKO_TEST_BACKEND).
+// pseudo-terminal (tests/CMakeLists.txt, MERAKO_TEST_BACKEND).
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -23,8 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "merakolib/wire/Frame.h"
 #include "tests/lib/support/SimProcess.h"
+#include "wire/Frame.h"
 
 namespace {
 

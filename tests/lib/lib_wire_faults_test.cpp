@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "merakolib.h"
-#include "merakolib/wire/Frame.h"
 #include "tests/lib/support/SimProcess.h"
+#include "wire/Frame.h"
 
 // Watches the largest single allocation while armed, library included (its operator new
 // calls resolve to this one): a hostile length field must not make the library allocate.

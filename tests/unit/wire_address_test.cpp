@@ -1,7 +1,7 @@
 // HOST:PORT as MERAKO_DEVICE=tcp:HOST:PORT and merako-sim --listen spell it.
 #include <gtest/gtest.h>
 
-#include "merakolib/wire/Address.h"
+#include "wire/Address.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "merakolib/WireBackend.h"
-#include "merakolib/wire/Frame.h"
+#include "wire/Frame.h"
 
 namespace {
 

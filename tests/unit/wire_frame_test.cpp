@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "merakolib/wire/Frame.h"
+#include "wire/Frame.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
-#include "merakolib/wire/Address.h"
-#include "sim/server/Faults.h"
-#include "sim/server/RequestHandler.h"
-#include "sim/server/Session.h"
+#include "simserver/Faults.h"
+#include "simserver/RequestHandler.h"
+#include "simserver/Session.h"
+#include "wire/Address.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>

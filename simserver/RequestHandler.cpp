@@ -1,4 +1,4 @@
-#include "sim/server/RequestHandler.h"
+#include "simserver/RequestHandler.h"
 
 namespace simserver {
 

@@ -1,4 +1,4 @@
-#include "merakolib/wire/Frame.h"
+#include "wire/Frame.h"
 
 #include <charconv>
 #include <cstring>

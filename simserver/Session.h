@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "merakolib/wire/Frame.h"
-#include "sim/server/Faults.h"
-#include "sim/server/RequestHandler.h"
+#include "simserver/Faults.h"
+#include "simserver/RequestHandler.h"
+#include "wire/Frame.h"
 
 namespace simserver {
 

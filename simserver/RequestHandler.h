@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "merakolib/wire/Frame.h"
 #include "sim/SimulatedAdapter.h"
+#include "wire/Frame.h"
 
 namespace simserver {
 

@@ -1,4 +1,4 @@
-#include "merakolib/wire/Address.h"
+#include "wire/Address.h"
 
 #include <charconv>
 
