@@ -1,0 +1,25 @@
+# Fails unless the DLL exports exactly the names given: run as
+#   cmake -DOBJDUMP=... -DDLL=... -DEXPECTED=a,b,c -P CheckDllExports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
+endif()
+# The export name table: "[Ordinal/Name Pointer] Table" then one "<tab>[   n] Name" line each.
+# Brackets mean something to CMake lists: take them out of the text first.
+string(REPLACE "[" "<" dump "${dump}")
+string(REPLACE "]" ">" dump "${dump}")
+string(REGEX MATCH "<Ordinal/Name Pointer> Table\n(\t< *[0-9]+> [^\n]*\n)*" table "${dump}")
+string(REGEX MATCHALL "\t< *[0-9]+> [^\n]+" entries "${table}")
+set(names)
+foreach(entry ${entries})
+  string(REGEX REPLACE "^\t< *[0-9]+> " "" name "${entry}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+string(REPLACE "," ";" expected "${EXPECTED}")
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "${DLL} exports\n  ${names}\nexpected exactly\n  ${expected}")
+endif()
+list(LENGTH names count)
+message(STATUS "${DLL}: exactly the ${count} expected exports")
