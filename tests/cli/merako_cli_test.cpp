@@ -225,3 +225,35 @@ TEST_F(MerakoTool, OverTcpMemoryAndRegistersSurviveBetweenRuns)
     EXPECT_EQ(reg.status, 0) << reg.err;
     EXPECT_EQ(reg.out, "0x0D\n") << "015 is octal";
 }
+
+TEST_F(MerakoTool, EachSettingReachesTheAdapter)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::string device = "--device=" + sim.Device();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } steps[] = {
+        {{"voltage", "2.5"}, 0, ""},
+        {{"pll", "set", "50000"}, 0, ""},
+        {{"i2c", "-b", "2", "speed", "1m"}, 0, ""},
+        {{"spi", "config", "--cs-high", "--cpha-second", "--lsb-first", "--khz", "2000"}, 0, ""},
+        {{"pins", "set", "3=spi_miso", "15=6"}, 0, ""},
+        {{"flash", "start", "0"}, 1, "MERAKO cannot start SPI Flash emulator"},
+        {{"flash", "start", "0x10"}, 0, ""},
+    };
+    for (const auto& step : steps) {
+        std::vector<std::string> args = {device};
+        args.insert(args.end(), step.args.begin(), step.args.end());
+        const Outcome run = Merako(args);
+        EXPECT_EQ(run.status, step.status) << step.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find(step.err), std::string::npos) << run.err;
+    }
+    const Outcome status = Merako({device, "send", "status"});
+    for (const char* part :
+         {"voltage 2.5", "pll 50000000 hz", "spiflash running 16 bytes", "i2c speeds 0 2",
+          "spi 1 0 1 2000000 hz lsb", "pins 0 0 0 7 0 0 0 0 0 0 0 0 0 0 0 6"})
+        EXPECT_NE(status.out.find(part), std::string::npos) << part << " in " << status.out;
+}
