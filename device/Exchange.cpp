@@ -1,19 +1,6 @@
 #include "device/Exchange.h"
 
-#include <cstring>
-
-#include "ui/MessageBox.h"
-
 namespace device {
-
-std::string_view CAnswerBuffer::Text() const
-{
-    const void* zero = std::memchr(m_bytes.data(), 0, m_bytes.size());
-    const std::size_t length =
-        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_bytes.data())
-             : m_bytes.size();
-    return std::string_view(m_bytes.data(), length);
-}
 
 QByteArray ToSentForm(const QString& command)
 {
@@ -35,28 +22,10 @@ QByteArray ToSentForm(const QString& command)
     return bytes;
 }
 
-void ShowNotResponding(QWidget* owner)
+std::string ToCommandBytes(const QString& text)
 {
-    ui::ErrorBox(owner, QStringLiteral("MERAKO not responding"));
-}
-
-bool SendDeviceCommand(IDeviceLink& link, QWidget* owner, const QString& command,
-                       CAnswerBuffer& answer)
-{
-    const QByteArray sent = ToSentForm(command);
-    if (link.SendCommand(sent.constData(), answer.Data(), CAnswerBuffer::kSize) == 1)
-        return true;
-    ShowNotResponding(owner);
-    return false;
-}
-
-bool AnswerHasOK(std::string_view answer)
-{
-    return answer.find("OK") != std::string_view::npos;
-}
-bool AnswerHasData(std::string_view answer)
-{
-    return answer.find("OK,") != std::string_view::npos;
+    const QByteArray sent = ToSentForm(text);
+    return std::string(sent.constData(), static_cast<std::size_t>(sent.size() - 1));
 }
 
 } // namespace device

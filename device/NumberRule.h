@@ -2,46 +2,40 @@
 
 #include <QString>
 #include <QStringView>
-#include <cstdint>
-#include <string_view>
-#include <vector>
+#include <string>
 
-// The panel's readers of typed and answered numbers, all in one place with one set of character
-// classes. Each ignores the locale: a comma-decimal desktop reads the same digits.
+#include "core/NumberRule.h"
+
+// The number readers of core, for the panel's text fields.
 namespace device {
 
-// The number rule of input fields and answer values, independent of the locale: leading white
-// space, one "+" or "-", then "0x"/"0X" hexadecimal, another leading "0" octal, else decimal
-// digits, up to the first character that is not a digit of that base. No digit gives 0; a value
-// beyond 32 bits gives 4294967295; a minus negates modulo 2^32. Bad text is never an error.
-uint32_t ParseNumber(std::string_view text);
-uint32_t ParseNumber(QStringView text);
+using core::kMaxAnswerValues;
+using core::ParseAnswerValues;
+using core::ParseNumber;
 
-// The most values an answer can give: one per comma of a 1,024-byte buffer with its zero.
-constexpr std::size_t kMaxAnswerValues = 1023;
+inline std::u16string_view View(QStringView text)
+{
+    return std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size()));
+}
 
-// The values of an answer: one for each comma from the one in the first "OK," to the end, each
-// read by the number rule. Empty when the answer holds no "OK," (the caller tests that first).
-std::vector<uint32_t> ParseAnswerValues(std::string_view answer);
+inline uint32_t ParseNumber(QStringView text)
+{
+    return core::ParseNumber(View(text));
+}
 
-// The Memory page's size field: leading white space, one sign, then decimal digits only, up to
-// the first other character; no digit gives 0. The signed value is clamped to the 32-bit signed
-// range and then taken as unsigned, so "-1" is 4294967295 bytes.
-uint32_t ParseSizeText(QStringView text);
+inline uint32_t ParseSizeText(QStringView text)
+{
+    return core::ParseSizeText(View(text));
+}
 
-// The PLL page's conversions between the kilohertz the operator works in and the hertz the
-// adapter speaks, both in double precision.
-//
-// The hertz to send for the kilohertz typed in the frequency field. The text is read as a
-// floating-point number: leading white space, one sign, then decimal digits with an optional
-// point and exponent, "0x" and hexadecimal digits with an optional point and power-of-two
-// exponent, or an infinity or not-a-number word; reading stops at the first character that does
-// not fit, and text without a number reads as 0. The number times 1000 is truncated toward
-// zero; its low 32 bits are the result. A product that is not a number or lies outside the
-// 64-bit range gives 0.
-int32_t HertzFromKilohertzText(QStringView text);
+inline int32_t HertzFromKilohertzText(QStringView text)
+{
+    return core::HertzFromKilohertzText(View(text));
+}
 
-// The adapter's frequency in hertz as kilohertz with three decimals ("100000.000").
-QString KilohertzText(uint32_t hertz);
+inline QString KilohertzText(uint32_t hertz)
+{
+    return QString::fromStdString(core::KilohertzText(hertz));
+}
 
 } // namespace device

@@ -1,6 +1,6 @@
 #include "pages/GeneralForm.h"
 
-#include "device/Commands.h"
+#include "core/Operations.h"
 #include "device/Exchange.h"
 #include "res/Templates.h"
 
@@ -33,37 +33,29 @@ bool CGeneralForm::OnInitDialog()
 
 void CGeneralForm::OnSendCommand()
 {
-    device::CAnswerBuffer answer;
     // The operator's text goes out exactly as typed: no trimming, and a "%" is just a character.
-    const QString command = device::cmd::Raw(GetDlgItemText(kIdCommand));
-    if (!device::SendDeviceCommand(Link(), this, command, answer))
+    const auto sent = core::SendRaw(Link(), device::ToCommandBytes(GetDlgItemText(kIdCommand)));
+    if (!ShowFailures(this, sent))
         return;
-    const std::string_view text = answer.Text();
-    SetDlgItemText(kIdResponse,
-                   QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-void CGeneralForm::ReportVoltage(int32_t result)
-{
-    if (result == 0)
-        device::ShowNotResponding(this);
+    SetDlgItemText(kIdResponse, QString::fromLatin1(sent.value.data(),
+                                                    static_cast<qsizetype>(sent.value.size())));
 }
 
 void CGeneralForm::OnVoltageOff()
 {
-    ReportVoltage(Link().SetExternalPowerLevel_Off());
+    ShowFailures(this, core::SetVoltage(Link(), core::Voltage::Off));
 }
 void CGeneralForm::OnVoltage3V3()
 {
-    ReportVoltage(Link().SetExternalPowerLevel_3V3());
+    ShowFailures(this, core::SetVoltage(Link(), core::Voltage::V3_3));
 }
 void CGeneralForm::OnVoltage2V5()
 {
-    ReportVoltage(Link().SetExternalPowerLevel_2V5());
+    ShowFailures(this, core::SetVoltage(Link(), core::Voltage::V2_5));
 }
 void CGeneralForm::OnVoltage1V8()
 {
-    ReportVoltage(Link().SetExternalPowerLevel_1V8());
+    ShowFailures(this, core::SetVoltage(Link(), core::Voltage::V1_8));
 }
 
 } // namespace pages

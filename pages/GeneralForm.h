@@ -25,7 +25,6 @@ private:
     void OnVoltage3V3();
     void OnVoltage2V5();
     void OnVoltage1V8();
-    void ReportVoltage(int32_t result);
 
     static const ui::MessageEntry<CGeneralForm> kMessageMap[];
 };

@@ -1,12 +1,7 @@
 #include "pages/MDIOForm.h"
 
-#include <vector>
-
-#include "device/Commands.h"
-#include "device/Exchange.h"
-#include "device/NumberRule.h"
+#include "core/Operations.h"
 #include "res/Templates.h"
-#include "ui/MessageBox.h"
 
 namespace pages {
 
@@ -34,29 +29,22 @@ bool CMDIOForm::OnInitDialog()
 
 void CMDIOForm::OnMdioRead()
 {
-    device::CAnswerBuffer answer;
     const auto phy = static_cast<int32_t>(ReadNumberField(kIdPhyAddress));
     const auto reg = static_cast<int32_t>(ReadNumberField(kIdRegisterAddress));
-    if (!device::SendDeviceCommand(Link(), this, device::cmd::MdioRead(phy, reg), answer))
+    const auto read = core::MdioRead(Link(), phy, reg);
+    if (!ShowFailures(this, read))
         return;
-    if (!device::AnswerHasData(answer.Text())) {
-        ui::ErrorBox(this, QStringLiteral("MERAKO cannot find MDIO device"));
-        return;
-    }
-    // A PHY register is 16 bits wide; whatever the adapter puts above them is not the register.
-    const std::vector<uint32_t> values = device::ParseAnswerValues(answer.Text());
-    const auto value = static_cast<uint16_t>(values.empty() ? 0 : values.front());
+    const uint16_t value = read.value;
     SetDlgItemText(kIdRegisterValue, QStringLiteral("0x") + QString::number(value, 16).toUpper());
 }
 
 void CMDIOForm::OnMdioWrite()
 {
-    device::CAnswerBuffer answer;
     const auto phy = static_cast<int32_t>(ReadNumberField(kIdPhyAddress));
     const auto reg = static_cast<int32_t>(ReadNumberField(kIdRegisterAddress));
     // The value goes out whole; the adapter decides what to do with bits above 16.
     const auto value = static_cast<int32_t>(ReadNumberField(kIdRegisterValue));
-    device::SendDeviceCommand(Link(), this, device::cmd::MdioWrite(phy, reg, value), answer);
+    ShowFailures(this, core::MdioWrite(Link(), phy, reg, value));
 }
 
 } // namespace pages

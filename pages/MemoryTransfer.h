@@ -16,10 +16,6 @@ namespace pages {
 // transfer's size, or a file too long for a 32-bit byte count.
 QString SizeMismatchText();
 
-// A transfer block of size bytes, not cleared; null when that much memory cannot be had, which
-// the handlers take as a quiet stop. Never throws.
-std::unique_ptr<uint8_t[]> TryAllocateBlock(std::size_t size);
-
 // "Restore from file" and "Load firmware": lets the operator choose a file and writes its
 // whole content to the start of the adapter's memory buffer with PutBuffer, the data followed
 // by 128 zero bytes. A cancelled dialog, a file that cannot be opened and a block that cannot

@@ -1,12 +1,9 @@
 #include "pages/PLLForm.h"
 
-#include <vector>
-
-#include "device/Commands.h"
-#include "device/Exchange.h"
+#include "core/Exchange.h"
+#include "core/Operations.h"
 #include "device/NumberRule.h"
 #include "res/Templates.h"
-#include "ui/MessageBox.h"
 
 namespace pages {
 
@@ -39,24 +36,17 @@ void CPLLForm::OnGetFrequency()
 
 void CPLLForm::ReadFrequency()
 {
-    device::CAnswerBuffer answer;
-    if (!device::SendDeviceCommand(Link(), this, device::cmd::PllGetFreq(), answer))
-        return;
-    uint32_t hertz = 0;
-    if (device::AnswerHasData(answer.Text())) {
-        const std::vector<uint32_t> values = device::ParseAnswerValues(answer.Text());
-        hertz = values.empty() ? 0 : values.front();
-    } else {
-        ui::ErrorBox(this, QStringLiteral("MERAKO cannot get PLL frequency"));
-    }
-    SetDlgItemText(kIdFrequency, device::KilohertzText(hertz));
+    const auto read = core::PllGet(Link());
+    ShowFailures(this, read);
+    // A refused read still shows its frequency, 0; a failed exchange leaves the field.
+    if (read.ok || read.messages.front() != core::kNotResponding)
+        SetDlgItemText(kIdFrequency, device::KilohertzText(read.value));
 }
 
 void CPLLForm::OnSetFrequency()
 {
-    device::CAnswerBuffer answer;
     const int32_t hertz = device::HertzFromKilohertzText(GetDlgItemText(kIdFrequency));
-    device::SendDeviceCommand(Link(), this, device::cmd::PllSetFreq(hertz), answer);
+    ShowFailures(this, core::PllSet(Link(), hertz));
 }
 
 } // namespace pages

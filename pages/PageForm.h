@@ -2,10 +2,20 @@
 
 #include <cstdint>
 
+#include "core/Operations.h"
 #include "device/DeviceLink.h"
 #include "ui/Dialog.h"
 
+class QWidget;
+
 namespace pages {
+
+// Shows each failure message of an outcome in an error box (title "Error", warning icon), in
+// order; a quiet failure shows nothing. True when the operation succeeded.
+bool ShowFailures(QWidget* owner, const core::Outcome& outcome);
+
+// The text of a core message, which is ASCII or UTF-8.
+QString Text(std::string_view message);
 
 // The base of every page: a modeless child dialog built from its own template, owned and shown
 // by the page tab control. Enter and Escape do nothing inside a page.

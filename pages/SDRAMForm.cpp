@@ -2,7 +2,7 @@
 
 #include <QSaveFile>
 
-#include "device/Exchange.h"
+#include "core/Operations.h"
 #include "device/NumberRule.h"
 #include "pages/MemoryTransfer.h"
 #include "res/Templates.h"
@@ -37,14 +37,10 @@ bool CSDRAMForm::OnInitDialog()
 
 std::unique_ptr<uint8_t[]> CSDRAMForm::ReadDeviceMemory(uint32_t size)
 {
-    std::unique_ptr<uint8_t[]> block = TryAllocateBlock(size);
-    if (!block)
+    auto read = core::ReadMemory(Link(), size);
+    if (!ShowFailures(this, read))
         return nullptr;
-    if (Link().GetBuffer(block.get(), size) != 1) {
-        device::ShowNotResponding(this);
-        return nullptr;
-    }
-    return block;
+    return std::move(read.value.bytes);
 }
 
 void CSDRAMForm::OnReadMem()
@@ -75,7 +71,7 @@ void CSDRAMForm::OnDumpIntoFile()
         return;
     const qint64 written = size ? file.write(reinterpret_cast<const char*>(block.get()), size) : 0;
     if (written == static_cast<qint64>(size) && file.commit()) {
-        ui::MessageBox(this, QStringLiteral("Buffer stored into the file"), QStringLiteral("Info"),
+        ui::MessageBox(this, Text(core::text::kStoredIntoFile), QStringLiteral("Info"),
                        ui::Icon::None);
         return;
     }

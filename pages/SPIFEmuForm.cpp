@@ -1,10 +1,8 @@
 #include "pages/SPIFEmuForm.h"
 
-#include "device/Commands.h"
-#include "device/Exchange.h"
+#include "core/Operations.h"
 #include "pages/MemoryTransfer.h"
 #include "res/Templates.h"
-#include "ui/MessageBox.h"
 
 namespace pages {
 
@@ -33,22 +31,14 @@ bool CSPIFEmuForm::OnInitDialog()
 
 void CSPIFEmuForm::OnEmulatorStart()
 {
-    device::CAnswerBuffer answer;
     // The field's 32 bits go out as a signed number: 4294967295 is sent as -1.
     const auto size = static_cast<int32_t>(ReadNumberField(kIdImageSize));
-    if (!device::SendDeviceCommand(Link(), this, device::cmd::SpiflashStart(size), answer))
-        return;
-    if (!device::AnswerHasOK(answer.Text()))
-        ui::ErrorBox(this, QStringLiteral("MERAKO cannot start SPI Flash emulator"));
+    ShowFailures(this, core::FlashStart(Link(), size));
 }
 
 void CSPIFEmuForm::OnEmulatorStop()
 {
-    device::CAnswerBuffer answer;
-    if (!device::SendDeviceCommand(Link(), this, device::cmd::SpiflashStop(), answer))
-        return;
-    if (!device::AnswerHasOK(answer.Text()))
-        ui::ErrorBox(this, QStringLiteral("MERAKO cannot stop SPI Flash emulator"));
+    ShowFailures(this, core::FlashStop(Link()));
 }
 
 void CSPIFEmuForm::OnLoadFirmware()

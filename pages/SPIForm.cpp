@@ -2,11 +2,8 @@
 
 #include <QComboBox>
 
-#include "device/Commands.h"
-#include "device/Exchange.h"
-#include "pages/AnswerBytes.h"
+#include "core/Operations.h"
 #include "res/Templates.h"
-#include "ui/MessageBox.h"
 
 namespace pages {
 
@@ -58,37 +55,22 @@ int32_t CSPIForm::Position(int id) const
 
 void CSPIForm::OnConfigure()
 {
-    device::CAnswerBuffer answer;
-    const int32_t ncsPolarity = Position(kIdNcsPolarity);
-    const int32_t clockPolarity = Position(kIdClkPolarity);
-    const int32_t clockPhase = Position(kIdClkPhase);
-    const int32_t firstBit = Position(kIdFirstBit);
-    // Kilohertz to hertz in 32-bit unsigned arithmetic: a product beyond 32 bits wraps and
-    // goes out as the signed number of its low 32 bits.
-    const uint32_t hertz = ReadNumberField(kIdClkFreq) * 1000u;
-
-    const QString command = device::cmd::SpiConfigure(ncsPolarity, clockPolarity, clockPhase,
-                                                      static_cast<int32_t>(hertz), firstBit);
-    if (!device::SendDeviceCommand(Link(), this, command, answer))
-        return;
-    if (!device::AnswerHasOK(answer.Text()))
-        ui::ErrorBox(this, QStringLiteral("MERAKO failed to set parameters of SPI bus"));
+    core::SpiSettings settings;
+    settings.ncsPolarity = Position(kIdNcsPolarity);
+    settings.clockPolarity = Position(kIdClkPolarity);
+    settings.clockPhase = Position(kIdClkPhase);
+    settings.firstBit = Position(kIdFirstBit);
+    settings.kilohertz = ReadNumberField(kIdClkFreq);
+    ShowFailures(this, core::SpiConfigure(Link(), settings));
 }
 
 void CSPIForm::OnReadArray()
 {
-    device::CAnswerBuffer answer;
-    const uint32_t size = ReadNumberField(kIdSize);
-    if (!device::SendDeviceCommand(Link(), this, device::cmd::SpiRead(static_cast<int32_t>(size)),
-                                   answer))
+    const auto read = core::SpiRead(Link(), ReadNumberField(kIdSize));
+    if (!ShowFailures(this, read))
         return;
-    if (!device::AnswerHasData(answer.Text())) {
-        ui::ErrorBox(this, QStringLiteral("MERAKO cannot get data over SPI bus"));
-        return;
-    }
     // What the adapter returned is shown, whether more or fewer bytes than asked for.
-    const CAnswerBytes data = AnswerBytes(answer.Text());
-    m_dataView.ShowHexDump(data.bytes.data(), data.count);
+    m_dataView.ShowHexDump(read.value.data(), static_cast<uint32_t>(read.value.size()));
 }
 
 } // namespace pages

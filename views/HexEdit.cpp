@@ -1,5 +1,7 @@
 #include "views/HexEdit.h"
 
+#include "core/HexDump.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -30,49 +32,8 @@ namespace views {
 
 namespace {
 
-constexpr int kFullLine = 45;
-constexpr int kShortLine = 44;
-constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
-
-// The character each byte value shows as: "." for bytes that are not printable (C0 controls,
-// DEL and the C1 controls), the Latin-1 character of that code otherwise.
-constexpr std::array<char16_t, 256> MakeDisplayTable()
-{
-    std::array<char16_t, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        table[b] = (b < 0x20 || (b >= 0x7F && b <= 0x9F)) ? u'.' : static_cast<char16_t>(b);
-    return table;
-}
-constexpr std::array<char16_t, 256> kDisplay = MakeDisplayTable();
-
-// Each byte's two hex digits and the blank behind them, padded to four characters so that one
-// 8-byte store writes a slot; the fourth character is overwritten by whatever follows.
-struct Slot {
-    char16_t c[4];
-};
-constexpr std::array<Slot, 256> MakeSlotTable()
-{
-    std::array<Slot, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        table[b] = Slot{{kHexDigits[b >> 4], kHexDigits[b & 0xF], u' ', u' '}};
-    return table;
-}
-constexpr std::array<Slot, 256> kSlots = MakeSlotTable();
-
-inline void PutSlot(char16_t* out, uint8_t byte)
-{
-    std::memcpy(out, &kSlots[byte], sizeof(Slot));
-}
-
-inline char16_t* PutOffset(char16_t* out, uint32_t offset)
-{
-    for (int shift = 28; shift >= 0; shift -= 4)
-        *out++ = kHexDigits[(offset >> shift) & 0xF];
-    out[0] = u' ';
-    out[1] = u':';
-    out[2] = u' ';
-    return out + 3;
-}
+constexpr int kFullLine = static_cast<int>(core::kHexDumpFullLine);
+constexpr int kShortLine = static_cast<int>(core::kHexDumpShortLine);
 
 // A dump of megabytes is written once into fresh memory, and taking that memory a 4 KiB page
 // at a time costs more than the formatting itself (many times more where page faults are
@@ -107,46 +68,6 @@ QFont MakeDumpFont()
     return font;
 }
 
-// The dump lines of count bytes from data, the first line at firstOffset: the view formats the
-// lines it needs one by one, each with its own offset.
-void FormatLinesTo(char16_t* out, const uint8_t* data, uint32_t count, uint32_t firstOffset)
-{
-    const uint32_t fullLines = count / 8;
-    const uint32_t rest = count % 8;
-
-    uint32_t offset = 0;
-    for (uint32_t line = 0; line < fullLines; ++line, offset += 8) {
-        const uint8_t* b = data + offset;
-        out = PutOffset(out, firstOffset + offset);
-        for (int i = 0; i < 8; ++i)
-            PutSlot(out + 3 * i, b[i]);
-        out[23] = u'\t';
-        out += 24;
-        for (int i = 0; i < 8; ++i)
-            out[i] = kDisplay[b[i]];
-        out[8] = u'\r';
-        out[9] = u'\n';
-        out += 10;
-    }
-    if (rest) {
-        const uint8_t* b = data + offset;
-        out = PutOffset(out, firstOffset + offset);
-        for (uint32_t i = 0; i < 8; ++i) {
-            if (i < rest) {
-                PutSlot(out + 3 * i, b[i]);
-            } else {
-                out[3 * i] = u' ';
-                out[3 * i + 1] = u' ';
-                out[3 * i + 2] = u' ';
-            }
-        }
-        out[24] = u'\t';
-        out += 25;
-        for (uint32_t i = 0; i < 8; ++i)
-            out[i] = i < rest ? kDisplay[b[i]] : u' ';
-    }
-}
-
 } // namespace
 
 bool HexDumpFits(uint32_t count)
@@ -156,12 +77,12 @@ bool HexDumpFits(uint32_t count)
 
 qsizetype HexDumpLength(uint32_t count)
 {
-    return static_cast<qsizetype>(count / 8) * kFullLine + (count % 8 ? kShortLine : 0);
+    return static_cast<qsizetype>(core::HexDumpLength(count));
 }
 
 void FormatHexDumpTo(char16_t* out, const uint8_t* data, uint32_t count)
 {
-    FormatLinesTo(out, data, count, 0);
+    core::FormatHexDumpTo(out, data, count);
 }
 
 QString FormatHexDump(const uint8_t* data, uint32_t count)
@@ -493,7 +414,7 @@ void CHEXEdit::ShowHexDump(const uint8_t* data, uint32_t count)
     Piece last;
     if (const uint32_t rest = count % 8) {
         char16_t line[kShortLine];
-        FormatLinesTo(line, data + 8 * fullLines, rest, 8 * fullLines);
+        core::FormatHexDumpTo(line, data + 8 * fullLines, rest, 8 * fullLines);
         last.text = QString(reinterpret_cast<const QChar*>(line), kShortLine);
     }
     pieces.push_back(std::move(last));
@@ -563,7 +484,7 @@ QString CHEXEdit::LineText(qint64 line) const
         return piece.text;
     char16_t text[kFullLine];
     const qint64 generated = piece.first + at.lineInPiece;
-    FormatLinesTo(text, m_bytes.get() + 8 * generated, 8, static_cast<uint32_t>(8 * generated));
+    core::FormatHexDumpTo(text, m_bytes.get() + 8 * generated, 8, static_cast<uint32_t>(8 * generated));
     return QString(reinterpret_cast<const QChar*>(text), kLineChars);
 }
 
@@ -629,13 +550,13 @@ QString CHEXEdit::TextRange(qint64 start, qint64 end) const
             if (column == 0 && localEnd - local >= kFullLine) {
                 // Whole lines straight into the result.
                 const qint64 lines = (localEnd - local) / kFullLine;
-                FormatLinesTo(out, bytes, static_cast<uint32_t>(8 * lines),
+                core::FormatHexDumpTo(out, bytes, static_cast<uint32_t>(8 * lines),
                               static_cast<uint32_t>(8 * generated));
                 out += lines * kFullLine;
                 local += lines * kFullLine;
             } else {
                 char16_t lineText[kFullLine];
-                FormatLinesTo(lineText, bytes, 8, static_cast<uint32_t>(8 * generated));
+                core::FormatHexDumpTo(lineText, bytes, 8, static_cast<uint32_t>(8 * generated));
                 const qint64 take = std::min<qint64>(kFullLine - column, localEnd - local);
                 std::memcpy(out, lineText + column,
                             static_cast<std::size_t>(take) * sizeof(char16_t));

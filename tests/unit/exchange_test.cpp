@@ -1,20 +1,21 @@
-#include <QWidget>
 #include <gtest/gtest.h>
 
-#include "device/Commands.h"
+#include "core/Commands.h"
+#include "core/Exchange.h"
 #include "device/Exchange.h"
 #include "device/fake/FakeDeviceLink.h"
-#include "tests/support/Recorders.h"
 
-using device::CAnswerBuffer;
-using device::SendDeviceCommand;
+using core::CAnswerBuffer;
 
 namespace {
 
 struct Exchange : ::testing::Test {
     device::CFakeDeviceLink fake;
-    testing_support::CMessageRecorder messages;
-    QWidget owner;
+
+    bool Send(const QString& typed, CAnswerBuffer& answer)
+    {
+        return core::Exchange(fake, device::ToCommandBytes(typed), answer);
+    }
 };
 
 } // namespace
@@ -23,30 +24,23 @@ TEST_F(Exchange, SendsLatin1WithOneZeroAndTheWholeBufferSize)
 {
     CAnswerBuffer answer;
     fake.QueueAnswer("OK\r\n");
-    ASSERT_TRUE(SendDeviceCommand(fake, &owner,
-                                  QString::fromUtf8("caf\u00e9 \u20ac \U0001F600\r\n"), answer));
+    ASSERT_TRUE(Send(QString::fromUtf8("caf\u00e9 \u20ac \U0001F600\r\n"), answer));
     ASSERT_EQ(fake.calls.size(), 1u);
     EXPECT_EQ(fake.calls[0].command, "caf\xe9 ? ?\r\n") << "one ? per character outside Latin-1";
     EXPECT_EQ(fake.calls[0].size, 1024);
     EXPECT_EQ(answer.Text(), "OK\r\n");
-    EXPECT_TRUE(messages.messages.empty());
 
     const QByteArray sent = device::ToSentForm(QStringLiteral("hello\r\n"));
     EXPECT_EQ(sent, QByteArray("hello\r\n\0", 8)) << "the text ends in CR LF and exactly one zero";
 }
 
-TEST_F(Exchange, EveryResultButOneFailsWithNotResponding)
+TEST_F(Exchange, EveryResultButOneFails)
 {
     for (int32_t result : {0, 2, -1, 0x7FFFFFFF}) {
-        messages.Clear();
         CAnswerBuffer answer;
         fake.QueueReply({result, "OK,1\r\n", true});
-        EXPECT_FALSE(SendDeviceCommand(fake, &owner, QStringLiteral("x\r\n"), answer)) << result;
-        ASSERT_EQ(messages.messages.size(), 1u) << result;
-        EXPECT_EQ(messages.messages[0].text, "MERAKO not responding");
-        EXPECT_EQ(messages.messages[0].title, "Error");
-        EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-        EXPECT_EQ(messages.messages[0].owner, &owner);
+        EXPECT_FALSE(Send(QStringLiteral("x\r\n"), answer)) << result;
+        EXPECT_EQ(answer.Text(), "") << "a failed call leaves the answer unread";
     }
 }
 
@@ -55,8 +49,8 @@ TEST_F(Exchange, ASecondAnswerEndsAtItsOwnZero)
     CAnswerBuffer answer;
     fake.QueueAnswer("OK,1,2,3,4,5,6\r\n");
     fake.QueueAnswer("OK,9\r\n");
-    ASSERT_TRUE(SendDeviceCommand(fake, &owner, QStringLiteral("a\r\n"), answer));
-    ASSERT_TRUE(SendDeviceCommand(fake, &owner, QStringLiteral("b\r\n"), answer));
+    ASSERT_TRUE(Send(QStringLiteral("a\r\n"), answer));
+    ASSERT_TRUE(Send(QStringLiteral("b\r\n"), answer));
     EXPECT_EQ(answer.Text(), "OK,9\r\n");
 }
 
@@ -64,28 +58,28 @@ TEST_F(Exchange, AnAnswerWithoutZeroIsTheWholeBufferAndNoMore)
 {
     CAnswerBuffer answer;
     fake.QueueReply({1, std::string(2000, 'A'), false});
-    ASSERT_TRUE(SendDeviceCommand(fake, &owner, QStringLiteral("a\r\n"), answer));
+    ASSERT_TRUE(Send(QStringLiteral("a\r\n"), answer));
     EXPECT_EQ(answer.Text().size(), 1024u);
     EXPECT_EQ(answer.Text(), std::string(1024, 'A'));
 }
 
 TEST(AnswerTests, CaseSensitiveSubstrings)
 {
-    EXPECT_TRUE(device::AnswerHasOK("xxOKyy"));
-    EXPECT_FALSE(device::AnswerHasOK("ok"));
-    EXPECT_FALSE(device::AnswerHasOK("O K"));
-    EXPECT_TRUE(device::AnswerHasData("ERR OK,1"));
-    EXPECT_FALSE(device::AnswerHasData("OK\r\n"));
-    EXPECT_FALSE(device::AnswerHasData("OK ,1"));
+    EXPECT_TRUE(core::AnswerHasOK("xxOKyy"));
+    EXPECT_FALSE(core::AnswerHasOK("ok"));
+    EXPECT_FALSE(core::AnswerHasOK("O K"));
+    EXPECT_TRUE(core::AnswerHasData("ERR OK,1"));
+    EXPECT_FALSE(core::AnswerHasData("OK\r\n"));
+    EXPECT_FALSE(core::AnswerHasData("OK ,1"));
 }
 
 TEST(CommandFormats, ConversionsMeanWhatTheFormatsSay)
 {
-    using namespace device::cmd;
+    using namespace core::cmd;
     const uint32_t bytes3[] = {0x0, 0x1, 0x23};
     const uint32_t bytes5[] = {0xff, 0, 0x10, 0xabc, 0x7};
     const struct {
-        QString built;
+        std::string built;
         const char* expected;
     } cases[] = {
         {Raw("hello"), "hello\r\n"},
@@ -112,5 +106,5 @@ TEST(CommandFormats, ConversionsMeanWhatTheFormatsSay)
         {SpiflashStop(), "spiflash stop\r\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.built.toStdString(), c.expected);
+        EXPECT_EQ(c.built, c.expected);
 }

@@ -1,9 +1,9 @@
-#include "ui/WaitCursor.h"
+#include "device/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace ui {
+namespace device {
 
 CWaitCursor::CWaitCursor()
 {
@@ -14,4 +14,4 @@ CWaitCursor::~CWaitCursor()
     QGuiApplication::restoreOverrideCursor();
 }
 
-} // namespace ui
+} // namespace device

@@ -1,4 +1,4 @@
-#include "device/NumberRule.h"
+#include "core/NumberRule.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace device {
+namespace core {
 
 namespace {
 
@@ -97,14 +97,14 @@ bool StartsWithNoCase(std::string_view s, std::string_view word)
 }
 
 // A number is written in ASCII only, so the text matters up to its first other character.
-std::string AsciiPrefix(QStringView text)
+std::string AsciiPrefix(std::u16string_view text)
 {
     std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        if (c >= 0x80)
             break;
-        out.push_back(static_cast<char>(c.unicode()));
+        out.push_back(static_cast<char>(c));
     }
     return out;
 }
@@ -223,14 +223,9 @@ uint32_t ParseNumber(std::string_view text)
     return ParseNumberImpl(Bytes{text});
 }
 
-uint32_t ParseNumber(QStringView text)
+uint32_t ParseNumber(std::u16string_view text)
 {
-    struct Wide {
-        QStringView s;
-        std::size_t size() const { return static_cast<std::size_t>(s.size()); }
-        char16_t operator[](std::size_t k) const { return s[static_cast<qsizetype>(k)].unicode(); }
-    };
-    return ParseNumberImpl(Wide{text});
+    return ParseNumberImpl(text);
 }
 
 std::vector<uint32_t> ParseAnswerValues(std::string_view answer)
@@ -250,12 +245,12 @@ std::vector<uint32_t> ParseAnswerValues(std::string_view answer)
     return values;
 }
 
-uint32_t ParseSizeText(QStringView text)
+uint32_t ParseSizeText(std::u16string_view text)
 {
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-    qsizetype i = 0;
-    while (i < text.size() && IsSpace(text[i].unicode()))
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
@@ -263,18 +258,26 @@ uint32_t ParseSizeText(QStringView text)
         ++i;
     }
     int64_t magnitude = 0;
-    for (; i < text.size() && IsDigit(text[i].unicode()); ++i) {
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
         // Beyond the range the value is clamped anyway: stop growing before it could overflow.
         if (magnitude <= kMax + 1)
-            magnitude = magnitude * 10 + (text[i].unicode() - u'0');
+            magnitude = magnitude * 10 + (text[i] - u'0');
     }
     const int64_t value = negative ? std::max(-magnitude, kMin) : std::min(magnitude, kMax);
     return static_cast<uint32_t>(static_cast<int32_t>(value));
 }
 
-int32_t HertzFromKilohertzText(QStringView text)
+int32_t HertzFromKilohertzText(std::u16string_view text)
 {
-    const double product = KilohertzTextTimesThousand(AsciiPrefix(text));
+    return HertzFromKilohertzText(std::string_view(AsciiPrefix(text)));
+}
+
+int32_t HertzFromKilohertzText(std::string_view text)
+{
+    std::size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
+        ++ascii;
+    const double product = KilohertzTextTimesThousand(text.substr(0, ascii));
     // 2^63 is exact in a double; everything from -2^63 up to below it truncates into an int64.
     constexpr double kTwoTo63 = 9223372036854775808.0;
     if (!(product >= -kTwoTo63 && product < kTwoTo63))
@@ -283,11 +286,47 @@ int32_t HertzFromKilohertzText(QStringView text)
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }
 
-QString KilohertzText(uint32_t hertz)
+std::string KilohertzText(uint32_t hertz)
 {
     // Every 32-bit hertz value divided by 1000 in double precision prints its exact three
     // decimals.
-    return QString::number(static_cast<double>(hertz) / 1000.0, 'f', 3);
+    // to_chars, unlike printf, ignores the locale: a comma-decimal desktop shows the same text.
+    char text[32];
+    const auto [end, error] = std::to_chars(
+        text, text + sizeof text, static_cast<double>(hertz) / 1000.0, std::chars_format::fixed, 3);
+    (void)error;
+    return std::string(text, end);
 }
 
-} // namespace device
+std::optional<uint32_t> ParseWholeNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    unsigned base = 10;
+    if (text.size() - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    } else if (text.size() - i > 1 && text[i] == '0') {
+        base = 8;
+        ++i;
+    }
+    if (i >= text.size())
+        return std::nullopt;
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = DigitValue(static_cast<unsigned char>(text[i]));
+        if (digit >= static_cast<int>(base))
+            return std::nullopt;
+        value = value * base + static_cast<unsigned>(digit);
+        if (value > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    const auto result = static_cast<uint32_t>(value);
+    return negative ? static_cast<uint32_t>(0u - result) : result;
+}
+
+} // namespace core

@@ -1,13 +1,26 @@
-#include "device/Commands.h"
+#include "core/Commands.h"
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
 
-namespace device {
+namespace core {
 
-QString FormatCommand(const char* format, std::initializer_list<uint32_t> args)
+namespace {
+
+std::string Hex(uint32_t value)
 {
-    QString out;
+    char digits[8];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, 16);
+    (void)error;
+    return std::string(digits, end);
+}
+
+} // namespace
+
+std::string FormatCommand(const char* format, std::initializer_list<uint32_t> args)
+{
+    std::string out;
     auto arg = args.begin();
     auto next = [&]() -> uint32_t {
         // A format with more conversions than arguments is a programming error of this file.
@@ -17,19 +30,19 @@ QString FormatCommand(const char* format, std::initializer_list<uint32_t> args)
     };
     for (const char* p = format; *p; ++p) {
         if (*p != '%') {
-            out += QLatin1Char(*p);
+            out += *p;
             continue;
         }
         ++p;
         switch (*p) {
         case 'd':
-            out += QString::number(static_cast<int32_t>(next()));
+            out += std::to_string(static_cast<int32_t>(next()));
             break;
         case 'x':
-            out += QString::number(next(), 16);
+            out += Hex(next());
             break;
         case '%':
-            out += QLatin1Char('%');
+            out += '%';
             break;
         default:
             std::abort();
@@ -49,17 +62,19 @@ uint32_t U(int32_t v)
 
 } // namespace
 
-QString Raw(const QString& text)
+std::string Raw(std::string_view text)
 {
-    return text + QStringLiteral("\r\n");
+    std::string out(text);
+    out += "\r\n";
+    return out;
 }
 
-QString GpioConfigure(int32_t pin, int32_t slot)
+std::string GpioConfigure(int32_t pin, int32_t slot)
 {
     return FormatCommand("gpio configure %d,%d\r\n", {U(pin), U(slot)});
 }
 
-QString I2cWrite(int32_t bus, uint32_t slave, std::span<const uint32_t> bytes)
+std::string I2cWrite(int32_t bus, uint32_t slave, std::span<const uint32_t> bytes)
 {
     static constexpr std::array<const char*, 6> kFormats = {
         "i2c write %d,0x%x\r\n",
@@ -78,73 +93,73 @@ QString I2cWrite(int32_t bus, uint32_t slave, std::span<const uint32_t> bytes)
     return FormatCommand(kFormats[bytes.size()], {U(bus), slave, b[0], b[1], b[2], b[3], b[4]});
 }
 
-QString I2cReadOne(int32_t bus, uint32_t slave)
+std::string I2cReadOne(int32_t bus, uint32_t slave)
 {
     return FormatCommand("i2c read %d,0x%x,1\r\n", {U(bus), slave});
 }
 
-QString I2cRead(int32_t bus, uint32_t slave, int32_t count)
+std::string I2cRead(int32_t bus, uint32_t slave, int32_t count)
 {
     return FormatCommand("i2c read %d,0x%x,%d\r\n", {U(bus), slave, U(count)});
 }
 
-QString I2cScan(int32_t bus)
+std::string I2cScan(int32_t bus)
 {
-    return bus == 1 ? QStringLiteral("i2c scan 1\r\n") : QStringLiteral("i2c scan 2\r\n");
+    return bus == 1 ? std::string("i2c scan 1\r\n") : std::string("i2c scan 2\r\n");
 }
 
-QString I2cConfigure(int32_t bus, int32_t speedIndex)
+std::string I2cConfigure(int32_t bus, int32_t speedIndex)
 {
     return bus == 1 ? FormatCommand("i2c configure 1,%d\r\n", {U(speedIndex)})
                     : FormatCommand("i2c configure 2,%d\r\n", {U(speedIndex)});
 }
 
-QString I2cWriteBuffer(int32_t bus, int32_t count)
+std::string I2cWriteBuffer(int32_t bus, int32_t count)
 {
     return FormatCommand("i2c writebuffer %d,%d,1\r\n", {U(bus), U(count)});
 }
 
-QString SpiConfigure(int32_t ncsPolarity, int32_t clockPolarity, int32_t clockPhase, int32_t hertz,
-                     int32_t firstBit)
+std::string SpiConfigure(int32_t ncsPolarity, int32_t clockPolarity, int32_t clockPhase,
+                         int32_t hertz, int32_t firstBit)
 {
     return FormatCommand("spi configure 1,%d,%d,%d,%d,%d\r\n",
                          {U(ncsPolarity), U(clockPolarity), U(clockPhase), U(hertz), U(firstBit)});
 }
 
-QString SpiRead(int32_t count)
+std::string SpiRead(int32_t count)
 {
     return FormatCommand("spi read 1,%d\r\n", {U(count)});
 }
 
-QString MdioRead(int32_t phy, int32_t reg)
+std::string MdioRead(int32_t phy, int32_t reg)
 {
     return FormatCommand("mdio read %d,%d\r\n", {U(phy), U(reg)});
 }
 
-QString MdioWrite(int32_t phy, int32_t reg, int32_t value)
+std::string MdioWrite(int32_t phy, int32_t reg, int32_t value)
 {
     return FormatCommand("mdio write %d,%d,%d\r\n", {U(phy), U(reg), U(value)});
 }
 
-QString PllGetFreq()
+std::string PllGetFreq()
 {
-    return QStringLiteral("pll getfreq\r\n");
+    return std::string("pll getfreq\r\n");
 }
 
-QString PllSetFreq(int32_t hertz)
+std::string PllSetFreq(int32_t hertz)
 {
     return FormatCommand("pll setfreq %d\r\n", {U(hertz)});
 }
 
-QString SpiflashStart(int32_t size)
+std::string SpiflashStart(int32_t size)
 {
     return FormatCommand("spiflash start %d\r\n", {U(size)});
 }
 
-QString SpiflashStop()
+std::string SpiflashStop()
 {
-    return QStringLiteral("spiflash stop\r\n");
+    return std::string("spiflash stop\r\n");
 }
 
 } // namespace cmd
-} // namespace device
+} // namespace core

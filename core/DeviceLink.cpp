@@ -1,0 +1,44 @@
+#include "core/DeviceLink.h"
+
+#include "merakolib.h"
+
+namespace core {
+
+int32_t CLibraryDeviceLink::OpenDevice()
+{
+    return MERAKO_OpenDevice();
+}
+int32_t CLibraryDeviceLink::CloseDevice()
+{
+    return MERAKO_CloseDevice();
+}
+int32_t CLibraryDeviceLink::SendCommand(const char* command, char* answer, int32_t size)
+{
+    return MERAKO_SendCommand(command, answer, size);
+}
+int32_t CLibraryDeviceLink::GetBuffer(unsigned char* buffer, uint32_t count)
+{
+    return MERAKO_GetBuffer(buffer, count);
+}
+int32_t CLibraryDeviceLink::PutBuffer(unsigned char* buffer, uint32_t count)
+{
+    return MERAKO_PutBuffer(buffer, count);
+}
+int32_t CLibraryDeviceLink::SetExternalPowerLevel_Off()
+{
+    return MERAKO_SetExternalPowerLevel_Off();
+}
+int32_t CLibraryDeviceLink::SetExternalPowerLevel_3V3()
+{
+    return MERAKO_SetExternalPowerLevel_3V3();
+}
+int32_t CLibraryDeviceLink::SetExternalPowerLevel_2V5()
+{
+    return MERAKO_SetExternalPowerLevel_2V5();
+}
+int32_t CLibraryDeviceLink::SetExternalPowerLevel_1V8()
+{
+    return MERAKO_SetExternalPowerLevel_1V8();
+}
+
+} // namespace core

@@ -1,0 +1,111 @@
+#include "core/HexDump.h"
+
+#include <array>
+#include <cstring>
+
+namespace core {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+template <class Char> constexpr std::array<Char, 256> MakeDisplayTable()
+{
+    std::array<Char, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = (b < 0x20 || (b >= 0x7F && b <= 0x9F)) ? Char('.') : static_cast<Char>(b);
+    return table;
+}
+
+// Each byte's two hex digits and the blank behind them, padded to four characters so that one
+// store writes a slot; the fourth character is overwritten by whatever follows.
+template <class Char> struct Slot {
+    Char c[4];
+};
+template <class Char> constexpr std::array<Slot<Char>, 256> MakeSlotTable()
+{
+    std::array<Slot<Char>, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] =
+            Slot<Char>{{Char(kHexDigits[b >> 4]), Char(kHexDigits[b & 0xF]), Char(' '), Char(' ')}};
+    return table;
+}
+
+template <class Char> struct Tables {
+    static constexpr std::array<Char, 256> kDisplay = MakeDisplayTable<Char>();
+    static constexpr std::array<Slot<Char>, 256> kSlots = MakeSlotTable<Char>();
+};
+
+template <class Char> inline void PutSlot(Char* out, uint8_t byte)
+{
+    std::memcpy(out, &Tables<Char>::kSlots[byte], sizeof(Slot<Char>));
+}
+
+template <class Char> inline Char* PutOffset(Char* out, uint32_t offset)
+{
+    for (int shift = 28; shift >= 0; shift -= 4)
+        *out++ = Char(kHexDigits[(offset >> shift) & 0xF]);
+    out[0] = Char(' ');
+    out[1] = Char(':');
+    out[2] = Char(' ');
+    return out + 3;
+}
+
+template <class Char>
+void Format(Char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset)
+{
+    const auto& display = Tables<Char>::kDisplay;
+    const uint32_t fullLines = count / 8;
+    const uint32_t rest = count % 8;
+
+    uint32_t offset = 0;
+    for (uint32_t line = 0; line < fullLines; ++line, offset += 8) {
+        const uint8_t* b = data + offset;
+        out = PutOffset(out, firstOffset + offset);
+        for (int i = 0; i < 8; ++i)
+            PutSlot(out + 3 * i, b[i]);
+        out[23] = Char('\t');
+        out += 24;
+        for (int i = 0; i < 8; ++i)
+            out[i] = display[b[i]];
+        out[8] = Char('\r');
+        out[9] = Char('\n');
+        out += 10;
+    }
+    if (rest) {
+        const uint8_t* b = data + offset;
+        out = PutOffset(out, firstOffset + offset);
+        for (uint32_t i = 0; i < 8; ++i) {
+            if (i < rest) {
+                PutSlot(out + 3 * i, b[i]);
+            } else {
+                out[3 * i] = Char(' ');
+                out[3 * i + 1] = Char(' ');
+                out[3 * i + 2] = Char(' ');
+            }
+        }
+        out[24] = Char('\t');
+        out += 25;
+        for (uint32_t i = 0; i < 8; ++i)
+            out[i] = i < rest ? display[b[i]] : Char(' ');
+    }
+}
+
+} // namespace
+
+std::size_t HexDumpLength(uint32_t count)
+{
+    return static_cast<std::size_t>(count / 8) * kHexDumpFullLine + (count % 8 ? kHexDumpShortLine : 0);
+}
+
+void FormatHexDumpTo(char16_t* out, const uint8_t* data, uint32_t count, uint32_t firstOffset)
+{
+    Format(out, data, count, firstOffset);
+}
+
+void FormatHexDumpTo(char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset)
+{
+    Format(out, data, count, firstOffset);
+}
+
+} // namespace core

@@ -1,0 +1,466 @@
+#include "core/Operations.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include "core/Commands.h"
+#include "core/Exchange.h"
+#include "core/NumberRule.h"
+
+namespace core {
+
+namespace text {
+std::string CannotConfigurePin(int pin)
+{
+    return "MERAKO cannot configure pin " + std::to_string(pin);
+}
+} // namespace text
+
+namespace {
+
+constexpr uint32_t kMaxAddressSize = 4;
+constexpr uint32_t kMaxArrayCount = 255;
+// PutBuffer takes the data followed by this many zero bytes.
+constexpr uint64_t kZeroTail = 128;
+
+// One exchange; false, with the failure recorded, when the library call failed.
+bool Send(IDeviceLink& link, const std::string& command, CAnswerBuffer& answer, Outcome& outcome)
+{
+    if (Exchange(link, command, answer))
+        return true;
+    outcome.Fail(kNotResponding);
+    return false;
+}
+
+// The low 8 bits of each value of a data answer, in answer order.
+std::vector<uint8_t> AnswerBytes(std::string_view answer)
+{
+    std::vector<uint8_t> bytes;
+    for (const uint32_t value : ParseAnswerValues(answer))
+        bytes.push_back(static_cast<uint8_t>(value & 0xFFu));
+    return bytes;
+}
+
+// A transfer block of size bytes, not cleared; null when that much memory cannot be had.
+std::unique_ptr<uint8_t[]> TryAllocateBlock(std::size_t size)
+{
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
+}
+
+// The size low-order bytes of a register address, most significant first; higher bytes are
+// dropped. The size has passed the size check.
+std::vector<uint32_t> AddressBytes(uint32_t address, uint32_t size)
+{
+    std::vector<uint32_t> bytes;
+    for (uint32_t i = size; i-- > 0;)
+        bytes.push_back((address >> (8 * i)) & 0xFFu);
+    return bytes;
+}
+
+uint32_t Slave(const I2cTarget& target)
+{
+    return target.slave & 0xFFFFu;
+}
+
+// Unsigned: a negative entry is a huge size and is refused too.
+bool CheckAddressSize(const I2cTarget& target, Outcome& outcome)
+{
+    if (target.addressSize <= kMaxAddressSize)
+        return true;
+    outcome.Fail(text::kSizeRefused);
+    return false;
+}
+
+// Points the device at the register before a read: the address write for sizes 1 to 4, or
+// nothing for size 0.
+bool PointAtRegister(IDeviceLink& link, const I2cTarget& target, CAnswerBuffer& answer,
+                     Outcome& outcome)
+{
+    if (target.addressSize == 0)
+        return true;
+    const auto address = AddressBytes(target.address, target.addressSize);
+    if (!Send(link, cmd::I2cWrite(target.bus, Slave(target), address), answer, outcome))
+        return false;
+    if (!AnswerHasOK(answer.Text())) {
+        outcome.Fail(text::kNoI2cDevice);
+        return false;
+    }
+    return true;
+}
+
+// One command whose answer must hold "OK"; failMessage when it does not.
+Outcome Acknowledged(IDeviceLink& link, const std::string& command, std::string_view failMessage)
+{
+    Outcome outcome;
+    CAnswerBuffer answer;
+    if (Send(link, command, answer, outcome) && !AnswerHasOK(answer.Text()))
+        outcome.Fail(failMessage);
+    return outcome;
+}
+
+// One command whose answer must hold data; its bytes, or failMessage.
+Result<std::vector<uint8_t>> DataBytes(IDeviceLink& link, const std::string& command,
+                                       std::string_view failMessage)
+{
+    Result<std::vector<uint8_t>> result;
+    CAnswerBuffer answer;
+    if (!Send(link, command, answer, result))
+        return result;
+    if (!AnswerHasData(answer.Text())) {
+        result.Fail(failMessage);
+        return result;
+    }
+    result.value = AnswerBytes(answer.Text());
+    return result;
+}
+
+} // namespace
+
+Result<std::string> SendRaw(IDeviceLink& link, std::string_view text)
+{
+    Result<std::string> result;
+    CAnswerBuffer answer;
+    if (Send(link, cmd::Raw(text), answer, result))
+        result.value = std::string(answer.Text());
+    return result;
+}
+
+Outcome SetVoltage(IDeviceLink& link, Voltage voltage)
+{
+    int32_t status = 0;
+    switch (voltage) {
+    case Voltage::Off:
+        status = link.SetExternalPowerLevel_Off();
+        break;
+    case Voltage::V3_3:
+        status = link.SetExternalPowerLevel_3V3();
+        break;
+    case Voltage::V2_5:
+        status = link.SetExternalPowerLevel_2V5();
+        break;
+    case Voltage::V1_8:
+        status = link.SetExternalPowerLevel_1V8();
+        break;
+    }
+    Outcome outcome;
+    // Any non-zero result switched the voltage.
+    if (status == 0)
+        outcome.Fail(kNotResponding);
+    return outcome;
+}
+
+Result<MemoryBlock> ReadMemory(IDeviceLink& link, uint32_t size)
+{
+    Result<MemoryBlock> result;
+    std::unique_ptr<uint8_t[]> block = TryAllocateBlock(size);
+    if (!block) {
+        result.FailQuietly();
+        return result;
+    }
+    if (link.GetBuffer(block.get(), size) != 1) {
+        result.Fail(kNotResponding);
+        return result;
+    }
+    result.value.bytes = std::move(block);
+    result.value.size = size;
+    return result;
+}
+
+Outcome WriteMemory(IDeviceLink& link, const uint8_t* data, uint32_t size)
+{
+    Outcome outcome;
+    if (size + kZeroTail > UINT32_MAX) {
+        outcome.FailQuietly();
+        return outcome;
+    }
+    const auto total = static_cast<std::size_t>(size + kZeroTail);
+    std::unique_ptr<uint8_t[]> block = TryAllocateBlock(total);
+    if (!block) {
+        outcome.FailQuietly();
+        return outcome;
+    }
+    if (size)
+        std::memcpy(block.get(), data, size);
+    std::memset(block.get() + size, 0, kZeroTail);
+    if (link.PutBuffer(block.get(), size) != 1)
+        outcome.Fail(kNotResponding);
+    return outcome;
+}
+
+Outcome WriteMemoryFromFile(IDeviceLink& link, const std::filesystem::path& path,
+                            const std::function<void(uint32_t size)>& onSize)
+{
+    Outcome outcome;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        outcome.FailQuietly();
+        return outcome;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) {
+        outcome.FailQuietly();
+        return outcome;
+    }
+    const uintmax_t fileSize = std::filesystem::file_size(path, error);
+    const uint64_t length = error ? 0 : static_cast<uint64_t>(fileSize);
+    if (length > UINT32_MAX) {
+        // Cut to 32 bits the count would send a part of the file as if it were the whole.
+        outcome.Fail(text::kSizeMismatch);
+        return outcome;
+    }
+    const auto size = static_cast<uint32_t>(length);
+    if (onSize)
+        onSize(size);
+    if (size + kZeroTail > UINT32_MAX) {
+        outcome.FailQuietly();
+        return outcome;
+    }
+    std::unique_ptr<uint8_t[]> block = TryAllocateBlock(static_cast<std::size_t>(size + kZeroTail));
+    if (!block) {
+        outcome.FailQuietly();
+        return outcome;
+    }
+    std::memset(block.get(), 0, static_cast<std::size_t>(size + kZeroTail));
+    std::size_t read = 0;
+    while (read < size) {
+        const std::size_t n = std::fread(block.get() + read, 1, size - read, file.get());
+        if (n == 0)
+            break;
+        read += n;
+    }
+    file.reset();
+    if (read != size) {
+        outcome.Fail(text::kSizeMismatch);
+        return outcome;
+    }
+    if (link.PutBuffer(block.get(), size) != 1)
+        outcome.Fail(kNotResponding);
+    return outcome;
+}
+
+Result<std::optional<uint8_t>> I2cReadRegister(IDeviceLink& link, const I2cTarget& target)
+{
+    Result<std::optional<uint8_t>> result;
+    CAnswerBuffer answer;
+    if (!CheckAddressSize(target, result) || !PointAtRegister(link, target, answer, result))
+        return result;
+    if (!Send(link, cmd::I2cReadOne(target.bus, Slave(target)), answer, result))
+        return result;
+    if (!AnswerHasData(answer.Text())) {
+        result.Fail(text::kNoI2cDevice);
+        return result;
+    }
+    const std::vector<uint8_t> values = AnswerBytes(answer.Text());
+    // Anything but the one byte asked for is not a register value.
+    if (values.size() == 1)
+        result.value = values.front();
+    return result;
+}
+
+Outcome I2cWriteRegister(IDeviceLink& link, const I2cTarget& target, uint32_t value)
+{
+    const uint32_t byte = value & 0xFFu;
+    return I2cWriteBytes(link, target, std::span<const uint32_t>(&byte, 1));
+}
+
+Outcome I2cWriteBytes(IDeviceLink& link, const I2cTarget& target, std::span<const uint32_t> values)
+{
+    Outcome outcome;
+    if (!CheckAddressSize(target, outcome))
+        return outcome;
+    auto bytes = AddressBytes(target.address, target.addressSize);
+    for (const uint32_t value : values)
+        bytes.push_back(value & 0xFFu);
+    // One command carries at most five bytes behind the slave address.
+    if (bytes.size() > 5) {
+        outcome.Fail(text::kCannotWriteI2c);
+        return outcome;
+    }
+    return Acknowledged(link, cmd::I2cWrite(target.bus, Slave(target), bytes),
+                        text::kCannotWriteI2c);
+}
+
+Result<std::vector<uint8_t>> I2cReadArray(IDeviceLink& link, const I2cTarget& target,
+                                          uint32_t count)
+{
+    Result<std::vector<uint8_t>> result;
+    if (!CheckAddressSize(target, result))
+        return result;
+    if (count > kMaxArrayCount) {
+        result.Fail(text::kCountRefused);
+        return result;
+    }
+    CAnswerBuffer answer;
+    if (!PointAtRegister(link, target, answer, result))
+        return result;
+    if (!Send(link, cmd::I2cRead(target.bus, Slave(target), static_cast<int32_t>(count)), answer,
+              result))
+        return result;
+    if (!AnswerHasData(answer.Text())) {
+        result.Fail(text::kCannotReadI2c);
+        return result;
+    }
+    // The adapter may return fewer or more bytes than asked for: give what came.
+    result.value = AnswerBytes(answer.Text());
+    return result;
+}
+
+Outcome I2cWriteBuffer(IDeviceLink& link, const I2cTarget& target, uint32_t count)
+{
+    Outcome outcome;
+    if (!CheckAddressSize(target, outcome))
+        return outcome;
+    CAnswerBuffer answer;
+    const auto address = AddressBytes(target.address, target.addressSize);
+    if (Send(link, cmd::I2cWrite(target.bus, Slave(target), address), answer, outcome) &&
+        !AnswerHasOK(answer.Text()))
+        outcome.Fail(text::kCannotWriteI2c);
+    if (Send(link, cmd::I2cWriteBuffer(target.bus, static_cast<int32_t>(count)), answer, outcome) &&
+        !AnswerHasOK(answer.Text()))
+        outcome.Fail(text::kCannotWriteI2c);
+    return outcome;
+}
+
+Result<std::vector<uint8_t>> I2cScan(IDeviceLink& link, int32_t bus)
+{
+    return DataBytes(link, cmd::I2cScan(bus), text::kNoI2cDevices);
+}
+
+Outcome I2cSetSpeed(IDeviceLink& link, int32_t bus, int32_t speedIndex)
+{
+    Outcome outcome;
+    CAnswerBuffer answer;
+    Send(link, cmd::I2cConfigure(bus, speedIndex), answer, outcome);
+    return outcome;
+}
+
+Outcome SpiConfigure(IDeviceLink& link, const SpiSettings& settings)
+{
+    // Kilohertz to hertz in 32-bit unsigned arithmetic: a product beyond 32 bits wraps and
+    // goes out as the signed number of its low 32 bits.
+    const uint32_t hertz = settings.kilohertz * 1000u;
+    return Acknowledged(link,
+                        cmd::SpiConfigure(settings.ncsPolarity, settings.clockPolarity,
+                                          settings.clockPhase, static_cast<int32_t>(hertz),
+                                          settings.firstBit),
+                        text::kSpiSetup);
+}
+
+Result<std::vector<uint8_t>> SpiRead(IDeviceLink& link, uint32_t count)
+{
+    return DataBytes(link, cmd::SpiRead(static_cast<int32_t>(count)), text::kSpiRead);
+}
+
+Result<uint16_t> MdioRead(IDeviceLink& link, int32_t phy, int32_t reg)
+{
+    Result<uint16_t> result;
+    CAnswerBuffer answer;
+    if (!Send(link, cmd::MdioRead(phy, reg), answer, result))
+        return result;
+    if (!AnswerHasData(answer.Text())) {
+        result.Fail(text::kNoMdioDevice);
+        return result;
+    }
+    // A PHY register is 16 bits wide; whatever the adapter puts above them is not the register.
+    const std::vector<uint32_t> values = ParseAnswerValues(answer.Text());
+    result.value = static_cast<uint16_t>(values.empty() ? 0 : values.front());
+    return result;
+}
+
+Outcome MdioWrite(IDeviceLink& link, int32_t phy, int32_t reg, int32_t value)
+{
+    Outcome outcome;
+    CAnswerBuffer answer;
+    Send(link, cmd::MdioWrite(phy, reg, value), answer, outcome);
+    return outcome;
+}
+
+Result<uint32_t> PllGet(IDeviceLink& link)
+{
+    Result<uint32_t> result;
+    CAnswerBuffer answer;
+    if (!Send(link, cmd::PllGetFreq(), answer, result))
+        return result;
+    if (AnswerHasData(answer.Text())) {
+        const std::vector<uint32_t> values = ParseAnswerValues(answer.Text());
+        result.value = values.empty() ? 0 : values.front();
+    } else {
+        result.Fail(text::kPllGet);
+    }
+    return result;
+}
+
+Outcome PllSet(IDeviceLink& link, int32_t hertz)
+{
+    Outcome outcome;
+    CAnswerBuffer answer;
+    Send(link, cmd::PllSetFreq(hertz), answer, outcome);
+    return outcome;
+}
+
+Outcome ConfigurePins(IDeviceLink& link, std::span<const PinFunction> pins)
+{
+    Outcome outcome;
+    CAnswerBuffer answer;
+    for (const PinFunction& pin : pins) {
+        if (!Send(link, cmd::GpioConfigure(pin.pin, pin.slot), answer, outcome))
+            return outcome;
+        // An adapter that refuses a pin must not be reported as configured; the pins after it
+        // are left alone so the operator sees where it stopped.
+        if (!AnswerHasOK(answer.Text())) {
+            outcome.Fail(text::CannotConfigurePin(pin.pin));
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+Outcome UpdatePinMultiplexer(IDeviceLink& link, std::span<const int32_t, kPinCount> pinSlots)
+{
+    std::array<PinFunction, kPinCount> pins{};
+    for (int pin = 0; pin < kPinCount; ++pin)
+        pins[static_cast<std::size_t>(pin)] = {pin, pinSlots[static_cast<std::size_t>(pin)]};
+    return ConfigurePins(link, pins);
+}
+
+Outcome FlashStart(IDeviceLink& link, int32_t size)
+{
+    return Acknowledged(link, cmd::SpiflashStart(size), text::kEmulatorStart);
+}
+
+Outcome FlashStop(IDeviceLink& link)
+{
+    return Acknowledged(link, cmd::SpiflashStop(), text::kEmulatorStop);
+}
+
+std::optional<int> FindPinFunction(int pin, std::string_view function)
+{
+    if (pin < 0 || pin >= kPinCount)
+        return std::nullopt;
+    const auto& cells = kPinFunctions[pin];
+    auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::string_view name = cells[slot];
+        if (name.empty() || name.size() != function.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = lower(name[i]) == lower(function[i]);
+        if (same)
+            return slot;
+    }
+    if (const std::optional<uint32_t> slot = ParseWholeNumber(function)) {
+        if (*slot < static_cast<uint32_t>(kSlotCount) && *cells[*slot] != '\0')
+            return static_cast<int>(*slot);
+    }
+    return std::nullopt;
+}
+
+} // namespace core
