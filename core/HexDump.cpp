@@ -95,7 +95,8 @@ void Format(Char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset
 
 std::size_t HexDumpLength(uint32_t count)
 {
-    return static_cast<std::size_t>(count / 8) * kHexDumpFullLine + (count % 8 ? kHexDumpShortLine : 0);
+    return static_cast<std::size_t>(count / 8) * kHexDumpFullLine +
+           (count % 8 ? kHexDumpShortLine : 0);
 }
 
 void FormatHexDumpTo(char16_t* out, const uint8_t* data, uint32_t count, uint32_t firstOffset)

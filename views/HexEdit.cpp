@@ -484,7 +484,8 @@ QString CHEXEdit::LineText(qint64 line) const
         return piece.text;
     char16_t text[kFullLine];
     const qint64 generated = piece.first + at.lineInPiece;
-    core::FormatHexDumpTo(text, m_bytes.get() + 8 * generated, 8, static_cast<uint32_t>(8 * generated));
+    core::FormatHexDumpTo(text, m_bytes.get() + 8 * generated, 8,
+                          static_cast<uint32_t>(8 * generated));
     return QString(reinterpret_cast<const QChar*>(text), kLineChars);
 }
 
@@ -551,7 +552,7 @@ QString CHEXEdit::TextRange(qint64 start, qint64 end) const
                 // Whole lines straight into the result.
                 const qint64 lines = (localEnd - local) / kFullLine;
                 core::FormatHexDumpTo(out, bytes, static_cast<uint32_t>(8 * lines),
-                              static_cast<uint32_t>(8 * generated));
+                                      static_cast<uint32_t>(8 * generated));
                 out += lines * kFullLine;
                 local += lines * kFullLine;
             } else {
