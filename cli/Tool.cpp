@@ -10,10 +10,17 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#include <stdlib.h>
+#else
+#include <unistd.h>
+#endif
+#if MERAKO_HAS_EDITLINE
 #include <editline/readline.h>
+#endif
 
 #include "core/HexDump.h"
 #include "core/NumberRule.h"
@@ -201,13 +208,24 @@ public:
     std::FILE* m_err;
 };
 
-// The raw console: one command a line; libedit's line editing and history on a terminal.
+bool StdinIsTerminal()
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+// The raw console: one command a line; libedit's line editing and history on a terminal
+// (where there is no libedit, as on Windows, the terminal's own line input with a prompt).
 int Console(CTool& tool)
 {
-    const bool terminal = isatty(STDIN_FILENO) != 0;
+    const bool terminal = StdinIsTerminal();
     int status = kSuccess;
     for (;;) {
         std::string line;
+#if MERAKO_HAS_EDITLINE
         if (terminal) {
             char* read = readline("merako> ");
             if (!read)
@@ -217,6 +235,13 @@ int Console(CTool& tool)
             if (!line.empty())
                 add_history(line.c_str());
         } else {
+#else
+        {
+            if (terminal) {
+                std::fputs("merako> ", stdout);
+                std::fflush(stdout);
+            }
+#endif
             int c;
             bool any = false;
             while ((c = std::getchar()) != EOF && c != '\n') {
@@ -639,8 +664,13 @@ int Run(int argc, char** argv, core::IDeviceLink& device, std::FILE* out, std::F
         return kUsage;
     }
 
-    if (!deviceSpec.empty())
+    if (!deviceSpec.empty()) {
+#if defined(_WIN32)
+        _putenv_s("MERAKO_DEVICE", deviceSpec.c_str());
+#else
         setenv("MERAKO_DEVICE", deviceSpec.c_str(), 1);
+#endif
+    }
     try {
         return action();
     } catch (const UsageError& e) {

@@ -200,8 +200,13 @@ Outcome WriteMemoryFromFile(IDeviceLink& link, const std::filesystem::path& path
         outcome.FailQuietly();
         return outcome;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
+#if defined(_WIN32)
+    // Windows names files in UTF-16: the wide open reaches every name the operator can choose.
+    std::FILE* opened = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* opened = std::fopen(path.c_str(), "rb");
+#endif
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, &std::fclose);
     if (!file) {
         outcome.FailQuietly();
         return outcome;
