@@ -86,23 +86,21 @@ if write is not None:
     rows.append(("memory write 32 MiB, TCP loopback", f"{mbps:.0f} MB/s", "-", None))
 
 budget_ms("start-up to main window shown", "BM_StartupToMainWindowShown/iterations:20", 300)
-peak = None
-try:
-    with open(os.path.join(out, "peak.json")) as f:
-        for b in json.load(f)["benchmarks"]:
-            if "peak_rss_mib" in b:
-                peak = b["peak_rss_mib"]
-except (OSError, KeyError, ValueError):
-    pass
+def counter(file_name, name):
+    """A counter of the first benchmark that reports it in one of the JSON files, or None."""
+    try:
+        with open(os.path.join(out, file_name)) as f:
+            for b in json.load(f)["benchmarks"]:
+                if name in b:
+                    return b[name]
+    except (OSError, KeyError, ValueError):
+        pass
+    return None
+
+
+peak = counter("peak.json", "peak_rss_mib")
 rows.append(("peak memory after a 1 MiB dump", f"{peak:.0f} MiB" if peak is not None else "not measured", "-", None))
-added = None
-try:
-    with open(os.path.join(out, "peak32.json")) as f:
-        for b in json.load(f)["benchmarks"]:
-            if "peak_added_mib" in b:
-                added = b["peak_added_mib"]
-except (OSError, KeyError, ValueError):
-    pass
+added = counter("peak32.json", "peak_added_mib")
 if added is not None:
     rows.append(("peak memory added by a 32 MiB dump", f"{added:.0f} MiB", "<= 100 MiB", added <= 100))
 else:
