@@ -1,8 +1,9 @@
 #include "pages/SDRAMForm.h"
 
-#include <QSaveFile>
+#include <filesystem>
 
 #include "core/Operations.h"
+#include "core/SafeFile.h"
 #include "device/NumberRule.h"
 #include "pages/MemoryTransfer.h"
 #include "res/Templates.h"
@@ -65,17 +66,12 @@ void CSDRAMForm::OnDumpIntoFile()
     // Written beside the target and put in its place only when complete: a write that fails
     // part-way leaves the file that was there as it was. Where the folder refuses the file
     // beside it but the file itself may be written, it is written in place, as asked.
-    QSaveFile file(*path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    const qint64 written = size ? file.write(reinterpret_cast<const char*>(block.get()), size) : 0;
-    if (written == static_cast<qint64>(size) && file.commit()) {
+    if (core::WriteFileSafely(std::filesystem::path(path->toStdU16String()),
+                              {block.get(), size})) {
         ui::MessageBox(this, Text(core::text::kStoredIntoFile), QStringLiteral("Info"),
                        ui::Icon::None);
         return;
     }
-    file.cancelWriting();
     ui::ErrorBox(this, SizeMismatchText());
 }
 

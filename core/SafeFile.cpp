@@ -1,0 +1,279 @@
+#include "core/SafeFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace core {
+
+namespace {
+
+// A name beside the target that no one else picks: the target's name, a dot and random letters.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsigned attempt)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix = ".";
+    for (int i = 0; i < 8; ++i)
+        suffix += kLetters[(random() + attempt) % (sizeof kLetters - 1)];
+    std::filesystem::path name = target;
+    name += suffix;
+    return name;
+}
+
+#if !defined(_WIN32)
+// A folder refuses new files for these; anything else (a full disk, a missing folder) is a
+// failure of its own and no reason to touch the target in place.
+bool FolderRefuses(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+#endif
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(std::filesystem::path target) : m_target(std::move(target))
+{
+    // A link is written through, as opening the path would: the file it names is replaced.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(m_target, ec)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(m_target, ec);
+        if (!ec)
+            m_target = resolved;
+    }
+}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    Cancel();
+}
+
+void SafeFileWriter::Fail(const char* what)
+{
+    if (!m_failed) {
+#if defined(_WIN32)
+        m_error = std::string(what) + ": " + std::system_category().message(GetLastError());
+#else
+        m_error = std::string(what) + ": " + std::strerror(errno);
+#endif
+    }
+    m_failed = true;
+}
+
+#if defined(_WIN32)
+
+bool SafeFileWriter::Open()
+{
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        m_temporary = TemporaryBeside(m_target, attempt);
+        HANDLE h = CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            m_handle = h;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS)
+            continue;
+        m_temporary.clear();
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+            break;
+        Fail("cannot create a file beside it");
+        return false;
+    }
+    m_temporary.clear();
+    HANDLE h = CreateFileW(m_target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        Fail("cannot open");
+        return false;
+    }
+    m_handle = h;
+    m_inPlace = true;
+    return true;
+}
+
+bool SafeFileWriter::Write(const void* data, std::size_t size)
+{
+    if (m_failed || !m_handle)
+        return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(static_cast<HANDLE>(m_handle), p, chunk, &written, nullptr) ||
+            written == 0) {
+            Fail("cannot write");
+            return false;
+        }
+        p += written;
+        size -= written;
+    }
+    return true;
+}
+
+void SafeFileWriter::CloseHandle()
+{
+    if (m_handle) {
+        ::CloseHandle(static_cast<HANDLE>(m_handle));
+        m_handle = nullptr;
+    }
+}
+
+bool SafeFileWriter::Commit()
+{
+    if (!m_handle)
+        return false;
+    if (!m_failed && !FlushFileBuffers(static_cast<HANDLE>(m_handle)))
+        Fail("cannot flush");
+    CloseHandle();
+    if (!m_failed && !m_inPlace &&
+        !MoveFileExW(m_temporary.c_str(), m_target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail("cannot replace");
+    if (m_failed) {
+        Cancel();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+void SafeFileWriter::Cancel()
+{
+    CloseHandle();
+    if (!m_temporary.empty()) {
+        DeleteFileW(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+#else
+
+bool SafeFileWriter::Open()
+{
+    // The new file takes the mode of the one it replaces, or what a plain create would give.
+    struct stat existing{};
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    mode_t mode = 0666;
+    if (exists) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        m_temporary = TemporaryBeside(m_target, attempt);
+        const int fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            m_fd = fd;
+            // The mode is a courtesy; the bytes are what was asked for.
+            (void)::fchmod(fd, mode);
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        const int error = errno;
+        m_temporary.clear();
+        if (FolderRefuses(error))
+            break;
+        Fail("cannot create a file beside it");
+        return false;
+    }
+    m_temporary.clear();
+    const int fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        Fail("cannot open");
+        return false;
+    }
+    m_fd = fd;
+    m_inPlace = true;
+    return true;
+}
+
+bool SafeFileWriter::Write(const void* data, std::size_t size)
+{
+    if (m_failed || m_fd < 0)
+        return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, p, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            Fail("cannot write");
+            return false;
+        }
+        p += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void SafeFileWriter::CloseHandle()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool SafeFileWriter::Commit()
+{
+    if (m_fd < 0)
+        return false;
+    // A full disk may only show at the flush or the close.
+    if (!m_failed && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        Fail("cannot flush");
+    if (!m_failed && ::close(m_fd) != 0) {
+        m_fd = -1;
+        Fail("cannot close");
+    }
+    m_fd = -1;
+    if (!m_failed && !m_inPlace && ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        Fail("cannot replace");
+    if (m_failed) {
+        Cancel();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+void SafeFileWriter::Cancel()
+{
+    CloseHandle();
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+#endif
+
+bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                     std::string* error)
+{
+    SafeFileWriter writer(path);
+    const bool ok = writer.Open() && writer.Write(bytes.data(), bytes.size()) && writer.Commit();
+    if (!ok) {
+        writer.Cancel();
+        if (error)
+            *error = writer.Error();
+    }
+    return ok;
+}
+
+} // namespace core

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace core {
+
+// Writes a file so that a write that fails part-way leaves the file that was there as it was:
+// the bytes go to a temporary file beside the target, which takes the target's place only once
+// everything is written and flushed. Where the folder refuses the file beside it but the target
+// itself may be written, the target is written in place, as the operator asked; a failure then
+// can leave it short, which the caller reports.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(std::filesystem::path target);
+    ~SafeFileWriter(); // an uncommitted write is abandoned
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    bool Open();
+    bool Write(const void* data, std::size_t size);
+    // Flushes and puts the file in place. False when any write, the flush or the rename failed.
+    bool Commit();
+    // Removes the temporary file; the target stays as it was (unless written in place).
+    void Cancel();
+
+    // What went wrong, in the system's words, for a message beside the panel's.
+    const std::string& Error() const { return m_error; }
+    bool WritesInPlace() const { return m_inPlace; }
+
+private:
+    void Fail(const char* what);
+    void CloseHandle();
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    std::string m_error;
+#if defined(_WIN32)
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+    bool m_inPlace = false;
+    bool m_failed = false;
+};
+
+// The whole of bytes into path through a SafeFileWriter. error, when given, receives the reason.
+bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                     std::string* error = nullptr);
+
+} // namespace core
