@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "device/DeviceLink.h"
+#include "core/DeviceLink.h"
 
 namespace app {
 
@@ -14,7 +14,7 @@ public:
     static constexpr int kExitNormal = 0;
     static constexpr int kExitNoAdapter = 1;
 
-    explicit CMERAKOAppApp(device::IDeviceLink& link) : m_link(link) {}
+    explicit CMERAKOAppApp(core::IDeviceLink& link) : m_link(link) {}
 
     // The whole life of the program; its result is the process exit status.
     int InitInstance();
@@ -23,7 +23,7 @@ public:
     std::function<void(CMERAKOAppDlg&)> onMainWindow;
 
 private:
-    device::IDeviceLink& m_link;
+    core::IDeviceLink& m_link;
 };
 
 } // namespace app

@@ -28,7 +28,7 @@ bool CAboutDlg::OnInitDialog()
     return ui::CDialogBase::OnInitDialog();
 }
 
-CMERAKOAppDlg::CMERAKOAppDlg(device::IDeviceLink& link)
+CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link)
     : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(res::AppIcon()), m_tabCtrl(link)
 {
     AdoptControl(kIdTabControl, &m_tabCtrl);

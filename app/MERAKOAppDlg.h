@@ -4,7 +4,7 @@
 #include <QIcon>
 
 #include "app/MERAKOTabCtrl.h"
-#include "device/DeviceLink.h"
+#include "core/DeviceLink.h"
 #include "res/ResourceIds.h"
 #include "ui/Dialog.h"
 
@@ -27,7 +27,7 @@ public:
     static constexpr unsigned kIdmAboutBox = 0x0010;
     using enum res::main_dialog::Id;
 
-    explicit CMERAKOAppDlg(device::IDeviceLink& link);
+    explicit CMERAKOAppDlg(core::IDeviceLink& link);
     ~CMERAKOAppDlg() override;
 
     bool OnInitDialog() override;

@@ -31,7 +31,7 @@ int CCompactTabStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
 
 namespace {
 
-template <class Page> std::unique_ptr<pages::CPageForm> Make(device::IDeviceLink& link)
+template <class Page> std::unique_ptr<pages::CPageForm> Make(core::IDeviceLink& link)
 {
     return std::make_unique<Page>(link);
 }
@@ -60,7 +60,7 @@ std::span<const CPageEntry> PageTable()
     return kPageTable;
 }
 
-CMERAKOTabCtrl::CMERAKOTabCtrl(device::IDeviceLink& link) : m_tabBar(new QTabBar(this))
+CMERAKOTabCtrl::CMERAKOTabCtrl(core::IDeviceLink& link) : m_tabBar(new QTabBar(this))
 {
     for (const CPageEntry& entry : kPageTable)
         m_pages[m_pageCount++] = entry.make(link);

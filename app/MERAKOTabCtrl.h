@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "device/DeviceLink.h"
+#include "core/DeviceLink.h"
 #include "pages/PageForm.h"
 
 namespace app {
@@ -23,7 +23,7 @@ public:
 // One page of the panel: its tab caption and how the page object is made.
 struct CPageEntry {
     const char* caption;
-    std::unique_ptr<pages::CPageForm> (*make)(device::IDeviceLink& link);
+    std::unique_ptr<pages::CPageForm> (*make)(core::IDeviceLink& link);
 };
 
 // The panel's pages in tab order, the one list of them: it names the tabs and fills the tab
@@ -39,7 +39,7 @@ public:
     // The page slots; the page table fills the first of them.
     static constexpr int kMaxPages = 64;
 
-    explicit CMERAKOTabCtrl(device::IDeviceLink& link);
+    explicit CMERAKOTabCtrl(core::IDeviceLink& link);
     ~CMERAKOTabCtrl() override;
 
     void InsertItem(int index, const QString& caption);

@@ -1,7 +1,8 @@
 #include <QApplication>
 
 #include "app/MERAKOAppApp.h"
-#include "device/DeviceLink.h"
+#include "app/WaitingDeviceLink.h"
+#include "core/DeviceLink.h"
 #include "res/Templates.h"
 
 int main(int argc, char** argv)
@@ -11,8 +12,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("MERAKO application"));
     QApplication::setWindowIcon(res::AppIcon());
 
-    device::CLibraryDeviceLink library;
-    device::CWaitingDeviceLink link(library);
+    core::CLibraryDeviceLink library;
+    app::CWaitingDeviceLink link(library);
     app::CMERAKOAppApp merakoApp(link);
     return merakoApp.InitInstance();
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "device/NumberRule.h"
+#include "core/NumberRule.h"
 
 static void BM_ParseAnswerValues_Full(benchmark::State& state)
 {
@@ -14,7 +14,7 @@ static void BM_ParseAnswerValues_Full(benchmark::State& state)
         answer += ",255";
     answer += "\r\n";
     for (auto _ : state) {
-        auto values = device::ParseAnswerValues(answer);
+        auto values = core::ParseAnswerValues(answer);
         benchmark::DoNotOptimize(values.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

@@ -9,7 +9,8 @@
 
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
-#include "device/DeviceLink.h"
+#include "app/WaitingDeviceLink.h"
+#include "core/DeviceLink.h"
 #include "views/HexEdit.h"
 
 #include <QAbstractButton>
@@ -22,8 +23,8 @@
 
 static void BM_StartupToMainWindowShown(benchmark::State& state)
 {
-    device::CLibraryDeviceLink library;
-    device::CWaitingDeviceLink link(library);
+    core::CLibraryDeviceLink library;
+    app::CWaitingDeviceLink link(library);
     for (auto _ : state) {
         app::CMERAKOAppApp program(link);
         program.onMainWindow = [](app::CMERAKOAppDlg& dialog) {
@@ -41,7 +42,7 @@ BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond)->Iteration
 // The panel's peak resident memory with a 1 MiB dump on the Memory page's view.
 static void BM_PeakMemoryAfter1MiBDump(benchmark::State& state)
 {
-    device::CLibraryDeviceLink library;
+    core::CLibraryDeviceLink library;
     app::CMERAKOAppApp program(library);
     std::vector<uint8_t> bytes(1 << 20);
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -83,7 +84,7 @@ static double ResidentMiB()
 // before: the page's block for the read and the view's copy, painted once.
 static void BM_PeakMemoryAdded32MiBDump(benchmark::State& state)
 {
-    device::CLibraryDeviceLink library;
+    core::CLibraryDeviceLink library;
     app::CMERAKOAppApp program(library);
     double before = 0;
     double after = 0;

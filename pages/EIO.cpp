@@ -15,7 +15,7 @@ const ui::MessageEntry<CEIO> CEIO::kMessageMap[] = {
     {kIdUpdate, ui::Event::Clicked, &CEIO::OnUpdateMultiplexer},
 };
 
-CEIO::CEIO(device::IDeviceLink& link) : CPageForm(res::Template(res::kIdEioForm), link)
+CEIO::CEIO(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdEioForm), link)
 {
 }
 

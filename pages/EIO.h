@@ -10,7 +10,7 @@ class CEIO final : public CPageForm {
     Q_OBJECT
 
 public:
-    explicit CEIO(device::IDeviceLink& link);
+    explicit CEIO(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
 

@@ -1,7 +1,7 @@
 #include "pages/GeneralForm.h"
 
 #include "core/Operations.h"
-#include "device/Exchange.h"
+#include "core/TypedText.h"
 #include "res/Templates.h"
 
 namespace pages {
@@ -14,7 +14,7 @@ const ui::MessageEntry<CGeneralForm> CGeneralForm::kMessageMap[] = {
     {kIdVoltage1V8, ui::Event::Clicked, &CGeneralForm::OnVoltage1V8},
 };
 
-CGeneralForm::CGeneralForm(device::IDeviceLink& link)
+CGeneralForm::CGeneralForm(core::IDeviceLink& link)
     : CPageForm(res::Template(res::kIdGeneralForm), link)
 {
 }
@@ -34,7 +34,8 @@ bool CGeneralForm::OnInitDialog()
 void CGeneralForm::OnSendCommand()
 {
     // The operator's text goes out exactly as typed: no trimming, and a "%" is just a character.
-    const auto sent = core::SendRaw(Link(), device::ToCommandBytes(GetDlgItemText(kIdCommand)));
+    const auto sent =
+        core::SendRaw(Link(), core::ToCommandBytes(GetDlgItemText(kIdCommand).toStdU16String()));
     if (!ShowFailures(this, sent))
         return;
     SetDlgItemText(kIdResponse, QString::fromLatin1(sent.value.data(),

@@ -10,7 +10,7 @@ class CGeneralForm final : public CPageForm {
     Q_OBJECT
 
 public:
-    explicit CGeneralForm(device::IDeviceLink& link);
+    explicit CGeneralForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
 

@@ -17,7 +17,7 @@ const ui::MessageEntry<CI2CForm> CI2CForm::kMessageMap[] = {
     {kIdWriteBuffer, ui::Event::Clicked, &CI2CForm::OnWriteBuffer},
 };
 
-CI2CForm::CI2CForm(device::IDeviceLink& link) : CPageForm(res::Template(res::kIdI2cForm), link)
+CI2CForm::CI2CForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdI2cForm), link)
 {
     AdoptControl(kIdDataView, &m_dataView);
 }

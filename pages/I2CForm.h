@@ -14,7 +14,7 @@ class CI2CForm final : public CPageForm {
     Q_OBJECT
 
 public:
-    explicit CI2CForm(device::IDeviceLink& link);
+    explicit CI2CForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
 

@@ -10,7 +10,7 @@ const ui::MessageEntry<CMDIOForm> CMDIOForm::kMessageMap[] = {
     {kIdWrite, ui::Event::Clicked, &CMDIOForm::OnMdioWrite},
 };
 
-CMDIOForm::CMDIOForm(device::IDeviceLink& link) : CPageForm(res::Template(res::kIdMdioForm), link)
+CMDIOForm::CMDIOForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdMdioForm), link)
 {
 }
 

@@ -10,7 +10,7 @@ class CMDIOForm final : public CPageForm {
     Q_OBJECT
 
 public:
-    explicit CMDIOForm(device::IDeviceLink& link);
+    explicit CMDIOForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
 

@@ -14,7 +14,7 @@ QString SizeMismatchText()
     return Text(core::text::kSizeMismatch);
 }
 
-void SendFileToMemory(QWidget* owner, device::IDeviceLink& link,
+void SendFileToMemory(QWidget* owner, core::IDeviceLink& link,
                       const std::function<void(uint32_t size)>& onSize)
 {
     const std::optional<QString> path = ui::GetOpenFileName(

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "device/DeviceLink.h"
+#include "core/DeviceLink.h"
 
 class QWidget;
 
@@ -23,7 +23,7 @@ QString SizeMismatchText();
 // carry, and a short read show "File size not match with data size" and send nothing. The
 // outcome of the transfer is reported to the operator. onSize runs once the file's length is
 // known and accepted, before the block is allocated.
-void SendFileToMemory(QWidget* owner, device::IDeviceLink& link,
+void SendFileToMemory(QWidget* owner, core::IDeviceLink& link,
                       const std::function<void(uint32_t size)>& onSize = {});
 
 } // namespace pages

@@ -4,17 +4,17 @@
 
 namespace pages {
 
-CI2SForm::CI2SForm(device::IDeviceLink& link) : CNoticeForm(res::Template(res::kIdI2sForm), link)
+CI2SForm::CI2SForm(core::IDeviceLink& link) : CNoticeForm(res::Template(res::kIdI2sForm), link)
 {
 }
-CCANForm::CCANForm(device::IDeviceLink& link) : CNoticeForm(res::Template(res::kIdCanForm), link)
+CCANForm::CCANForm(core::IDeviceLink& link) : CNoticeForm(res::Template(res::kIdCanForm), link)
 {
 }
-CCameraForm::CCameraForm(device::IDeviceLink& link)
+CCameraForm::CCameraForm(core::IDeviceLink& link)
     : CNoticeForm(res::Template(res::kIdCameraForm), link)
 {
 }
-CWFGForm::CWFGForm(device::IDeviceLink& link) : CNoticeForm(res::Template(res::kIdWfgForm), link)
+CWFGForm::CWFGForm(core::IDeviceLink& link) : CNoticeForm(res::Template(res::kIdWfgForm), link)
 {
 }
 

@@ -16,28 +16,28 @@ class CI2SForm final : public CNoticeForm {
     Q_OBJECT
 
 public:
-    explicit CI2SForm(device::IDeviceLink& link);
+    explicit CI2SForm(core::IDeviceLink& link);
 };
 
 class CCANForm final : public CNoticeForm {
     Q_OBJECT
 
 public:
-    explicit CCANForm(device::IDeviceLink& link);
+    explicit CCANForm(core::IDeviceLink& link);
 };
 
 class CCameraForm final : public CNoticeForm {
     Q_OBJECT
 
 public:
-    explicit CCameraForm(device::IDeviceLink& link);
+    explicit CCameraForm(core::IDeviceLink& link);
 };
 
 class CWFGForm final : public CNoticeForm {
     Q_OBJECT
 
 public:
-    explicit CWFGForm(device::IDeviceLink& link);
+    explicit CWFGForm(core::IDeviceLink& link);
 };
 
 } // namespace pages

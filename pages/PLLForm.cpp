@@ -1,8 +1,8 @@
 #include "pages/PLLForm.h"
 
 #include "core/Exchange.h"
+#include "core/NumberRule.h"
 #include "core/Operations.h"
-#include "device/NumberRule.h"
 #include "res/Templates.h"
 
 namespace pages {
@@ -12,7 +12,7 @@ const ui::MessageEntry<CPLLForm> CPLLForm::kMessageMap[] = {
     {kIdGet, ui::Event::Clicked, &CPLLForm::OnGetFrequency},
 };
 
-CPLLForm::CPLLForm(device::IDeviceLink& link) : CPageForm(res::Template(res::kIdPllForm), link)
+CPLLForm::CPLLForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdPllForm), link)
 {
 }
 
@@ -40,12 +40,13 @@ void CPLLForm::ReadFrequency()
     ShowFailures(this, read);
     // A refused read still shows its frequency, 0; a failed exchange leaves the field.
     if (read.ok || read.messages.front() != core::kNotResponding)
-        SetDlgItemText(kIdFrequency, device::KilohertzText(read.value));
+        SetDlgItemText(kIdFrequency, QString::fromStdString(core::KilohertzText(read.value)));
 }
 
 void CPLLForm::OnSetFrequency()
 {
-    const int32_t hertz = device::HertzFromKilohertzText(GetDlgItemText(kIdFrequency));
+    const int32_t hertz =
+        core::HertzFromKilohertzText(GetDlgItemText(kIdFrequency).toStdU16String());
     ShowFailures(this, core::PllSet(Link(), hertz));
 }
 

@@ -10,7 +10,7 @@ class CPLLForm final : public CPageForm {
     Q_OBJECT
 
 public:
-    explicit CPLLForm(device::IDeviceLink& link);
+    explicit CPLLForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
 

@@ -1,6 +1,6 @@
 #include "pages/PageForm.h"
 
-#include "device/NumberRule.h"
+#include "core/NumberRule.h"
 #include "ui/MessageBox.h"
 
 namespace pages {
@@ -17,14 +17,14 @@ bool ShowFailures(QWidget* owner, const core::Outcome& outcome)
     return outcome.ok;
 }
 
-CPageForm::CPageForm(const ui::DialogTemplate& dialogTemplate, device::IDeviceLink& link)
+CPageForm::CPageForm(const ui::DialogTemplate& dialogTemplate, core::IDeviceLink& link)
     : ui::CDialogBase(dialogTemplate), m_link(link)
 {
 }
 
 uint32_t CPageForm::ReadNumberField(int id) const
 {
-    return device::ParseNumber(GetDlgItemText(id));
+    return core::ParseNumber(GetDlgItemText(id).toStdU16String());
 }
 
 } // namespace pages

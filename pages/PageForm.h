@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "core/DeviceLink.h"
 #include "core/Operations.h"
-#include "device/DeviceLink.h"
 #include "ui/Dialog.h"
 
 class QWidget;
@@ -23,20 +23,20 @@ class CPageForm : public ui::CDialogBase {
     Q_OBJECT
 
 public:
-    CPageForm(const ui::DialogTemplate& dialogTemplate, device::IDeviceLink& link);
+    CPageForm(const ui::DialogTemplate& dialogTemplate, core::IDeviceLink& link);
 
     void OnOK() override {}
     void OnCancel() override {}
 
 protected:
-    device::IDeviceLink& Link() { return m_link; }
+    core::IDeviceLink& Link() { return m_link; }
 
     // The whole current text of an input field read by the number rule as an unsigned
     // 32-bit number; bad text gives what the rule gives and is never reported.
     uint32_t ReadNumberField(int id) const;
 
 private:
-    device::IDeviceLink& m_link;
+    core::IDeviceLink& m_link;
 };
 
 } // namespace pages

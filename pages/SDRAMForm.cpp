@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "core/NumberRule.h"
 #include "core/Operations.h"
 #include "core/SafeFile.h"
-#include "device/NumberRule.h"
 #include "pages/MemoryTransfer.h"
 #include "res/Templates.h"
 #include "ui/FileChooser.h"
@@ -18,8 +18,7 @@ const ui::MessageEntry<CSDRAMForm> CSDRAMForm::kMessageMap[] = {
     {kIdRestoreFromFile, ui::Event::Clicked, &CSDRAMForm::OnRestoreFromFile},
 };
 
-CSDRAMForm::CSDRAMForm(device::IDeviceLink& link)
-    : CPageForm(res::Template(res::kIdSdramForm), link)
+CSDRAMForm::CSDRAMForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdSdramForm), link)
 {
     AdoptControl(kIdHexView, &m_hexView);
 }
@@ -46,14 +45,14 @@ std::unique_ptr<uint8_t[]> CSDRAMForm::ReadDeviceMemory(uint32_t size)
 
 void CSDRAMForm::OnReadMem()
 {
-    const uint32_t size = device::ParseSizeText(GetDlgItemText(kIdSize));
+    const uint32_t size = core::ParseSizeText(GetDlgItemText(kIdSize).toStdU16String());
     if (const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size))
         m_hexView.ShowHexDump(block.get(), size);
 }
 
 void CSDRAMForm::OnDumpIntoFile()
 {
-    const uint32_t size = device::ParseSizeText(GetDlgItemText(kIdSize));
+    const uint32_t size = core::ParseSizeText(GetDlgItemText(kIdSize).toStdU16String());
     // The data is taken when the operator clicks, before the file is chosen.
     const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size);
     if (!block)
@@ -66,8 +65,7 @@ void CSDRAMForm::OnDumpIntoFile()
     // Written beside the target and put in its place only when complete: a write that fails
     // part-way leaves the file that was there as it was. Where the folder refuses the file
     // beside it but the file itself may be written, it is written in place, as asked.
-    if (core::WriteFileSafely(std::filesystem::path(path->toStdU16String()),
-                              {block.get(), size})) {
+    if (core::WriteFileSafely(std::filesystem::path(path->toStdU16String()), {block.get(), size})) {
         ui::MessageBox(this, Text(core::text::kStoredIntoFile), QStringLiteral("Info"),
                        ui::Icon::None);
         return;

@@ -15,7 +15,7 @@ class CSDRAMForm final : public CPageForm {
     Q_OBJECT
 
 public:
-    explicit CSDRAMForm(device::IDeviceLink& link);
+    explicit CSDRAMForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
 

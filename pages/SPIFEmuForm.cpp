@@ -12,7 +12,7 @@ const ui::MessageEntry<CSPIFEmuForm> CSPIFEmuForm::kMessageMap[] = {
     {kIdLoadFirmware, ui::Event::Clicked, &CSPIFEmuForm::OnLoadFirmware},
 };
 
-CSPIFEmuForm::CSPIFEmuForm(device::IDeviceLink& link)
+CSPIFEmuForm::CSPIFEmuForm(core::IDeviceLink& link)
     : CPageForm(res::Template(res::kIdSpifEmuForm), link)
 {
 }

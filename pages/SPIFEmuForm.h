@@ -11,7 +11,7 @@ class CSPIFEmuForm final : public CPageForm {
     Q_OBJECT
 
 public:
-    explicit CSPIFEmuForm(device::IDeviceLink& link);
+    explicit CSPIFEmuForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
 

@@ -12,7 +12,7 @@ const ui::MessageEntry<CSPIForm> CSPIForm::kMessageMap[] = {
     {kIdConfigure, ui::Event::Clicked, &CSPIForm::OnConfigure},
 };
 
-CSPIForm::CSPIForm(device::IDeviceLink& link) : CPageForm(res::Template(res::kIdSpiForm), link)
+CSPIForm::CSPIForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdSpiForm), link)
 {
     AdoptControl(kIdDataView, &m_dataView);
 }

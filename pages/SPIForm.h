@@ -11,7 +11,7 @@ class CSPIForm final : public CPageForm {
     Q_OBJECT
 
 public:
-    explicit CSPIForm(device::IDeviceLink& link);
+    explicit CSPIForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
 

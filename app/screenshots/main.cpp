@@ -11,7 +11,7 @@
 
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
-#include "device/DeviceLink.h"
+#include "core/DeviceLink.h"
 #include "res/Templates.h"
 
 int main(int argc, char** argv)
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(folder);
 
-    device::CLibraryDeviceLink link;
+    core::CLibraryDeviceLink link;
     app::CMERAKOAppApp program(link);
     int written = 0;
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {

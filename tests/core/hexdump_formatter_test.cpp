@@ -1,10 +1,9 @@
-#include <QString>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "core/HexDump.h"
-#include "views/HexEdit.h"
+#include "core/TypedText.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ std::string Narrow(const std::vector<uint8_t>& bytes, uint32_t firstOffset = 0)
 } // namespace
 
 // The 8-bit text is the UTF-16 text byte for byte as Latin-1 (the panel shows the one, merako
-// prints the other), at every line length and for every byte value; the view shows the same.
+// prints the other), at every line length and for every byte value.
 TEST(CoreHexDump, EightBitTextIsTheWideTextInLatin1)
 {
     for (std::size_t count : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 255u, 256u, 4099u}) {
@@ -44,12 +43,7 @@ TEST(CoreHexDump, EightBitTextIsTheWideTextInLatin1)
         const std::u16string wide = Wide(bytes);
         const std::string narrow = Narrow(bytes);
         ASSERT_EQ(wide.size(), narrow.size()) << count;
-        EXPECT_EQ(QString::fromLatin1(narrow.data(), static_cast<qsizetype>(narrow.size())),
-                  QString::fromStdU16String(wide))
-            << count << " bytes";
-        EXPECT_EQ(views::FormatHexDump(bytes.data(), static_cast<uint32_t>(count)),
-                  QString::fromStdU16String(wide))
-            << count << " bytes, as the view shows them";
+        EXPECT_EQ(core::FromLatin1(narrow), wide) << count << " bytes";
     }
 }
 

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/Operations.h"
-#include "device/fake/FakeDeviceLink.h"
+#include "tests/fake/FakeDeviceLink.h"
 
 using core::I2cTarget;
-using device::CFakeDeviceLink;
+using testing_support::CFakeDeviceLink;
 using Messages = std::vector<std::string>;
 using Strings = std::vector<std::string>;
 

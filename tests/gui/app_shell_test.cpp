@@ -12,8 +12,8 @@
 
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
-#include "device/fake/FakeDeviceLink.h"
 #include "pages/GeneralForm.h"
+#include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
 
 using app::CMERAKOAppApp;
@@ -45,7 +45,7 @@ protected:
         return program.InitInstance();
     }
 
-    device::CFakeDeviceLink fake;
+    testing_support::CFakeDeviceLink fake;
     testing_support::CMessageRecorder messages;
     CMERAKOAppDlg* mainWindow = nullptr;
 };
@@ -186,7 +186,7 @@ TEST_F(AppShell, ClosesTheAdapterOnceAfterTheWindowClosedThenDeletesEveryPage)
     int pagesDeleted = 0;
     int pagesDeletedBeforeClose = -1;
     bool windowVisibleAtClose = true;
-    fake.onCall = [&](const device::CFakeDeviceLink::Call& call) {
+    fake.onCall = [&](const testing_support::CFakeDeviceLink::Call& call) {
         if (call.name == "CloseDevice") {
             windowVisibleAtClose = mainWindow->isVisible();
             pagesDeletedBeforeClose = pagesDeleted;

@@ -11,13 +11,13 @@
 
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
-#include "device/fake/FakeDeviceLink.h"
 #include "pages/GeneralForm.h"
 #include "pages/I2CForm.h"
 #include "pages/MDIOForm.h"
 #include "pages/PLLForm.h"
 #include "pages/SPIFEmuForm.h"
 #include "pages/SPIForm.h"
+#include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
 
 namespace {
@@ -114,7 +114,7 @@ protected:
         ASSERT_EQ(program.InitInstance(), 0);
     }
 
-    device::CFakeDeviceLink fake;
+    testing_support::CFakeDeviceLink fake;
     testing_support::CMessageRecorder messages;
 };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/MERAKOTabCtrl.h"
-#include "device/fake/FakeDeviceLink.h"
 #include "pages/GeneralForm.h"
 #include "pages/I2CForm.h"
 #include "pages/MDIOForm.h"
@@ -17,6 +16,7 @@
 #include "pages/SDRAMForm.h"
 #include "pages/SPIFEmuForm.h"
 #include "pages/SPIForm.h"
+#include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
 
 namespace {
@@ -38,7 +38,7 @@ protected:
         m_host.show();
     }
 
-    device::CFakeDeviceLink fake;
+    testing_support::CFakeDeviceLink fake;
     testing_support::CMessageRecorder messages;
     QWidget m_host;
     std::unique_ptr<pages::CPageForm> page;
@@ -116,7 +116,7 @@ TEST(EveryPageField, StartsWithItsInitialText)
         {"SPI Flash Emulator", pages::CSPIFEmuForm::kIdImageSize, "0"},
     };
     for (const auto& f : fields) {
-        device::CFakeDeviceLink fake;
+        testing_support::CFakeDeviceLink fake;
         fake.QueueAnswer("OK,100000000\r\n");
         testing_support::CMessageRecorder messages;
         QWidget host;

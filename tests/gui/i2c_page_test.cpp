@@ -312,8 +312,8 @@ TEST_F(I2CPage, WriteBufferSendsTheBufferWriteWhateverBecameOfTheAddressWrite)
     const QString kNotResponding = "MERAKO not responding";
     const struct {
         const char* name;
-        device::CFakeDeviceLink::Reply address;
-        device::CFakeDeviceLink::Reply buffer;
+        testing_support::CFakeDeviceLink::Reply address;
+        testing_support::CFakeDeviceLink::Reply buffer;
         std::vector<QString> messages;
     } cases[] = {
         {"both OK", {1, "OK\r\n"}, {1, "OK\r\n"}, {}},

@@ -13,7 +13,7 @@
 
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
-#include "device/DeviceLink.h"
+#include "core/DeviceLink.h"
 #include "pages/EIO.h"
 #include "pages/GeneralForm.h"
 #include "pages/I2CForm.h"
@@ -82,7 +82,7 @@ protected:
             .section(QStringLiteral("\r\n"), 0, 0);
     }
 
-    device::CLibraryDeviceLink link;
+    core::CLibraryDeviceLink link;
     testing_support::CMessageRecorder messages;
     testing_support::CScriptedFileChooser files;
     app::CMERAKOAppDlg* window = nullptr;

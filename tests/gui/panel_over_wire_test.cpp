@@ -9,7 +9,7 @@
 
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
-#include "device/DeviceLink.h"
+#include "core/DeviceLink.h"
 #include "pages/GeneralForm.h"
 #include "pages/PLLForm.h"
 #include "tests/lib/support/SimProcess.h"
@@ -23,7 +23,7 @@ TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
     setenv("MERAKO_DEVICE", sim.Device().c_str(), 1);
 
     testing_support::CMessageRecorder messages;
-    device::CLibraryDeviceLink link;
+    core::CLibraryDeviceLink link;
     app::CMERAKOAppApp program(link);
     bool ran = false;
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {

@@ -211,7 +211,7 @@ TEST_F(SPIPage, ReadShowsAWholeBufferOfValues)
 TEST_F(SPIPage, AFailedReadKeepsTheDataView)
 {
     const struct {
-        device::CFakeDeviceLink::Reply reply;
+        testing_support::CFakeDeviceLink::Reply reply;
         const char* message;
     } cases[] = {
         {{1, "OK\r\n"}, "MERAKO cannot get data over SPI bus"},

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "device/fake/FakeDeviceLink.h"
 #include "pages/PageForm.h"
+#include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
 #include "views/HexEdit.h"
 
@@ -82,7 +82,7 @@ protected:
         messages.Clear();
     }
 
-    device::CFakeDeviceLink fake;
+    testing_support::CFakeDeviceLink fake;
     CMessageRecorder messages;
     std::unique_ptr<Page> page;
 

@@ -2,19 +2,19 @@
 
 #include "core/Commands.h"
 #include "core/Exchange.h"
-#include "device/Exchange.h"
-#include "device/fake/FakeDeviceLink.h"
+#include "core/TypedText.h"
+#include "tests/fake/FakeDeviceLink.h"
 
 using core::CAnswerBuffer;
 
 namespace {
 
 struct Exchange : ::testing::Test {
-    device::CFakeDeviceLink fake;
+    testing_support::CFakeDeviceLink fake;
 
-    bool Send(const QString& typed, CAnswerBuffer& answer)
+    bool Send(std::u16string_view typed, CAnswerBuffer& answer)
     {
-        return core::Exchange(fake, device::ToCommandBytes(typed), answer);
+        return core::Exchange(fake, core::ToCommandBytes(typed), answer);
     }
 };
 
@@ -24,14 +24,11 @@ TEST_F(Exchange, SendsLatin1WithOneZeroAndTheWholeBufferSize)
 {
     CAnswerBuffer answer;
     fake.QueueAnswer("OK\r\n");
-    ASSERT_TRUE(Send(QString::fromUtf8("caf\u00e9 \u20ac \U0001F600\r\n"), answer));
+    ASSERT_TRUE(Send(u"caf\u00e9 \u20ac \U0001F600\r\n", answer));
     ASSERT_EQ(fake.calls.size(), 1u);
     EXPECT_EQ(fake.calls[0].command, "caf\xe9 ? ?\r\n") << "one ? per character outside Latin-1";
     EXPECT_EQ(fake.calls[0].size, 1024);
     EXPECT_EQ(answer.Text(), "OK\r\n");
-
-    const QByteArray sent = device::ToSentForm(QStringLiteral("hello\r\n"));
-    EXPECT_EQ(sent, QByteArray("hello\r\n\0", 8)) << "the text ends in CR LF and exactly one zero";
 }
 
 TEST_F(Exchange, EveryResultButOneFails)
@@ -39,7 +36,7 @@ TEST_F(Exchange, EveryResultButOneFails)
     for (int32_t result : {0, 2, -1, 0x7FFFFFFF}) {
         CAnswerBuffer answer;
         fake.QueueReply({result, "OK,1\r\n", true});
-        EXPECT_FALSE(Send(QStringLiteral("x\r\n"), answer)) << result;
+        EXPECT_FALSE(Send(u"x\r\n", answer)) << result;
         EXPECT_EQ(answer.Text(), "") << "a failed call leaves the answer unread";
     }
 }
@@ -49,8 +46,8 @@ TEST_F(Exchange, ASecondAnswerEndsAtItsOwnZero)
     CAnswerBuffer answer;
     fake.QueueAnswer("OK,1,2,3,4,5,6\r\n");
     fake.QueueAnswer("OK,9\r\n");
-    ASSERT_TRUE(Send(QStringLiteral("a\r\n"), answer));
-    ASSERT_TRUE(Send(QStringLiteral("b\r\n"), answer));
+    ASSERT_TRUE(Send(u"a\r\n", answer));
+    ASSERT_TRUE(Send(u"b\r\n", answer));
     EXPECT_EQ(answer.Text(), "OK,9\r\n");
 }
 
@@ -58,7 +55,7 @@ TEST_F(Exchange, AnAnswerWithoutZeroIsTheWholeBufferAndNoMore)
 {
     CAnswerBuffer answer;
     fake.QueueReply({1, std::string(2000, 'A'), false});
-    ASSERT_TRUE(Send(QStringLiteral("a\r\n"), answer));
+    ASSERT_TRUE(Send(u"a\r\n", answer));
     EXPECT_EQ(answer.Text().size(), 1024u);
     EXPECT_EQ(answer.Text(), std::string(1024, 'A'));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "core/HexDump.h"
 #include "views/HexEdit.h"
 
 namespace {
@@ -133,4 +134,17 @@ TEST(FormatHexDump, SizeLimitOfTheView)
     // The largest dump's length needs more than 31 bits of characters counted in bytes, and
     // 178,956,970 = 8 * 22,369,621 + 2.
     EXPECT_EQ(views::HexDumpLength(178'956'970), qsizetype{22'369'621} * 45 + 44);
+}
+
+// The view shows the core's text, the one merako prints, at every line length and byte value.
+TEST(FormatHexDump, TheViewShowsTheCoresText)
+{
+    for (std::size_t count : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 255u, 256u, 4099u}) {
+        std::vector<uint8_t> bytes(count);
+        for (std::size_t i = 0; i < count; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
+        std::u16string wide(core::HexDumpLength(static_cast<uint32_t>(count)), u'\0');
+        core::FormatHexDumpTo(wide.data(), bytes.data(), static_cast<uint32_t>(count), 0);
+        EXPECT_EQ(Dump(bytes), QString::fromStdU16String(wide)) << count << " bytes";
+    }
 }

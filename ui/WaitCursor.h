@@ -1,6 +1,6 @@
 #pragma once
 
-namespace device {
+namespace ui {
 
 // Shows the wait cursor for as long as it lives: every device call blocks the panel.
 class CWaitCursor {
@@ -11,4 +11,4 @@ public:
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
-} // namespace device
+} // namespace ui

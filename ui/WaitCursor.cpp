@@ -1,9 +1,9 @@
-#include "device/WaitCursor.h"
+#include "ui/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace device {
+namespace ui {
 
 CWaitCursor::CWaitCursor()
 {
@@ -14,4 +14,4 @@ CWaitCursor::~CWaitCursor()
     QGuiApplication::restoreOverrideCursor();
 }
 
-} // namespace device
+} // namespace ui

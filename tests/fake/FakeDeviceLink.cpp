@@ -1,9 +1,9 @@
-#include "device/fake/FakeDeviceLink.h"
+#include "tests/fake/FakeDeviceLink.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace device {
+namespace testing_support {
 
 void CFakeDeviceLink::QueueAnswer(std::string answer, int32_t result)
 {
@@ -115,4 +115,4 @@ int32_t CFakeDeviceLink::SetExternalPowerLevel_1V8()
     return Voltage("SetExternalPowerLevel_1V8");
 }
 
-} // namespace device
+} // namespace testing_support

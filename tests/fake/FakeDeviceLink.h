@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "device/DeviceLink.h"
+#include "core/DeviceLink.h"
 
-namespace device {
+namespace testing_support {
 
 // A scripted adapter for tests: records every call with its command text and data, and plays
 // back the results and answers a test has queued.
-class CFakeDeviceLink final : public IDeviceLink {
+class CFakeDeviceLink final : public core::IDeviceLink {
 public:
     struct Call {
         Call() = default;
@@ -68,4 +68,4 @@ private:
     std::deque<Reply> m_replies;
 };
 
-} // namespace device
+} // namespace testing_support
