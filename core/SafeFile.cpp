@@ -162,7 +162,7 @@ void SafeFileWriter::Cancel()
 bool SafeFileWriter::Open()
 {
     // The new file takes the mode of the one it replaces, or what a plain create would give.
-    struct stat existing{};
+    struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
     mode_t mode = 0666;
     if (exists) {
