@@ -10,8 +10,7 @@ namespace app {
 int CMERAKOAppApp::InitInstance()
 {
     if (m_link.OpenDevice() == 0) {
-        ui::MessageBox(nullptr, QStringLiteral("MERAKO device not found"), QStringLiteral("Error"),
-                       ui::Icon::Warning);
+        ui::MessageBox(nullptr, u"MERAKO device not found", u"Error", ui::Icon::Warning);
         return kExitNoAdapter;
     }
 

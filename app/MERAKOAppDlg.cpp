@@ -1,5 +1,7 @@
 #include "app/MERAKOAppDlg.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -10,32 +12,38 @@
 #include <windows.h>
 #endif
 
+#include "res/AppIcon.h"
 #include "res/Templates.h"
+#include "ui/qt/QtDialog.h"
 
 namespace app {
 
 CAboutDlg::CAboutDlg() : ui::CDialogBase(res::Template(res::kIdAboutBox))
 {
-    setWindowIcon(res::AppIcon());
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QDialog* window = ui::qt::Widget(*this);
+    window->setWindowIcon(res::AppIcon());
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
 
 bool CAboutDlg::OnInitDialog()
 {
     // A fixed frame on every platform, not only where the window manager honours the hint.
-    setFixedSize(size());
+    QDialog* window = ui::qt::Widget(*this);
+    window->setFixedSize(window->size());
     return ui::CDialogBase::OnInitDialog();
 }
 
 CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link)
     : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(res::AppIcon()), m_tabCtrl(link)
 {
-    AdoptControl(kIdTabControl, &m_tabCtrl);
+    ui::qt::Adopt(*this, kIdTabControl, &m_tabCtrl);
+    QDialog* window = ui::qt::Widget(*this);
+    window->installEventFilter(this);
     // Fixed size, no minimise or maximise box, kept above other windows.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
 }
 
 CMERAKOAppDlg::~CMERAKOAppDlg() = default;
@@ -43,33 +51,35 @@ CMERAKOAppDlg::~CMERAKOAppDlg() = default;
 bool CMERAKOAppDlg::OnInitDialog()
 {
     ui::CDialogBase::OnInitDialog();
-    setFixedSize(size());
+    QDialog* window = ui::qt::Widget(*this);
+    window->setFixedSize(window->size());
 
     // The About item of the window menu. Where the platform offers no window menu of ours it is
     // the context menu of the window background and the tab strip.
-    const QString aboutText = res::LoadString(res::kIdsAboutBox);
+    const QString aboutText = ui::qt::ToQString(res::LoadString(res::kIdsAboutBox));
     if (!aboutText.isEmpty()) {
-        m_aboutAction = new QAction(aboutText, this);
-        connect(m_aboutAction, &QAction::triggered, this,
+        m_aboutAction = new QAction(aboutText, window);
+        connect(m_aboutAction, &QAction::triggered, window,
                 [this] { RunHandler([this] { OnSysCommand(kIdmAboutBox); }); });
 #ifdef Q_OS_WIN
         // Windows has a system menu of its own: the item goes there, after a separator, and
         // nowhere else.
-        if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
+        if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(window->winId()), FALSE)) {
             const std::wstring text = aboutText.toStdWString();
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             AppendMenuW(menu, MF_STRING, kIdmAboutBox, text.c_str());
+            QCoreApplication::instance()->installNativeEventFilter(this);
         }
 #else
-        auto* separator = new QAction(this);
+        auto* separator = new QAction(window);
         separator->setSeparator(true);
-        addAction(separator);
-        addAction(m_aboutAction);
-        setContextMenuPolicy(Qt::ActionsContextMenu);
+        window->addAction(separator);
+        window->addAction(m_aboutAction);
+        window->setContextMenuPolicy(Qt::ActionsContextMenu);
 #endif
     }
 
-    setWindowIcon(m_icon);
+    window->setWindowIcon(m_icon);
 
     int index = 0;
     for (const CPageEntry& page : PageTable())
@@ -88,32 +98,33 @@ void CMERAKOAppDlg::OnSysCommand(unsigned id)
 }
 
 #ifdef Q_OS_WIN
-bool CMERAKOAppDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+bool CMERAKOAppDlg::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
 {
     const auto* msg = static_cast<const MSG*>(message);
     if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND &&
+        msg->hwnd == reinterpret_cast<HWND>(ui::qt::Widget(*this)->winId()) &&
         (msg->wParam & 0xFFF0) == kIdmAboutBox) {
         RunHandler([this, id = static_cast<unsigned>(msg->wParam)] { OnSysCommand(id); });
         *result = 0;
         return true;
     }
-    return ui::CDialogBase::nativeEvent(eventType, message, result);
+    return false;
 }
 #endif
 
-void CMERAKOAppDlg::paintEvent(QPaintEvent* event)
+bool CMERAKOAppDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!isMinimized()) {
-        ui::CDialogBase::paintEvent(event);
-        return;
-    }
+    QDialog* window = ui::qt::Widget(*this);
+    if (watched != window || event->type() != QEvent::Paint || !window->isMinimized())
+        return false;
     // Minimised by other means than a box of its own: the client area shows the icon.
-    QPainter painter(this);
-    const int size = style()->pixelMetric(QStyle::PM_LargeIconSize);
-    painter.eraseRect(rect());
-    const int x = (width() - size + 1) / 2;
-    const int y = (height() - size + 1) / 2;
+    QPainter painter(window);
+    const int size = window->style()->pixelMetric(QStyle::PM_LargeIconSize);
+    painter.eraseRect(window->rect());
+    const int x = (window->width() - size + 1) / 2;
+    const int y = (window->height() - size + 1) / 2;
     m_icon.paint(&painter, x, y, size, size);
+    return true;
 }
 
 } // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QIcon>
+#include <QObject>
 
 #include "app/MERAKOTabCtrl.h"
 #include "core/DeviceLink.h"
@@ -12,15 +14,17 @@ namespace app {
 
 // The About box.
 class CAboutDlg final : public ui::CDialogBase {
-    Q_OBJECT
-
 public:
     CAboutDlg();
     bool OnInitDialog() override;
 };
 
 // The main window: a fixed-size dialog that carries the page tab control and nothing else.
-class CMERAKOAppDlg final : public ui::CDialogBase {
+class CMERAKOAppDlg final : public QObject,
+#ifdef Q_OS_WIN
+                            public QAbstractNativeEventFilter,
+#endif
+                            public ui::CDialogBase {
     Q_OBJECT
 
 public:
@@ -32,19 +36,28 @@ public:
 
     bool OnInitDialog() override;
     // Enter on the main window does nothing; Cancel (Escape, close box) ends the program.
-    void OnOK() override {}
+    void OnOK() override
+    {
+    }
 
     // A command of the window menu: the About item, or the platform's own commands.
     void OnSysCommand(unsigned id);
 
-    CMERAKOTabCtrl& TabCtrl() { return m_tabCtrl; }
-    QAction* AboutAction() const { return m_aboutAction; }
+    CMERAKOTabCtrl& TabCtrl()
+    {
+        return m_tabCtrl;
+    }
+    QAction* AboutAction() const
+    {
+        return m_aboutAction;
+    }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Paints the icon into a minimised window's client area.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 #ifdef Q_OS_WIN
     // The About item of the native system menu.
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
 
 private:

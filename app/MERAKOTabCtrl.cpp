@@ -16,6 +16,7 @@
 #include "pages/SDRAMForm.h"
 #include "pages/SPIFEmuForm.h"
 #include "pages/SPIForm.h"
+#include "ui/qt/QtDialog.h"
 
 namespace app {
 
@@ -111,9 +112,9 @@ void CMERAKOTabCtrl::CreatePages()
 {
     m_currentPage = 0;
     for (int i = 0; i < m_pageCount; ++i)
-        m_pages[i]->Create(this);
+        m_pages[i]->Create(ui::qt::ToHandle(this));
     for (int i = 0; i < m_pageCount; ++i)
-        m_pages[i]->setVisible(i == m_currentPage);
+        ui::qt::Widget(*m_pages[i])->setVisible(i == m_currentPage);
     LayoutPages();
     m_pages[m_currentPage]->FocusFirstControl();
 }
@@ -130,16 +131,16 @@ void CMERAKOTabCtrl::LayoutPages()
                      height() - itemBottom - 4);
     for (int i = 0; i < m_pageCount; ++i)
         if (m_pages[i])
-            m_pages[i]->setGeometry(area);
+            ui::qt::Widget(*m_pages[i])->setGeometry(area);
 }
 
 void CMERAKOTabCtrl::OnSelectionChanged(int index)
 {
     if (index == m_currentPage || index < 0 || index >= m_pageCount)
         return;
-    m_pages[m_currentPage]->hide();
+    ui::qt::Widget(*m_pages[m_currentPage])->hide();
     m_currentPage = index;
-    m_pages[m_currentPage]->show();
+    ui::qt::Widget(*m_pages[m_currentPage])->show();
     m_pages[m_currentPage]->FocusFirstControl();
 }
 

@@ -3,7 +3,7 @@
 #include "app/MERAKOAppApp.h"
 #include "app/WaitingDeviceLink.h"
 #include "core/DeviceLink.h"
-#include "res/Templates.h"
+#include "res/AppIcon.h"
 
 int main(int argc, char** argv)
 {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pages/SDRAMForm.h"
+#include "ui/qt/QtDialog.h"
 
 static void BM_StartupToMainWindowShown(benchmark::State& state)
 {
@@ -30,8 +31,8 @@ static void BM_StartupToMainWindowShown(benchmark::State& state)
         program.onMainWindow = [](app::CMERAKOAppDlg& dialog) {
             // Closes the window once the event loop has shown and painted it.
             QTimer::singleShot(0, &dialog, [&dialog] {
-                dialog.repaint();
-                dialog.close();
+                ui::qt::Widget(dialog)->repaint();
+                ui::qt::Widget(dialog)->close();
             });
         };
         program.InitInstance();
@@ -52,10 +53,10 @@ static void BM_PeakMemoryAfter1MiBDump(benchmark::State& state)
             QTimer::singleShot(0, &dialog, [&] {
                 dialog.TabCtrl().TabBar()->setCurrentIndex(1);
                 for (views::CHEXEdit* view :
-                     dialog.TabCtrl().Page(1)->findChildren<views::CHEXEdit*>())
+                     ui::qt::Widget(*dialog.TabCtrl().Page(1))->findChildren<views::CHEXEdit*>())
                     view->ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
-                dialog.repaint();
-                dialog.close();
+                ui::qt::Widget(dialog)->repaint();
+                ui::qt::Widget(dialog)->close();
             });
         };
         program.InitInstance();
@@ -93,15 +94,15 @@ static void BM_PeakMemoryAdded32MiBDump(benchmark::State& state)
             QTimer::singleShot(0, &dialog, [&] {
                 dialog.TabCtrl().TabBar()->setCurrentIndex(1);
                 pages::CPageForm* page = dialog.TabCtrl().Page(1);
-                page->SetDlgItemText(pages::CSDRAMForm::kIdSize, QStringLiteral("33554432"));
-                dialog.repaint();
+                page->SetDlgItemText(pages::CSDRAMForm::kIdSize, u"33554432");
+                ui::qt::Widget(dialog)->repaint();
                 before = ResidentMiB();
-                page->Item<QAbstractButton>(pages::CSDRAMForm::kIdReadMem)->click();
-                dialog.repaint();
+                ui::qt::Item<QAbstractButton>(*page, pages::CSDRAMForm::kIdReadMem)->click();
+                ui::qt::Widget(dialog)->repaint();
                 rusage usage{};
                 getrusage(RUSAGE_SELF, &usage);
                 after = static_cast<double>(usage.ru_maxrss) / 1024.0;
-                dialog.close();
+                ui::qt::Widget(dialog)->close();
             });
         };
         program.InitInstance();

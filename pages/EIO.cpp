@@ -1,7 +1,5 @@
 #include "pages/EIO.h"
 
-#include <QComboBox>
-
 #include <array>
 
 #include "core/Operations.h"
@@ -28,13 +26,13 @@ bool CEIO::OnInitDialog()
 {
     CPageForm::OnInitDialog();
     for (int pin = 0; pin < kPinCount; ++pin) {
-        auto* list = Item<QComboBox>(kIdPinList0 + pin);
+        const int list = kIdPinList0 + pin;
         for (int slot = 0; slot < kSlotCount; ++slot) {
             const char* cell = core::kPinFunctions[pin][slot];
             if (*cell != '\0')
-                list->addItem(QString::fromUtf8(cell), slot);
+                AddComboItem(list, Text(cell), slot);
         }
-        list->setCurrentIndex(0);
+        SetComboCurSel(list, 0);
     }
     return true;
 }
@@ -45,13 +43,12 @@ void CEIO::OnUpdateMultiplexer()
     for (int pin = 0; pin < kPinCount; ++pin) {
         // The adapter wants the function slot stored with the item, not its position in the
         // list: the two differ as soon as a pin lacks a function before it.
-        const auto* list = Item<QComboBox>(kIdPinList0 + pin);
-        pinSlots[static_cast<std::size_t>(pin)] = list->itemData(list->currentIndex()).toInt();
+        const int list = kIdPinList0 + pin;
+        pinSlots[static_cast<std::size_t>(pin)] = GetComboItemData(list, GetComboCurSel(list));
     }
     if (!ShowFailures(this, core::UpdatePinMultiplexer(Link(), pinSlots)))
         return;
-    ui::MessageBox(this, Text(core::text::kPinmuxUpdated), QStringLiteral("Info"),
-                   ui::Icon::Information);
+    ui::MessageBox(this, Text(core::text::kPinmuxUpdated), u"Info", ui::Icon::Information);
 }
 
 } // namespace pages

@@ -7,8 +7,6 @@ namespace pages {
 
 // The External I/O page: the function of each of the sixteen pins.
 class CEIO final : public CPageForm {
-    Q_OBJECT
-
 public:
     explicit CEIO(core::IDeviceLink& link);
 

@@ -27,19 +27,17 @@ void CGeneralForm::ConnectMessageMap()
 bool CGeneralForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdCommand, QStringLiteral("hello"));
+    SetDlgItemText(kIdCommand, u"hello");
     return true;
 }
 
 void CGeneralForm::OnSendCommand()
 {
     // The operator's text goes out exactly as typed: no trimming, and a "%" is just a character.
-    const auto sent =
-        core::SendRaw(Link(), core::ToCommandBytes(GetDlgItemText(kIdCommand).toStdU16String()));
+    const auto sent = core::SendRaw(Link(), core::ToCommandBytes(GetDlgItemText(kIdCommand)));
     if (!ShowFailures(this, sent))
         return;
-    SetDlgItemText(kIdResponse, QString::fromLatin1(sent.value.data(),
-                                                    static_cast<qsizetype>(sent.value.size())));
+    SetDlgItemText(kIdResponse, core::FromLatin1(sent.value));
 }
 
 void CGeneralForm::OnVoltageOff()

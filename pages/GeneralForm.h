@@ -7,8 +7,6 @@ namespace pages {
 
 // The General page: a raw command console and the external I/O voltage.
 class CGeneralForm final : public CPageForm {
-    Q_OBJECT
-
 public:
     explicit CGeneralForm(core::IDeviceLink& link);
 

@@ -2,8 +2,6 @@
 
 #include "core/Operations.h"
 #include "res/Templates.h"
-#include <QComboBox>
-
 namespace pages {
 
 const ui::MessageEntry<CI2CForm> CI2CForm::kMessageMap[] = {
@@ -19,7 +17,7 @@ const ui::MessageEntry<CI2CForm> CI2CForm::kMessageMap[] = {
 
 CI2CForm::CI2CForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdI2cForm), link)
 {
-    AdoptControl(kIdDataView, &m_dataView);
+    UseDataView(kIdDataView);
 }
 
 void CI2CForm::ConnectMessageMap()
@@ -30,16 +28,16 @@ void CI2CForm::ConnectMessageMap()
 bool CI2CForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdByteCount, QStringLiteral("2"));
-    SetDlgItemText(kIdSlaveAddress, QStringLiteral("0x5D"));
-    SetDlgItemText(kIdRegValue, QStringLiteral("0x00"));
-    SetDlgItemText(kIdRegAddressSize, QStringLiteral("1"));
-    SetDlgItemText(kIdRegAddress, QStringLiteral("0x00"));
+    SetDlgItemText(kIdByteCount, u"2");
+    SetDlgItemText(kIdSlaveAddress, u"0x5D");
+    SetDlgItemText(kIdRegValue, u"0x00");
+    SetDlgItemText(kIdRegAddressSize, u"1");
+    SetDlgItemText(kIdRegAddress, u"0x00");
     CheckDlgButton(kIdMcuI2c, true);
     CheckDlgButton(kIdFpgaI2c, false);
-    auto* speed = Item<QComboBox>(kIdBaudrate);
-    speed->addItems({QStringLiteral("100kHz"), QStringLiteral("400kHz"), QStringLiteral("1MHz")});
-    speed->setCurrentIndex(0);
+    for (const char16_t* speed : {u"100kHz", u"400kHz", u"1MHz"})
+        AddComboItem(kIdBaudrate, speed);
+    SetComboCurSel(kIdBaudrate, 0);
     // The adapter keeps its bus speed until the operator picks one: nothing is sent here.
     return true;
 }
@@ -65,7 +63,7 @@ void CI2CForm::OnReadReg()
     // Anything but the one byte asked for is not a register value; the field keeps its text.
     if (!ShowFailures(this, read) || !read.value)
         return;
-    SetDlgItemText(kIdRegValue, QStringLiteral("0x") + QString::number(*read.value, 16).toUpper());
+    SetDlgItemText(kIdRegValue, HexText(*read.value));
 }
 
 void CI2CForm::OnWriteReg()
@@ -83,7 +81,7 @@ void CI2CForm::OnReadArray()
     if (!ShowFailures(this, read))
         return;
     // The adapter may return fewer or more bytes than asked for: show what came.
-    m_dataView.ShowHexDump(read.value.data(), static_cast<uint32_t>(read.value.size()));
+    DataView(kIdDataView)->ShowHexDump(read.value.data(), static_cast<uint32_t>(read.value.size()));
 }
 
 void CI2CForm::OnWriteBuffer()
@@ -100,14 +98,15 @@ void CI2CForm::OnBusScan()
     const auto found = core::I2cScan(Link(), Bus());
     if (!ShowFailures(this, found))
         return;
-    m_dataView.ShowHexDump(found.value.data(), static_cast<uint32_t>(found.value.size()));
+    DataView(kIdDataView)
+        ->ShowHexDump(found.value.data(), static_cast<uint32_t>(found.value.size()));
 }
 
 void CI2CForm::OnBusSpeed()
 {
     // A radio button is already checked when its click arrives, so the speed goes to the bus
     // just chosen; the index of the list item is what the adapter takes, not a frequency.
-    const int32_t speedIndex = Item<QComboBox>(kIdBaudrate)->currentIndex();
+    const int32_t speedIndex = GetComboCurSel(kIdBaudrate);
     ShowFailures(this, core::I2cSetSpeed(Link(), Bus(), speedIndex));
 }
 

@@ -5,20 +5,15 @@
 #include "core/Operations.h"
 #include "pages/PageForm.h"
 #include "res/ResourceIds.h"
-#include "views/HexEdit.h"
 
 namespace pages {
 
 // The I2C page: registers, arrays, bus scans and bus speed on both I2C buses.
 class CI2CForm final : public CPageForm {
-    Q_OBJECT
-
 public:
     explicit CI2CForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
-
-    views::CHEXEdit& DataView() { return m_dataView; }
 
     using enum res::i2c_form::Id;
 
@@ -36,8 +31,6 @@ private:
     int32_t Bus() const;
     // Where a register operation goes, as read from the fields when its button is pressed.
     core::I2cTarget ReadTarget() const;
-
-    views::CHEXEdit m_dataView;
 
     static const ui::MessageEntry<CI2CForm> kMessageMap[];
 };

@@ -22,8 +22,8 @@ void CMDIOForm::ConnectMessageMap()
 bool CMDIOForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdPhyAddress, QStringLiteral("0x01"));
-    SetDlgItemText(kIdRegisterAddress, QStringLiteral("0x00"));
+    SetDlgItemText(kIdPhyAddress, u"0x01");
+    SetDlgItemText(kIdRegisterAddress, u"0x00");
     return true;
 }
 
@@ -35,7 +35,7 @@ void CMDIOForm::OnMdioRead()
     if (!ShowFailures(this, read))
         return;
     const uint16_t value = read.value;
-    SetDlgItemText(kIdRegisterValue, QStringLiteral("0x") + QString::number(value, 16).toUpper());
+    SetDlgItemText(kIdRegisterValue, HexText(value));
 }
 
 void CMDIOForm::OnMdioWrite()

@@ -7,8 +7,6 @@ namespace pages {
 
 // The MDIO page: reads and writes one PHY register.
 class CMDIOForm final : public CPageForm {
-    Q_OBJECT
-
 public:
     explicit CMDIOForm(core::IDeviceLink& link);
 

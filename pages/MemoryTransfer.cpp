@@ -9,23 +9,22 @@
 
 namespace pages {
 
-QString SizeMismatchText()
+std::u16string SizeMismatchText()
 {
     return Text(core::text::kSizeMismatch);
 }
 
-void SendFileToMemory(QWidget* owner, core::IDeviceLink& link,
+void SendFileToMemory(ui::Owner owner, core::IDeviceLink& link,
                       const std::function<void(uint32_t size)>& onSize)
 {
-    const std::optional<QString> path = ui::GetOpenFileName(
-        owner, {QStringLiteral("All Files (*.*)|*.*||"), QStringLiteral("*"), false});
+    const std::optional<std::u16string> path =
+        ui::GetOpenFileName(owner, {u"All Files (*.*)|*.*||", u"*", false});
     if (!path)
         return;
     const core::Outcome sent =
-        core::WriteMemoryFromFile(link, std::filesystem::path(path->toStdU16String()), onSize);
+        core::WriteMemoryFromFile(link, std::filesystem::path(*path), onSize);
     if (ShowFailures(owner, sent))
-        ui::MessageBox(owner, Text(core::text::kStoredIntoAdapter), QStringLiteral("Info"),
-                       ui::Icon::None);
+        ui::MessageBox(owner, Text(core::text::kStoredIntoAdapter), u"Info", ui::Icon::None);
 }
 
 } // namespace pages

@@ -1,20 +1,18 @@
 #pragma once
 
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <string>
 
 #include "core/DeviceLink.h"
-
-class QWidget;
+#include "ui/Window.h"
 
 namespace pages {
 
 // The message of a file whose length and data disagree: fewer bytes read or written than the
 // transfer's size, or a file too long for a 32-bit byte count.
-QString SizeMismatchText();
+std::u16string SizeMismatchText();
 
 // "Restore from file" and "Load firmware": lets the operator choose a file and writes its
 // whole content to the start of the adapter's memory buffer with PutBuffer, the data followed
@@ -23,7 +21,7 @@ QString SizeMismatchText();
 // carry, and a short read show "File size not match with data size" and send nothing. The
 // outcome of the transfer is reported to the operator. onSize runs once the file's length is
 // known and accepted, before the block is allocated.
-void SendFileToMemory(QWidget* owner, core::IDeviceLink& link,
+void SendFileToMemory(ui::Owner owner, core::IDeviceLink& link,
                       const std::function<void(uint32_t size)>& onSize = {});
 
 } // namespace pages

@@ -3,6 +3,7 @@
 #include "core/Exchange.h"
 #include "core/NumberRule.h"
 #include "core/Operations.h"
+#include "core/TypedText.h"
 #include "res/Templates.h"
 
 namespace pages {
@@ -40,13 +41,12 @@ void CPLLForm::ReadFrequency()
     ShowFailures(this, read);
     // A refused read still shows its frequency, 0; a failed exchange leaves the field.
     if (read.ok || read.messages.front() != core::kNotResponding)
-        SetDlgItemText(kIdFrequency, QString::fromStdString(core::KilohertzText(read.value)));
+        SetDlgItemText(kIdFrequency, core::FromLatin1(core::KilohertzText(read.value)));
 }
 
 void CPLLForm::OnSetFrequency()
 {
-    const int32_t hertz =
-        core::HertzFromKilohertzText(GetDlgItemText(kIdFrequency).toStdU16String());
+    const int32_t hertz = core::HertzFromKilohertzText(GetDlgItemText(kIdFrequency));
     ShowFailures(this, core::PllSet(Link(), hertz));
 }
 

@@ -7,8 +7,6 @@ namespace pages {
 
 // The PLL page: sets and reads the PLL frequency.
 class CPLLForm final : public CPageForm {
-    Q_OBJECT
-
 public:
     explicit CPLLForm(core::IDeviceLink& link);
 

@@ -1,16 +1,26 @@
 #include "pages/PageForm.h"
 
+#include <cstdio>
+
 #include "core/NumberRule.h"
+#include "core/TypedText.h"
 #include "ui/MessageBox.h"
 
 namespace pages {
 
-QString Text(std::string_view message)
+std::u16string Text(std::string_view message)
 {
-    return QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+    return core::FromUtf8(message);
 }
 
-bool ShowFailures(QWidget* owner, const core::Outcome& outcome)
+std::u16string HexText(uint32_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "0x%X", static_cast<unsigned>(value));
+    return core::FromLatin1(digits);
+}
+
+bool ShowFailures(ui::Owner owner, const core::Outcome& outcome)
 {
     for (const std::string& message : outcome.messages)
         ui::ErrorBox(owner, Text(message));
@@ -24,7 +34,7 @@ CPageForm::CPageForm(const ui::DialogTemplate& dialogTemplate, core::IDeviceLink
 
 uint32_t CPageForm::ReadNumberField(int id) const
 {
-    return core::ParseNumber(GetDlgItemText(id).toStdU16String());
+    return core::ParseNumber(GetDlgItemText(id));
 }
 
 } // namespace pages

@@ -20,7 +20,7 @@ const ui::MessageEntry<CSDRAMForm> CSDRAMForm::kMessageMap[] = {
 
 CSDRAMForm::CSDRAMForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdSdramForm), link)
 {
-    AdoptControl(kIdHexView, &m_hexView);
+    UseDataView(kIdHexView);
 }
 
 void CSDRAMForm::ConnectMessageMap()
@@ -31,7 +31,7 @@ void CSDRAMForm::ConnectMessageMap()
 bool CSDRAMForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdSize, QStringLiteral("1024"));
+    SetDlgItemText(kIdSize, u"1024");
     return true;
 }
 
@@ -45,33 +45,31 @@ std::unique_ptr<uint8_t[]> CSDRAMForm::ReadDeviceMemory(uint32_t size)
 
 void CSDRAMForm::OnReadMem()
 {
-    const uint32_t size = core::ParseSizeText(GetDlgItemText(kIdSize).toStdU16String());
+    const uint32_t size = core::ParseSizeText(GetDlgItemText(kIdSize));
     if (const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size))
-        m_hexView.ShowHexDump(block.get(), size);
+        DataView(kIdHexView)->ShowHexDump(block.get(), size);
 }
 
 void CSDRAMForm::OnDumpIntoFile()
 {
-    const uint32_t size = core::ParseSizeText(GetDlgItemText(kIdSize).toStdU16String());
+    const uint32_t size = core::ParseSizeText(GetDlgItemText(kIdSize));
     // The data is taken when the operator clicks, before the file is chosen.
     const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size);
     if (!block)
         return;
-    const std::optional<QString> path = ui::GetSaveFileName(
-        this, {QStringLiteral("Binary files (*.bin)|*.bin|All Files (*.*)|*.*||"),
-               QStringLiteral("bin"), true});
+    const std::optional<std::u16string> path = ui::GetSaveFileName(
+        this, {u"Binary files (*.bin)|*.bin|All Files (*.*)|*.*||", u"bin", true});
     if (!path)
         return;
     // Written beside the target and put in its place only when complete: a write that fails
     // part-way leaves the file that was there as it was. Where the folder refuses the file
     // beside it but the file itself may be written, it is written in place, as asked.
-    core::SafeFileWriter file(std::filesystem::path(path->toStdU16String()));
+    core::SafeFileWriter file{std::filesystem::path(*path)};
     // A file that cannot be opened at all stops without a word, as a cancelled dialog does.
     if (!file.Open())
         return;
     if (file.Write(block.get(), size) && file.Commit()) {
-        ui::MessageBox(this, Text(core::text::kStoredIntoFile), QStringLiteral("Info"),
-                       ui::Icon::None);
+        ui::MessageBox(this, Text(core::text::kStoredIntoFile), u"Info", ui::Icon::None);
         return;
     }
     file.Cancel();

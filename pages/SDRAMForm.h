@@ -6,20 +6,15 @@
 
 #include "pages/PageForm.h"
 #include "res/ResourceIds.h"
-#include "views/HexEdit.h"
 
 namespace pages {
 
 // The Memory page: the adapter's memory buffer as a hex dump, saved to and restored from files.
 class CSDRAMForm final : public CPageForm {
-    Q_OBJECT
-
 public:
     explicit CSDRAMForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
-
-    const views::CHEXEdit& HexView() const { return m_hexView; }
 
     using enum res::sdram_form::Id;
 
@@ -33,8 +28,6 @@ private:
     void OnReadMem();
     void OnDumpIntoFile();
     void OnRestoreFromFile();
-
-    views::CHEXEdit m_hexView;
 
     static const ui::MessageEntry<CSDRAMForm> kMessageMap[];
 };

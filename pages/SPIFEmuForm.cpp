@@ -1,6 +1,7 @@
 #include "pages/SPIFEmuForm.h"
 
 #include "core/Operations.h"
+#include "core/TypedText.h"
 #include "pages/MemoryTransfer.h"
 #include "res/Templates.h"
 
@@ -25,7 +26,7 @@ void CSPIFEmuForm::ConnectMessageMap()
 bool CSPIFEmuForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdImageSize, QStringLiteral("0"));
+    SetDlgItemText(kIdImageSize, u"0");
     return true;
 }
 
@@ -46,7 +47,7 @@ void CSPIFEmuForm::OnLoadFirmware()
     // The field shows the new image's size before the transfer, so it shows it even when the
     // transfer then fails.
     SendFileToMemory(this, Link(), [this](uint32_t size) {
-        SetDlgItemText(kIdImageSize, QString::number(static_cast<int32_t>(size)));
+        SetDlgItemText(kIdImageSize, core::FromLatin1(std::to_string(static_cast<int32_t>(size))));
     });
 }
 

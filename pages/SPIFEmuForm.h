@@ -8,8 +8,6 @@ namespace pages {
 // The SPI Flash Emulator page: loads an image into the memory buffer and starts and stops the
 // emulator. The image size field is its only state.
 class CSPIFEmuForm final : public CPageForm {
-    Q_OBJECT
-
 public:
     explicit CSPIFEmuForm(core::IDeviceLink& link);
 

@@ -1,7 +1,5 @@
 #include "pages/SPIForm.h"
 
-#include <QComboBox>
-
 #include "core/Operations.h"
 #include "res/Templates.h"
 
@@ -14,7 +12,7 @@ const ui::MessageEntry<CSPIForm> CSPIForm::kMessageMap[] = {
 
 CSPIForm::CSPIForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdSpiForm), link)
 {
-    AdoptControl(kIdDataView, &m_dataView);
+    UseDataView(kIdDataView);
 }
 
 void CSPIForm::ConnectMessageMap()
@@ -27,30 +25,29 @@ bool CSPIForm::OnInitDialog()
     CPageForm::OnInitDialog();
     const struct {
         int id;
-        const char* first;
-        const char* second;
+        const char16_t* first;
+        const char16_t* second;
     } lists[] = {
-        {kIdNcsPolarity, "Low", "High"},
-        {kIdClkPolarity, "Low", "High"},
-        {kIdClkPhase, "1st edge", "2nd edge"},
-        {kIdFirstBit, "MSB", "LSB"},
+        {kIdNcsPolarity, u"Low", u"High"},
+        {kIdClkPolarity, u"Low", u"High"},
+        {kIdClkPhase, u"1st edge", u"2nd edge"},
+        {kIdFirstBit, u"MSB", u"LSB"},
     };
     for (const auto& list : lists) {
-        auto* combo = Item<QComboBox>(list.id);
-        combo->addItem(QString::fromLatin1(list.first));
-        combo->addItem(QString::fromLatin1(list.second));
-        combo->setCurrentIndex(0);
+        AddComboItem(list.id, list.first);
+        AddComboItem(list.id, list.second);
+        SetComboCurSel(list.id, 0);
     }
-    SetDlgItemText(kIdClkFreq, QStringLiteral("1000"));
-    SetDlgItemText(kIdSize, QStringLiteral("128"));
+    SetDlgItemText(kIdClkFreq, u"1000");
+    SetDlgItemText(kIdSize, u"128");
     // Shown for the operator only: no command carries a fill value.
-    SetDlgItemText(kIdTxFill, QStringLiteral("0xFF"));
+    SetDlgItemText(kIdTxFill, u"0xFF");
     return true;
 }
 
 int32_t CSPIForm::Position(int id) const
 {
-    return Item<QComboBox>(id)->currentIndex();
+    return GetComboCurSel(id);
 }
 
 void CSPIForm::OnConfigure()
@@ -70,7 +67,7 @@ void CSPIForm::OnReadArray()
     if (!ShowFailures(this, read))
         return;
     // What the adapter returned is shown, whether more or fewer bytes than asked for.
-    m_dataView.ShowHexDump(read.value.data(), static_cast<uint32_t>(read.value.size()));
+    DataView(kIdDataView)->ShowHexDump(read.value.data(), static_cast<uint32_t>(read.value.size()));
 }
 
 } // namespace pages

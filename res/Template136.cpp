@@ -18,11 +18,11 @@ constexpr unsigned kList = kVScroll | kTabStop;
 // caption onto a second, hidden line. No label reaches its neighbour.
 constexpr ControlTemplate kControls[] = {
     {kIdReadArray, Kind::PushButton, "Read array", 301, 141, 63, 14, kTabStop},
+    {kNoId, Kind::Label, "Data view:", 14, 20, 40, 8, 0},
     {kIdDataView, Kind::Edit, "", 14, 33, 266, 164,
      kMultiLine | kAutoVScroll | kAutoHScroll | kVScroll | kBorder | kTabStop},
     {kNoId, Kind::GroupBox, "SPI operations", 7, 7, 498, 198, 0},
     {kNoId, Kind::GroupBox, "Commands", 294, 126, 203, 71, 0},
-    {kNoId, Kind::Label, "Data view:", 14, 20, 40, 8, 0},
     {kNoId, Kind::GroupBox, "Control", 294, 14, 203, 109, 0},
     {kNoId, Kind::Label, "nCS polarity:", 301, 25, 46, 8, 0},
     {kIdNcsPolarity, Kind::DropList, "", 300, 36, 48, 14, kList},

@@ -1,6 +1,5 @@
 #include "res/Templates.h"
 
-#include <QFile>
 #include <cstdlib>
 
 namespace res {
@@ -30,19 +29,13 @@ std::span<const ui::DialogTemplate* const> AllTemplates()
     return kTemplates;
 }
 
-QString LoadString(int id)
+std::u16string LoadString(int id)
 {
     switch (id) {
     case kIdsAboutBox:
-        return QStringLiteral("&About MERAKO_App...");
+        return u"&About MERAKO_App...";
     }
     return {};
-}
-
-QIcon AppIcon()
-{
-    static const QIcon icon(QStringLiteral(":/merako/icon/merako.svg"));
-    return icon;
 }
 
 } // namespace res

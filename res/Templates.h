@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QIcon>
-#include <QString>
 #include <span>
+#include <string>
 
 #include "res/ResourceIds.h"
 #include "ui/DialogTemplate.h"
@@ -15,10 +14,7 @@ const ui::DialogTemplate& Template(int id);
 std::span<const ui::DialogTemplate* const> AllTemplates();
 
 // The string with this number, or an empty string.
-QString LoadString(int id);
-
-// The application icon (resource 128), drawn for this program.
-QIcon AppIcon();
+std::u16string LoadString(int id);
 
 // The template of each dialog, one per source file.
 extern const ui::DialogTemplate kTemplate100;

@@ -1,21 +1,19 @@
 #pragma once
 
-#include <QDialog>
-#include <QString>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <span>
-#include <unordered_map>
+#include <string>
+#include <string_view>
 
+#include "ui/DataView.h"
 #include "ui/DialogTemplate.h"
-#include "ui/DialogUnits.h"
+#include "ui/DialogWindow.h"
+#include "ui/Window.h"
 
 namespace ui {
-
-// The control notifications a message map can bind.
-enum class Event {
-    Clicked,   // a push or radio button was clicked
-    SelChange, // the operator chose an item of a drop-down list
-};
 
 // One row of a class's static message map: (control ID, event, handler).
 template <class T> struct MessageEntry {
@@ -24,50 +22,68 @@ template <class T> struct MessageEntry {
     void (T::*handler)();
 };
 
-// The dialog base of every window of the panel: builds its widgets from a dialog template,
-// finds controls by ID, connects the class's message map, and routes Enter to OnOK and Escape
-// (and the close box) to OnCancel.
-class CDialogBase : public QDialog {
-    Q_OBJECT
-
+// The dialog base of every window of the panel: builds its window from a dialog template through
+// the toolkit, finds controls by ID, connects the class's message map, and routes Enter to OnOK
+// and Escape (and the close box) to OnCancel. It owns its toolkit window; it knows no toolkit.
+class CDialogBase {
 public:
     explicit CDialogBase(const DialogTemplate& dialogTemplate);
-    ~CDialogBase() override;
+    virtual ~CDialogBase();
+    CDialogBase(const CDialogBase&) = delete;
+    CDialogBase& operator=(const CDialogBase&) = delete;
 
     const DialogTemplate& Template() const { return m_template; }
+    IDialogWindow& Window() const { return *m_window; }
 
     // Creates the window as a modeless child of parent (a page); runs OnInitDialog.
-    bool Create(QWidget* parent);
-    // Creates the window as a modal dialog over parent, runs OnInitDialog, and returns the
+    bool Create(WindowHandle parent);
+    // Creates the window as a modal dialog over owner, runs OnInitDialog, and returns the
     // result given to EndDialog when the operator closes it.
-    int DoModal(QWidget* parent);
+    int DoModal(Owner owner);
     void EndDialog(int result);
 
-    QWidget* GetDlgItem(int id) const;
-    template <class W> W* Item(int id) const { return qobject_cast<W*>(GetDlgItem(id)); }
-    QString GetDlgItemText(int id) const;
-    void SetDlgItemText(int id, const QString& text);
-    bool IsDlgButtonChecked(int id) const;
-    void CheckDlgButton(int id, bool checked);
+    bool HasDlgItem(int id) const { return m_window->HasControl(id); }
+    std::u16string GetDlgItemText(int id) const { return m_window->Text(id); }
+    void SetDlgItemText(int id, std::u16string_view text) { m_window->SetText(id, text); }
+    bool IsDlgButtonChecked(int id) const { return m_window->Checked(id); }
+    void CheckDlgButton(int id, bool checked) { m_window->SetChecked(id, checked); }
+
+    // Drop-down lists: items with a number stored beside each, and the current item.
+    void AddComboItem(int id, std::u16string_view text, int32_t data = 0)
+    {
+        m_window->AddItem(id, text, data);
+    }
+    int GetComboCount(int id) const { return m_window->ItemCount(id); }
+    int GetComboCurSel(int id) const { return m_window->CurrentIndex(id); }
+    void SetComboCurSel(int id, int index) { m_window->SetCurrentIndex(id, index); }
+    int32_t GetComboItemData(int id, int index) const { return m_window->ItemData(id, index); }
+
+    void EnableDlgItem(int id, bool enabled) { m_window->Enable(id, enabled); }
+    bool IsDlgItemEnabled(int id) const { return m_window->Enabled(id); }
+    void ShowDlgItem(int id, bool shown) { m_window->Show(id, shown); }
+    bool IsDlgItemShown(int id) const { return m_window->Shown(id); }
+
+    // The data view a template control was declared as (UseDataView); nullptr for any other.
+    IDataView* DataView(int id) const { return m_window->DataView(id); }
+    // The controls declared as data views, by ID.
+    const std::set<int>& DataViewIds() const { return m_dataViews; }
 
     // Gives the keyboard focus to the first enabled tab-stop control, as a dialog does when
     // it is activated.
-    void FocusFirstControl();
-
-    const CDialogUnits& Units() const { return m_units; }
+    void FocusFirstControl() { m_window->FocusFirstControl(); }
 
     virtual bool OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
 
-    void accept() override;
-    void reject() override;
-
-protected:
-    // Makes the template builder use this widget for control id instead of creating one.
-    void AdoptControl(int id, QWidget* widget);
+    // Runs a handler; a failure that escapes it is shown in the generic error box.
+    void RunHandler(const std::function<void()>& handler);
     // Derived classes connect their static message map here (called once, after the build).
     virtual void ConnectMessageMap() {}
+
+protected:
+    // Makes the template control id the toolkit's data view (the hex dump view).
+    void UseDataView(int id) { m_dataViews.insert(id); }
 
     template <class T> void ConnectMap(T* self, std::span<const MessageEntry<T>> map)
     {
@@ -78,20 +94,10 @@ protected:
     }
     void ConnectHandler(int id, Event event, std::function<void()> handler);
 
-    // Runs a handler; a failure that escapes it is shown in the generic error box.
-    void RunHandler(const std::function<void()>& handler);
-
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void Build();
-    QWidget* CreateControl(const ControlTemplate& control);
-
     const DialogTemplate& m_template;
-    QFont m_font;
-    CDialogUnits m_units;
-    bool m_built = false;
-    std::unordered_map<int, QWidget*> m_controls;
+    std::set<int> m_dataViews;
+    std::unique_ptr<IDialogWindow> m_window;
 };
 
 } // namespace ui

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -55,5 +58,14 @@ struct DialogTemplate {
     int fontPoints;
     std::span<const ControlTemplate> controls;
 };
+
+// The name assistive technology gives an edit field or a drop list: the text of its label, the
+// label just before it in template order or, where the template places the label after its
+// field, the one just after it; a mnemonic's "&" removed. Empty for any other control and for a
+// field without a label beside it. Buttons and radios are named by their own text.
+std::u16string FieldLabel(const DialogTemplate& dialogTemplate, std::size_t index);
+
+// A caption as it is read out: the "&" that marks a mnemonic letter dropped, "&&" read as "&".
+std::u16string WithoutMnemonic(std::u16string_view text);
 
 } // namespace ui

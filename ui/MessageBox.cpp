@@ -1,62 +1,42 @@
 #include "ui/MessageBox.h"
 
-#include <QCoreApplication>
-#include <QMessageBox>
+#include "core/TypedText.h"
 
 namespace ui {
 
 namespace {
 
-class CQtMessagePresenter final : public IMessagePresenter {
-public:
-    void Show(QWidget* owner, const QString& text, const QString& title, Icon icon) override
-    {
-        QMessageBox box(owner);
-        box.setWindowTitle(title);
-        box.setText(text);
-        box.setStandardButtons(QMessageBox::Ok);
-        switch (icon) {
-        case Icon::None:
-            box.setIcon(QMessageBox::NoIcon);
-            break;
-        case Icon::Warning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case Icon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        }
-        box.exec();
-    }
-};
+IMessagePresenter* g_presenter = nullptr;
 
-CQtMessagePresenter g_defaultPresenter;
-IMessagePresenter* g_presenter = &g_defaultPresenter;
+IMessagePresenter& Presenter()
+{
+    return g_presenter ? *g_presenter : ToolkitMessagePresenter();
+}
 
 } // namespace
 
-void MessageBox(QWidget* owner, const QString& text, const QString& title, Icon icon)
+void MessageBox(Owner owner, std::u16string_view text, std::u16string_view title, Icon icon)
 {
-    g_presenter->Show(owner, text, title, icon);
+    Presenter().Show(owner, text, title, icon);
 }
 
-void ErrorBox(QWidget* owner, const QString& text)
+void ErrorBox(Owner owner, std::u16string_view text)
 {
-    MessageBox(owner, text, "Error", Icon::Warning);
+    MessageBox(owner, text, u"Error", Icon::Warning);
 }
 
 IMessagePresenter* SetMessagePresenter(IMessagePresenter* presenter)
 {
-    IMessagePresenter* previous = g_presenter == &g_defaultPresenter ? nullptr : g_presenter;
-    g_presenter = presenter ? presenter : &g_defaultPresenter;
+    IMessagePresenter* previous = g_presenter;
+    g_presenter = presenter;
     return previous;
 }
 
-void ReportException(QWidget* owner, const char* what)
+void ReportException(Owner owner, const char* what)
 {
-    QString text =
-        QString::fromLocal8Bit(what && *what ? what : "An unsupported operation was attempted.");
-    MessageBox(owner, text, QCoreApplication::applicationName(), Icon::Warning);
+    const std::u16string text =
+        core::FromUtf8(what && *what ? what : "An unsupported operation was attempted.");
+    MessageBox(owner, text, ApplicationName(), Icon::Warning);
 }
 
 } // namespace ui

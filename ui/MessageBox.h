@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include <string_view>
 
-class QWidget;
+#include "ui/Window.h"
 
 namespace ui {
 
@@ -13,18 +13,24 @@ enum class Icon { None, Warning, Information };
 class IMessagePresenter {
 public:
     virtual ~IMessagePresenter() = default;
-    virtual void Show(QWidget* owner, const QString& text, const QString& title, Icon icon) = 0;
+    virtual void Show(Owner owner, std::u16string_view text, std::u16string_view title,
+                      Icon icon) = 0;
 };
 
-void MessageBox(QWidget* owner, const QString& text, const QString& title, Icon icon);
+void MessageBox(Owner owner, std::u16string_view text, std::u16string_view title, Icon icon);
 
 // The usual failure box: title "Error", warning icon.
-void ErrorBox(QWidget* owner, const QString& text);
+void ErrorBox(Owner owner, std::u16string_view text);
 
-// Installs a presenter (nullptr: the QMessageBox default) and returns the one it replaces.
+// Installs a presenter (nullptr: the toolkit's own box) and returns the one it replaces.
 IMessagePresenter* SetMessagePresenter(IMessagePresenter* presenter);
 
 // The application's generic error report for a failure that escaped a handler.
-void ReportException(QWidget* owner, const char* what);
+void ReportException(Owner owner, const char* what);
+
+// The toolkit's side: its own message box, and the application's name as the title of the
+// generic error report.
+IMessagePresenter& ToolkitMessagePresenter();
+std::u16string ApplicationName();
 
 } // namespace ui

@@ -12,7 +12,8 @@
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
-#include "res/Templates.h"
+#include "res/AppIcon.h"
+#include "ui/qt/QtDialog.h"
 
 int main(int argc, char** argv)
 {
@@ -36,7 +37,8 @@ int main(int argc, char** argv)
                 bar->setCurrentIndex(i);
                 for (const auto& [tab, button] : actions)
                     if (tab == i)
-                        if (auto* b = dialog.TabCtrl().Page(i)->Item<QAbstractButton>(button))
+                        if (auto* b =
+                                ui::qt::Item<QAbstractButton>(*dialog.TabCtrl().Page(i), button))
                             b->click();
                 QString name = bar->tabText(i).toLower();
                 name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
@@ -46,12 +48,12 @@ int main(int argc, char** argv)
                                          .arg(folder)
                                          .arg(i, 2, 10, QLatin1Char('0'))
                                          .arg(name);
-                if (dialog.grab().save(path)) {
+                if (ui::qt::Widget(dialog)->grab().save(path)) {
                     ++written;
                     std::printf("%s\n", qPrintable(path));
                 }
             }
-            dialog.close();
+            ui::qt::Widget(dialog)->close();
         });
     };
     const int status = program.InitInstance();

@@ -15,6 +15,7 @@
 #include "pages/GeneralForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
+#include "ui/qt/QtDialog.h"
 
 using app::CMERAKOAppApp;
 using app::CMERAKOAppDlg;
@@ -38,8 +39,8 @@ protected:
             mainWindow = &dialog;
             QTimer::singleShot(0, &dialog, [&dialog, body] {
                 body(dialog);
-                if (dialog.isVisible())
-                    dialog.close();
+                if (ui::qt::Widget(dialog)->isVisible())
+                    ui::qt::Widget(dialog)->close();
             });
         };
         return program.InitInstance();
@@ -74,11 +75,12 @@ TEST_F(AppShell, WithoutAnAdapterOnlyTheMessageIsShown)
 TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
 {
     const int status = Run([&](CMERAKOAppDlg& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), "MERAKO - Application");
-        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
-        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
-        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "the window keeps its size";
+        EXPECT_EQ(ui::qt::Widget(dialog)->windowTitle(), "MERAKO - Application");
+        EXPECT_TRUE(ui::qt::Widget(dialog)->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(ui::qt::Widget(dialog)->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(ui::qt::Widget(dialog)->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(ui::qt::Widget(dialog)->minimumSize(), ui::qt::Widget(dialog)->maximumSize())
+            << "the window keeps its size";
 
         app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
         QTabBar* bar = tabs.TabBar();
@@ -92,18 +94,20 @@ TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(bar->tabText(i), captions[i]);
         EXPECT_EQ(bar->currentIndex(), 0);
-        EXPECT_TRUE(tabs.Page(0)->isAncestorOf(dialog.focusWidget()))
+        EXPECT_TRUE(
+            ui::qt::Widget(*tabs.Page(0))->isAncestorOf(ui::qt::Widget(dialog)->focusWidget()))
             << "the first field of the page has the focus";
-        EXPECT_NE(qobject_cast<pages::CGeneralForm*>(tabs.Page(0)), nullptr);
+        EXPECT_NE(dynamic_cast<pages::CGeneralForm*>(tabs.Page(0)), nullptr);
 
         // Every tab is in view: none is cut off behind the window's edge.
         EXPECT_LE(bar->tabRect(11).right(), tabs.width());
 
-        const QRect first = tabs.Page(0)->geometry();
+        const QRect first = ui::qt::Widget(*tabs.Page(0))->geometry();
         EXPECT_GT(first.top(), tabs.ItemRect(0).bottom()) << "pages lie under the tab strip";
         for (int i = 0; i < 12; ++i) {
-            EXPECT_EQ(tabs.Page(i)->isVisible(), i == 0) << i;
-            EXPECT_EQ(tabs.Page(i)->geometry(), first) << "page " << i << " has its own rectangle";
+            EXPECT_EQ(ui::qt::Widget(*tabs.Page(i))->isVisible(), i == 0) << i;
+            EXPECT_EQ(ui::qt::Widget(*tabs.Page(i))->geometry(), first)
+                << "page " << i << " has its own rectangle";
         }
     });
     EXPECT_EQ(status, 0);
@@ -116,7 +120,7 @@ TEST_F(AppShell, ThePageFollowsTheSelectedTabAndKeepsItsFields)
     Run([&](CMERAKOAppDlg& dialog) {
         app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
         QTabBar* bar = tabs.TabBar();
-        auto* command = tabs.Page(0)->Item<QLineEdit>(pages::CGeneralForm::kIdCommand);
+        auto* command = ui::qt::Item<QLineEdit>(*tabs.Page(0), pages::CGeneralForm::kIdCommand);
         command->setText("status");
 
         // By mouse.
@@ -127,15 +131,16 @@ TEST_F(AppShell, ThePageFollowsTheSelectedTabAndKeepsItsFields)
         QTest::keyClick(bar, Qt::Key_Right);
         EXPECT_EQ(tabs.CurrentPage(), 4);
         for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(tabs.Page(i)->isVisible(), i == 4) << i;
+            EXPECT_EQ(ui::qt::Widget(*tabs.Page(i))->isVisible(), i == 4) << i;
         // A click on the tab already shown changes nothing.
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
         EXPECT_EQ(tabs.CurrentPage(), 4);
 
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-        EXPECT_TRUE(tabs.Page(0)->isVisible());
+        EXPECT_TRUE(ui::qt::Widget(*tabs.Page(0))->isVisible());
         EXPECT_EQ(command->text(), "status");
-        EXPECT_TRUE(tabs.Page(0)->isAncestorOf(dialog.focusWidget()))
+        EXPECT_TRUE(
+            ui::qt::Widget(*tabs.Page(0))->isAncestorOf(ui::qt::Widget(dialog)->focusWidget()))
             << "the focus moves into the page";
     });
 }
@@ -155,7 +160,7 @@ TEST_F(AppShell, TheWheelOverTheTabStripNeverSwitchesPages)
             EXPECT_EQ(bar->currentIndex(), 5) << delta;
             EXPECT_EQ(tabs.CurrentPage(), 5) << delta;
         }
-        EXPECT_TRUE(tabs.Page(5)->isVisible());
+        EXPECT_TRUE(ui::qt::Widget(*tabs.Page(5))->isVisible());
     });
 }
 
@@ -165,16 +170,17 @@ TEST_F(AppShell, EnterNeverClosesAndEscapeInsideAPageDoesNothing)
     int sentBefore = -1;
     Run([&](CMERAKOAppDlg& dialog) {
         sentBefore = fake.Count("SendCommand");
-        QTest::keyClick(&dialog, Qt::Key_Return);
-        auto* command = dialog.TabCtrl().Page(0)->Item<QLineEdit>(pages::CGeneralForm::kIdCommand);
+        QTest::keyClick(ui::qt::Widget(dialog), Qt::Key_Return);
+        auto* command =
+            ui::qt::Item<QLineEdit>(*dialog.TabCtrl().Page(0), pages::CGeneralForm::kIdCommand);
         command->setFocus();
         QTest::keyClick(command, Qt::Key_Escape);
         QTest::keyClick(command, Qt::Key_Return);
-        stillOpen = dialog.isVisible();
+        stillOpen = ui::qt::Widget(dialog)->isVisible();
         // Escape on the main window itself ends the program.
-        dialog.setFocus();
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        EXPECT_FALSE(dialog.isVisible());
+        ui::qt::Widget(dialog)->setFocus();
+        QTest::keyClick(ui::qt::Widget(dialog), Qt::Key_Escape);
+        EXPECT_FALSE(ui::qt::Widget(dialog)->isVisible());
     });
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(fake.Count("SendCommand"), sentBefore) << "Enter sent nothing";
@@ -188,13 +194,13 @@ TEST_F(AppShell, ClosesTheAdapterOnceAfterTheWindowClosedThenDeletesEveryPage)
     bool windowVisibleAtClose = true;
     fake.onCall = [&](const testing_support::CFakeDeviceLink::Call& call) {
         if (call.name == "CloseDevice") {
-            windowVisibleAtClose = mainWindow->isVisible();
+            windowVisibleAtClose = ui::qt::Widget(*mainWindow)->isVisible();
             pagesDeletedBeforeClose = pagesDeleted;
         }
     };
     Run([&](CMERAKOAppDlg& dialog) {
         for (int i = 0; i < 12; ++i)
-            QObject::connect(dialog.TabCtrl().Page(i), &QObject::destroyed,
+            QObject::connect(ui::qt::Widget(*dialog.TabCtrl().Page(i)), &QObject::destroyed,
                              [&] { ++pagesDeleted; });
     });
     EXPECT_EQ(fake.Count("CloseDevice"), 1);
@@ -206,29 +212,31 @@ TEST_F(AppShell, ClosesTheAdapterOnceAfterTheWindowClosedThenDeletesEveryPage)
 TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        const QList<QAction*> actions = dialog.actions();
+        const QList<QAction*> actions = ui::qt::Widget(dialog)->actions();
         ASSERT_GE(actions.size(), 2);
         EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
         EXPECT_EQ(actions.back()->text(), "&About MERAKO_App...");
-        EXPECT_EQ(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
+        EXPECT_EQ(ui::qt::Widget(dialog)->contextMenuPolicy(), Qt::ActionsContextMenu);
         // Outside Windows the context menu is the window menu: the item is there once.
         int aboutItems = 0;
-        for (QWidget* w : dialog.findChildren<QWidget*>())
+        for (QWidget* w : ui::qt::Widget(dialog)->findChildren<QWidget*>())
             aboutItems += static_cast<int>(w->actions().count(dialog.AboutAction()));
         EXPECT_EQ(aboutItems + static_cast<int>(actions.count(dialog.AboutAction())), 1);
 
-        const QRect before = dialog.geometry();
+        const QRect before = ui::qt::Widget(dialog)->geometry();
         bool aboutSeen = false;
         QTimer::singleShot(0, [&] {
-            auto* about = qobject_cast<app::CAboutDlg*>(QApplication::activeModalWidget());
+            auto* about = qobject_cast<ui::qt::CQtDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(about, nullptr);
+            ASSERT_NE(dynamic_cast<app::CAboutDlg*>(&about->Owner()), nullptr);
             aboutSeen = true;
             EXPECT_EQ(about->windowTitle(), "About MERAKO_App");
             bool labelFound = false;
             for (QLabel* label : about->findChildren<QLabel*>())
                 labelFound |= label->text() == "MERAKO Application";
             EXPECT_TRUE(labelFound);
-            EXPECT_LE((about->geometry().center() - dialog.geometry().center()).manhattanLength(),
+            EXPECT_LE((about->geometry().center() - ui::qt::Widget(dialog)->geometry().center())
+                          .manhattanLength(),
                       4)
                 << "centred over the main window";
             // A fixed frame: the window manager cannot resize it either.
@@ -237,12 +245,12 @@ TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)
             EXPECT_EQ(about->maximumSize(), size);
             about->resize(size + QSize(40, 30));
             EXPECT_EQ(about->size(), size);
-            QTest::mouseClick(about->Item<QPushButton>(ui::kIdOk), Qt::LeftButton);
+            QTest::mouseClick(ui::qt::Item<QPushButton>(about->Owner(), ui::kIdOk), Qt::LeftButton);
         });
         actions.back()->trigger();
         EXPECT_TRUE(aboutSeen);
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.geometry(), before);
+        EXPECT_TRUE(ui::qt::Widget(dialog)->isVisible());
+        EXPECT_EQ(ui::qt::Widget(dialog)->geometry(), before);
         EXPECT_EQ(dialog.TabCtrl().CurrentPage(), 0);
     });
 }

@@ -19,6 +19,7 @@
 #include "pages/SPIForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
+#include "ui/qt/QtDialog.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ protected:
         program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
             QTimer::singleShot(0, &dialog, [&] {
                 body(dialog);
-                dialog.close();
+                ui::qt::Widget(dialog)->close();
             });
         };
         ASSERT_EQ(program.InitInstance(), 0);
@@ -126,7 +127,7 @@ TEST_F(BadInput, NumberFieldsSendWhatTheRuleMakesOfAnyText)
         for (const Field& f : kFields) {
             pages::CPageForm* page = dialog.TabCtrl().Page(f.tab);
             dialog.TabCtrl().TabBar()->setCurrentIndex(f.tab);
-            auto* edit = page->Item<QLineEdit>(f.field);
+            auto* edit = ui::qt::Item<QLineEdit>(*page, f.field);
             ASSERT_NE(edit, nullptr) << f.name;
             const QString original = edit->text();
             for (const BadText& bad : BadTexts()) {
@@ -135,7 +136,7 @@ TEST_F(BadInput, NumberFieldsSendWhatTheRuleMakesOfAnyText)
                 edit->setText(bad.text);
                 fake.calls.clear();
                 messages.Clear();
-                QTest::mouseClick(page->Item<QPushButton>(f.button), Qt::LeftButton);
+                QTest::mouseClick(ui::qt::Item<QPushButton>(*page, f.button), Qt::LeftButton);
                 const std::string expected = f.expected(bad.number);
                 if (expected[0] == '!') {
                     EXPECT_TRUE(fake.Commands().empty());
@@ -171,9 +172,10 @@ TEST_F(BadInput, ThePllFieldReadsAnyTextAsANumberOfKilohertz)
     RunPanel([&](app::CMERAKOAppDlg& dialog) {
         pages::CPageForm* page = dialog.TabCtrl().Page(10);
         for (const auto& c : cases) {
-            page->Item<QLineEdit>(pages::CPLLForm::kIdFrequency)->setText(c.text);
+            ui::qt::Item<QLineEdit>(*page, pages::CPLLForm::kIdFrequency)->setText(c.text);
             fake.calls.clear();
-            QTest::mouseClick(page->Item<QPushButton>(pages::CPLLForm::kIdSet), Qt::LeftButton);
+            QTest::mouseClick(ui::qt::Item<QPushButton>(*page, pages::CPLLForm::kIdSet),
+                              Qt::LeftButton);
             ASSERT_EQ(fake.Commands().size(), 1u) << c.text.left(20).toStdString();
             EXPECT_EQ(fake.Commands()[0], c.sent) << c.text.left(20).toStdString();
         }
@@ -185,9 +187,9 @@ TEST_F(BadInput, TheConsoleSendsAnyTextAsItStands)
     RunPanel([&](app::CMERAKOAppDlg& dialog) {
         pages::CPageForm* page = dialog.TabCtrl().Page(0);
         for (const BadText& bad : BadTexts()) {
-            page->Item<QLineEdit>(pages::CGeneralForm::kIdCommand)->setText(bad.text);
+            ui::qt::Item<QLineEdit>(*page, pages::CGeneralForm::kIdCommand)->setText(bad.text);
             fake.calls.clear();
-            QTest::mouseClick(page->Item<QPushButton>(pages::CGeneralForm::kIdSend),
+            QTest::mouseClick(ui::qt::Item<QPushButton>(*page, pages::CGeneralForm::kIdSend),
                               Qt::LeftButton);
             ASSERT_EQ(fake.Commands().size(), 1u);
             std::string sent =

@@ -11,6 +11,7 @@
 #include "pages/SDRAMForm.h"
 #include "pages/SPIForm.h"
 #include "tests/support/PageFixture.h"
+#include "ui/qt/QtDialog.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ protected:
 
 template <class Page> class DataViewKeys : public testing_support::CPageFixture<Page> {
 protected:
-    views::CHEXEdit* View() { return this->page->template findChild<views::CHEXEdit*>(); }
+    views::CHEXEdit* View()
+    {
+        return ui::qt::Widget(*this->page)->template findChild<views::CHEXEdit*>();
+    }
 };
 
 using Pages = ::testing::Types<pages::CSDRAMForm, pages::CI2CForm, pages::CSPIForm>;
@@ -51,23 +55,24 @@ TYPED_TEST(DataViewKeys, TabMovesTheFocusAndEnterAndEscapeReachThePage)
     ASSERT_TRUE(view->hasFocus());
 
     CKeyRecorder atPage;
-    this->page->installEventFilter(&atPage);
+    ui::qt::Widget(*this->page)->installEventFilter(&atPage);
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(view, Qt::Key_Escape);
-    this->page->removeEventFilter(&atPage);
+    ui::qt::Widget(*this->page)->removeEventFilter(&atPage);
     EXPECT_EQ(atPage.keys, (std::vector<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}))
         << "passed on to the page, whose OnOK and OnCancel take them";
     EXPECT_EQ(view->Text(), dump) << "no line break typed";
     EXPECT_TRUE(view->hasFocus());
-    EXPECT_TRUE(this->page->isVisible()) << "Escape does not close a page";
+    EXPECT_TRUE(ui::qt::Widget(*this->page)->isVisible()) << "Escape does not close a page";
     EXPECT_TRUE(this->fake.calls.empty());
     EXPECT_TRUE(this->messages.messages.empty());
 
     QTest::keyClick(view, Qt::Key_Tab);
     QWidget* next = QApplication::focusWidget();
     EXPECT_NE(next, view);
-    EXPECT_TRUE(next && this->page->isAncestorOf(next)) << "the next control of the page";
+    EXPECT_TRUE(next && ui::qt::Widget(*this->page)->isAncestorOf(next))
+        << "the next control of the page";
     EXPECT_EQ(view->Text(), dump) << "no tab typed";
     QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), view);

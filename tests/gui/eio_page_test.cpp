@@ -5,6 +5,7 @@
 
 #include "pages/EIO.h"
 #include "tests/support/PageFixture.h"
+#include "ui/qt/QtDialog.h"
 
 using pages::CEIO;
 
@@ -65,7 +66,7 @@ std::map<int, std::map<int, QString>> FunctionsBySlot()
 
 class EioPage : public testing_support::CPageFixture<CEIO> {
 protected:
-    QComboBox* List(int pin) { return page->Item<QComboBox>(ListId(pin)); }
+    QComboBox* List(int pin) { return ui::qt::Item<QComboBox>(*page, ListId(pin)); }
 
     // Chooses the function by its name, as the operator reads it in the list.
     void ChooseFunction(int pin, const QString& name)

@@ -1,5 +1,6 @@
 // What every page shares, checked on each page of the page table: what it shows and sends
 // when it is created, and that Enter and Escape in a field do nothing.
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTest>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/MERAKOTabCtrl.h"
+#include "pages/EIO.h"
 #include "pages/GeneralForm.h"
 #include "pages/I2CForm.h"
 #include "pages/MDIOForm.h"
@@ -18,6 +20,7 @@
 #include "pages/SPIForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
+#include "ui/qt/QtDialog.h"
 
 namespace {
 
@@ -32,9 +35,9 @@ protected:
         fake.QueueAnswer("OK,100000000\r\n");
         m_host.resize(800, 400);
         page = app::PageTable()[GetParam()].make(fake);
-        page->Create(&m_host);
-        page->setGeometry(0, 0, 800, 400);
-        page->show();
+        page->Create(ui::qt::ToHandle(&m_host));
+        ui::qt::Widget(*page)->setGeometry(0, 0, 800, 400);
+        ui::qt::Widget(*page)->show();
         m_host.show();
     }
 
@@ -72,19 +75,50 @@ TEST_P(EveryPage, EnterAndEscapeInAFieldDoNothing)
 {
     fake.calls.clear();
     std::vector<QWidget*> targets;
-    for (QLineEdit* field : page->findChildren<QLineEdit*>())
+    for (QLineEdit* field : ui::qt::Widget(*page)->findChildren<QLineEdit*>())
         targets.push_back(field);
     if (targets.empty())
-        targets.push_back(page.get()); // a notice page: the keys reach the page itself
+        targets.push_back(ui::qt::Widget(*page)); // a notice page: the keys reach the page itself
     for (QWidget* target : targets) {
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
         QTest::keyClick(target, Qt::Key_Escape);
-        EXPECT_TRUE(page->isVisible()) << "Escape must not close the page";
+        EXPECT_TRUE(ui::qt::Widget(*page)->isVisible()) << "Escape must not close the page";
     }
     EXPECT_TRUE(fake.calls.empty()) << "Enter must not press a button";
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// A screen reader announces each field and list by the label a sighted operator reads beside it;
+// buttons and radios by their own captions.
+TEST_P(EveryPage, EveryFieldAndListIsNamedForAssistiveTechnology)
+{
+    for (const ui::ControlTemplate& control : page->Template().controls) {
+        if (control.id == ui::kNoId)
+            continue;
+        QWidget* widget = ui::qt::Item(*page, control.id);
+        ASSERT_NE(widget, nullptr) << control.id;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr) << control.id;
+        const QString announced = accessible->text(QAccessible::Name);
+        const QString name = QString::fromStdU16String(page->Window().AccessibleName(control.id));
+        switch (control.kind) {
+        case ui::Kind::Edit:
+        case ui::Kind::DropList:
+            EXPECT_FALSE(name.isEmpty()) << "control " << control.id << " is unnamed";
+            EXPECT_EQ(announced, name) << "control " << control.id;
+            EXPECT_FALSE(name.contains('&')) << name.toStdString();
+            break;
+        case ui::Kind::PushButton:
+        case ui::Kind::RadioButton:
+            EXPECT_EQ(announced, QString::fromUtf8(control.text).remove('&'))
+                << "control " << control.id << " keeps its caption";
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PageTable, EveryPage,
@@ -125,7 +159,43 @@ TEST(EveryPageField, StartsWithItsInitialText)
             if (std::string(entry.caption) == f.page)
                 page = entry.make(fake);
         ASSERT_NE(page, nullptr) << f.page;
-        page->Create(&host);
-        EXPECT_EQ(page->GetDlgItemText(f.field), f.text) << f.page << " field " << f.field;
+        page->Create(ui::qt::ToHandle(&host));
+        EXPECT_EQ(testing_support::TextOf(*page, f.field), f.text)
+            << f.page << " field " << f.field;
+    }
+}
+
+// The names a few fields get from their labels, wherever the template places the label.
+TEST(EveryPageField, IsNamedAfterItsOwnLabel)
+{
+    const struct {
+        const char* page;
+        int field;
+        const char16_t* name;
+    } fields[] = {
+        {"General", pages::CGeneralForm::kIdCommand, u"Input command:"},
+        {"General", pages::CGeneralForm::kIdResponse, u"Response:"},
+        {"I/O", pages::CEIO::kIdPinList0, u"Pin 0:"},
+        {"I/O", pages::CEIO::kIdPinList0 + 15, u"Pin 15:"},
+        {"Memory", pages::CSDRAMForm::kIdSize, u"Size (in bytes):"}, // the label after the field
+        {"Memory", pages::CSDRAMForm::kIdHexView, u"Hex dump:"},
+        {"I2C", pages::CI2CForm::kIdSlaveAddress, u"Slave address:"},
+        {"I2C", pages::CI2CForm::kIdBaudrate, u"I2C baudrate:"},
+        {"SPI", pages::CSPIForm::kIdDataView, u"Data view:"},
+        {"MDIO", pages::CMDIOForm::kIdRegisterAddress, u"PHY register address:"},
+        {"PLL", pages::CPLLForm::kIdFrequency, u"PLL frequency (kHz):"},
+    };
+    for (const auto& f : fields) {
+        testing_support::CFakeDeviceLink fake;
+        fake.QueueAnswer("OK,100000000\r\n");
+        testing_support::CMessageRecorder messages;
+        QWidget host;
+        std::unique_ptr<pages::CPageForm> page;
+        for (const app::CPageEntry& entry : app::PageTable())
+            if (std::string(entry.caption) == f.page)
+                page = entry.make(fake);
+        ASSERT_NE(page, nullptr) << f.page;
+        page->Create(ui::qt::ToHandle(&host));
+        EXPECT_EQ(page->Window().AccessibleName(f.field), f.name) << f.page << " field " << f.field;
     }
 }

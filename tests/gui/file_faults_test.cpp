@@ -22,23 +22,23 @@ public:
         m_previous = ui::SetFileChooser(this);
     }
     ~CChooserThen() override { ui::SetFileChooser(m_previous); }
-    std::optional<QString> ChooseSave(QWidget*, const ui::FileDialogOptions&) override
+    std::optional<std::u16string> ChooseSave(ui::Owner, const ui::FileDialogOptions&) override
     {
         return Choose();
     }
-    std::optional<QString> ChooseOpen(QWidget*, const ui::FileDialogOptions&) override
+    std::optional<std::u16string> ChooseOpen(ui::Owner, const ui::FileDialogOptions&) override
     {
         return Choose();
     }
     int shown = 0;
 
 private:
-    std::optional<QString> Choose()
+    std::optional<std::u16string> Choose()
     {
         ++shown;
         if (m_then)
             m_then();
-        return m_path;
+        return m_path.toStdU16String();
     }
     QString m_path;
     std::function<void()> m_then;
@@ -120,7 +120,7 @@ TEST_F(FlashFaults, LoadFromAFileThatCannotBeOpenedLeavesTheSizeAndSendsNothing)
             continue;
         }
         SCOPED_TRACE(fault.name);
-        page->SetDlgItemText(pages::CSPIFEmuForm::kIdImageSize, "1234");
+        page->SetDlgItemText(pages::CSPIFEmuForm::kIdImageSize, u"1234");
         auto [path, then] = fault.make(QDir(folder.path()));
         CChooserThen chooser(path, then);
         fake.calls.clear();
@@ -139,7 +139,7 @@ TEST_F(MemoryFaults, DumpIntoAPlaceThatCannotBeWrittenKeepsWhatWasThere)
     QDir dir(folder.path());
     dir.mkpath("a-folder");
     fake.memory.assign(64, 0x5A);
-    page->SetDlgItemText(pages::CSDRAMForm::kIdSize, "64");
+    page->SetDlgItemText(pages::CSDRAMForm::kIdSize, u"64");
 
     // A path in a folder that is not there: nothing is created.
     {

@@ -4,6 +4,7 @@
 
 #include "pages/GeneralForm.h"
 #include "tests/support/PageFixture.h"
+#include "ui/qt/QtDialog.h"
 
 using pages::CGeneralForm;
 using GeneralPage = testing_support::CPageFixture<CGeneralForm>;
@@ -41,7 +42,7 @@ TEST_F(GeneralPage, SendsTheFieldExactlyAsTyped)
 
 TEST_F(GeneralPage, ALongAnswerIsShownFromItsFirstCharacter)
 {
-    auto* response = page->Item<QLineEdit>(CGeneralForm::kIdResponse);
+    auto* response = ui::qt::Item<QLineEdit>(*page, CGeneralForm::kIdResponse);
     const std::string longAnswer = "OK," + std::string(400, 'x') + "\r\n";
     fake.QueueAnswer(longAnswer);
     Click(CGeneralForm::kIdSend);
@@ -55,7 +56,7 @@ TEST_F(GeneralPage, ALongAnswerIsShownFromItsFirstCharacter)
 
 TEST_F(GeneralPage, SecondShorterAnswerReplacesTheFirstAndTypedText)
 {
-    page->Item<QLineEdit>(CGeneralForm::kIdResponse)->setText("typed by the operator");
+    ui::qt::Item<QLineEdit>(*page, CGeneralForm::kIdResponse)->setText("typed by the operator");
     fake.QueueAnswer("OK,1,2,3,4,5,6,7,8,9\r\n");
     fake.QueueAnswer("OK\r\n");
     // Each press is one action with its own zero-filled buffer; even within one action the
@@ -121,8 +122,8 @@ TEST_F(GeneralPage, VoltageButtonsCallTheirFunctionOnceAndReportOnlyAZeroResult)
 
 TEST_F(GeneralPage, FirmwareButtonsStayDisabled)
 {
-    EXPECT_FALSE(page->GetDlgItem(CGeneralForm::kIdUploadFirmware)->isEnabled());
-    EXPECT_FALSE(page->GetDlgItem(CGeneralForm::kIdLoadDefaultFirmware)->isEnabled());
+    EXPECT_FALSE(ui::qt::Item(*page, CGeneralForm::kIdUploadFirmware)->isEnabled());
+    EXPECT_FALSE(ui::qt::Item(*page, CGeneralForm::kIdLoadDefaultFirmware)->isEnabled());
     Click(CGeneralForm::kIdSend);
-    EXPECT_FALSE(page->GetDlgItem(CGeneralForm::kIdUploadFirmware)->isEnabled());
+    EXPECT_FALSE(ui::qt::Item(*page, CGeneralForm::kIdUploadFirmware)->isEnabled());
 }

@@ -7,6 +7,7 @@
 
 #include "pages/I2CForm.h"
 #include "tests/support/PageFixture.h"
+#include "ui/qt/QtDialog.h"
 #include "views/HexEdit.h"
 
 using pages::CI2CForm;
@@ -36,7 +37,7 @@ protected:
         Type(CI2CForm::kIdRegAddressSize, size);
         Type(CI2CForm::kIdRegAddress, address);
     }
-    QString Dump() const { return page->DataView().Text(); }
+    QString Dump() const { return View(CI2CForm::kIdDataView).Text(); }
     // Exactly these messages, each an error box owned by the page.
     void ExpectErrors(const std::vector<QString>& texts, const std::string& context = {})
     {
@@ -55,14 +56,14 @@ TEST_F(I2CPage, StartsOnTheMcuBusAtTheLowestSpeed)
 {
     EXPECT_TRUE(page->IsDlgButtonChecked(CI2CForm::kIdMcuI2c));
     EXPECT_FALSE(page->IsDlgButtonChecked(CI2CForm::kIdFpgaI2c));
-    auto* speed = page->Item<QComboBox>(CI2CForm::kIdBaudrate);
+    auto* speed = ui::qt::Item<QComboBox>(*page, CI2CForm::kIdBaudrate);
     ASSERT_NE(speed, nullptr);
     ASSERT_EQ(speed->count(), 3);
     EXPECT_EQ(speed->itemText(0), "100kHz");
     EXPECT_EQ(speed->itemText(1), "400kHz");
     EXPECT_EQ(speed->itemText(2), "1MHz");
     EXPECT_EQ(speed->currentIndex(), 0);
-    EXPECT_EQ(page->GetDlgItem(CI2CForm::kIdDataView), &page->DataView());
+    EXPECT_NE(ui::qt::Item<views::CHEXEdit>(*page, CI2CForm::kIdDataView), nullptr);
     EXPECT_TRUE(Dump().isEmpty());
 }
 
@@ -212,7 +213,7 @@ TEST_F(I2CPage, AnAddressWriteWithoutOKEndsTheReads)
 {
     for (int button : {CI2CForm::kIdReadReg, CI2CForm::kIdReadArray}) {
         Reset();
-        testing_support::TypeOver(page->DataView(), "earlier");
+        testing_support::TypeOver(View(CI2CForm::kIdDataView), "earlier");
         Type(CI2CForm::kIdRegValue, "0x33");
         fake.QueueAnswer("ERR,nack\r\n");
         Click(button);
@@ -261,7 +262,7 @@ TEST_F(I2CPage, AFailedReadOrScanKeepsTheDataView)
     };
     for (const auto& c : cases) {
         Reset();
-        testing_support::TypeOver(page->DataView(), "earlier");
+        testing_support::TypeOver(View(CI2CForm::kIdDataView), "earlier");
         if (c.button == CI2CForm::kIdReadArray)
             fake.QueueAnswer("OK\r\n"); // its address write
         fake.QueueAnswer(c.answer);
@@ -357,7 +358,7 @@ TEST_F(I2CPage, AFailedExchangeEndsTheOperationWithOneMessage)
     fake.defaultReply.answer = "OK,0x42\r\n";
     for (const auto& c : cases) {
         Reset();
-        testing_support::TypeOver(page->DataView(), "earlier");
+        testing_support::TypeOver(View(CI2CForm::kIdDataView), "earlier");
         Type(CI2CForm::kIdRegValue, "0x33");
         for (int i = 0; i < c.failAt; ++i)
             fake.QueueAnswer("OK\r\n");
@@ -390,7 +391,7 @@ TEST_F(I2CPage, BusSpeedGoesToTheCheckedBusOnListChangeAndEitherRadioClick)
 TEST_F(I2CPage, AnAccessiblePressOfARadioButtonActsAsOneClick)
 {
     fake.defaultReply.answer = "OK\r\n";
-    auto* fpga = page->Item<QRadioButton>(CI2CForm::kIdFpgaI2c);
+    auto* fpga = ui::qt::Item<QRadioButton>(*page, CI2CForm::kIdFpgaI2c);
     QAccessibleInterface* item = QAccessible::queryAccessibleInterface(fpga);
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->actionInterface(), nullptr);
@@ -410,7 +411,7 @@ TEST_F(I2CPage, AnAccessiblePressOfARadioButtonActsAsOneClick)
     EXPECT_TRUE(fpga->isChecked()) << "a press of the checked button keeps it checked";
     EXPECT_EQ(fake.Commands(), (Commands{"i2c configure 2,0\r\n", "i2c configure 2,0\r\n"}));
 
-    auto* mcu = page->Item<QRadioButton>(CI2CForm::kIdMcuI2c);
+    auto* mcu = ui::qt::Item<QRadioButton>(*page, CI2CForm::kIdMcuI2c);
     QAccessible::queryAccessibleInterface(mcu)->actionInterface()->doAction(
         QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(mcu->isChecked());

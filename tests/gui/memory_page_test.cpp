@@ -99,7 +99,7 @@ protected:
     {
         return QByteArray(reinterpret_cast<const char*>(fake.memory.data()), count);
     }
-    QString View() const { return page->HexView().Text(); }
+    QString ViewText() const { return View(CSDRAMForm::kIdHexView).Text(); }
     void ExpectOneMessage(const QString& text, const QString& title, ui::Icon icon)
     {
         ASSERT_EQ(messages.Texts(), std::vector<QString>{text});
@@ -128,7 +128,7 @@ TEST_F(MemoryPage, DumpsTheInitial1024BytesInto128Lines)
 {
     Click(CSDRAMForm::kIdReadMem);
     EXPECT_EQ(Counts("GetBuffer"), std::vector<uint32_t>{1024});
-    const views::CHEXEdit& view = page->HexView();
+    const views::CHEXEdit& view = View(CSDRAMForm::kIdHexView);
     ASSERT_EQ(view.LineCount(), 129) << "128 full lines and the empty line behind the last";
     EXPECT_EQ(view.LineText(0), "00000000 : 00 07 0E 15 1C 23 2A 31\t.....#*1");
     EXPECT_TRUE(view.LineText(127).startsWith("000003F8 : "));
@@ -149,16 +149,16 @@ TEST_F(MemoryPage, SizeTextIsReadAsADecimalByteCount)
     for (const auto& c : cases) {
         Type(CSDRAMForm::kIdSize, "24");
         Click(CSDRAMForm::kIdReadMem);
-        const QString earlier = View();
+        const QString earlier = ViewText();
         fake.calls.clear();
 
         Type(CSDRAMForm::kIdSize, c.typed);
         Click(CSDRAMForm::kIdReadMem);
         EXPECT_EQ(Counts("GetBuffer"), std::vector<uint32_t>{c.count}) << c.typed;
         if (c.lines == 0)
-            EXPECT_EQ(View(), earlier) << c.typed << ": a read of no bytes leaves the dump";
+            EXPECT_EQ(ViewText(), earlier) << c.typed << ": a read of no bytes leaves the dump";
         else
-            EXPECT_EQ(page->HexView().LineCount(), c.lines) << c.typed;
+            EXPECT_EQ(View(CSDRAMForm::kIdHexView).LineCount(), c.lines) << c.typed;
         EXPECT_TRUE(messages.messages.empty()) << c.typed;
     }
 }
@@ -166,7 +166,7 @@ TEST_F(MemoryPage, SizeTextIsReadAsADecimalByteCount)
 TEST_F(MemoryPage, SizesThatCannotBeAllocatedStopWithoutAWord)
 {
     Click(CSDRAMForm::kIdReadMem);
-    const QString earlier = View();
+    const QString earlier = ViewText();
     fake.calls.clear();
 
     const CAddressSpaceLimit limit(rlim_t{512} << 20);
@@ -180,7 +180,7 @@ TEST_F(MemoryPage, SizesThatCannotBeAllocatedStopWithoutAWord)
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(files.requests.empty());
-    EXPECT_EQ(View(), earlier);
+    EXPECT_EQ(ViewText(), earlier);
 }
 
 // The bytes are read into a block of the page's, and the view takes a copy of its own: when
@@ -188,7 +188,7 @@ TEST_F(MemoryPage, SizesThatCannotBeAllocatedStopWithoutAWord)
 TEST_F(MemoryPage, AViewCopyThatCannotBeHadIsReportedAndTheDumpKept)
 {
     Click(CSDRAMForm::kIdReadMem);
-    const QString earlier = View();
+    const QString earlier = ViewText();
     Type(CSDRAMForm::kIdSize, "150000000");
     {
         const CAddressSpaceLimit limit(rlim_t{250} << 20);
@@ -198,32 +198,32 @@ TEST_F(MemoryPage, AViewCopyThatCannotBeHadIsReportedAndTheDumpKept)
     EXPECT_EQ(Counts("GetBuffer").back(), 150'000'000u) << "the page's own block was had";
     ASSERT_EQ(messages.Texts(), std::vector<QString>{"Out of memory."});
     EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-    EXPECT_EQ(View(), earlier);
+    EXPECT_EQ(ViewText(), earlier);
 }
 
 TEST_F(MemoryPage, ReadFailureSaysNotRespondingAndKeepsTheDump)
 {
     Click(CSDRAMForm::kIdReadMem);
-    const QString earlier = View();
+    const QString earlier = ViewText();
     for (int result : {0, 2, -1}) {
         messages.Clear();
         fake.getBufferResult = result;
         Click(CSDRAMForm::kIdReadMem);
         ExpectOneMessage("MERAKO not responding", "Error", ui::Icon::Warning);
-        EXPECT_EQ(View(), earlier) << result;
+        EXPECT_EQ(ViewText(), earlier) << result;
     }
 }
 
 TEST_F(MemoryPage, ADumpBeyondTheViewsLimitIsReportedAndTheViewKept)
 {
     Click(CSDRAMForm::kIdReadMem);
-    const QString earlier = View();
+    const QString earlier = ViewText();
     Type(CSDRAMForm::kIdSize, "178956971");
     Click(CSDRAMForm::kIdReadMem);
     EXPECT_EQ(Counts("GetBuffer").back(), 178'956'971u);
     ASSERT_EQ(messages.Texts(), std::vector<QString>{"Invalid argument."});
     EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-    EXPECT_EQ(View(), earlier);
+    EXPECT_EQ(ViewText(), earlier);
 }
 
 TEST_F(MemoryPage, DumpIntoFileSavesExactlyTheBytesRead)
@@ -243,7 +243,7 @@ TEST_F(MemoryPage, DumpIntoFileSavesExactlyTheBytesRead)
 
     EXPECT_EQ(Contents(Path("dump.bin")), Memory(1000)) << "no header, no trailer";
     ExpectOneMessage("Buffer stored into the file", "Info", ui::Icon::None);
-    EXPECT_EQ(View(), "") << "saving does not show the dump";
+    EXPECT_EQ(ViewText(), "") << "saving does not show the dump";
 }
 
 TEST_F(MemoryPage, SavingOverALongerFileLeavesOnlyTheNewBytes)
@@ -329,7 +329,7 @@ TEST_F(MemoryPage, RestoreSendsTheWholeFileFollowedByZeroBytes)
         bytes[i] = static_cast<char>(0x80 | (i % 113));
     Write(Path("image.bin"), bytes);
     Click(CSDRAMForm::kIdReadMem);
-    const QString dump = View();
+    const QString dump = ViewText();
     Type(CSDRAMForm::kIdSize, "64");
 
     files.choices = {Path("image.bin")};
@@ -350,7 +350,7 @@ TEST_F(MemoryPage, RestoreSendsTheWholeFileFollowedByZeroBytes)
     EXPECT_TRUE(put.zeroTail);
     ExpectOneMessage("Buffer stored into the MERAKO", "Info", ui::Icon::None);
     EXPECT_EQ(Text(CSDRAMForm::kIdSize), "64");
-    EXPECT_EQ(View(), dump);
+    EXPECT_EQ(ViewText(), dump);
 }
 
 TEST_F(MemoryPage, RestoringAnEmptyFileStillCallsPutBufferWithZero)

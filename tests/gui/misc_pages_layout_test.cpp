@@ -11,7 +11,8 @@
 #include "pages/MDIOForm.h"
 #include "pages/PLLForm.h"
 #include "tests/support/PageFixture.h"
-#include "ui/GroupFrame.h"
+#include "ui/qt/GroupFrame.h"
+#include "ui/qt/QtDialog.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TYPED_TEST_SUITE(PageLayout, Pages);
 
 TYPED_TEST(PageLayout, EveryCaptionIsWhole)
 {
-    for (QLabel* label : this->page->template findChildren<QLabel*>()) {
+    for (QLabel* label : ui::qt::Widget(*this->page)->template findChildren<QLabel*>()) {
         if (label->wordWrap()) {
             // A label one line high still shows its one line, whatever the font's leading.
             const int linesShown =
@@ -60,12 +61,13 @@ TYPED_TEST(PageLayout, EveryCaptionIsWhole)
             EXPECT_GE(label->width(), label->sizeHint().width()) << Name(label);
         }
     }
-    for (QPushButton* button : this->page->template findChildren<QPushButton*>())
+    for (QPushButton* button : ui::qt::Widget(*this->page)->template findChildren<QPushButton*>())
         EXPECT_GE(button->width(), button->sizeHint().width()) << Name(button);
-    for (ui::CGroupFrame* group : this->page->template findChildren<ui::CGroupFrame*>())
+    for (ui::CGroupFrame* group :
+         ui::qt::Widget(*this->page)->template findChildren<ui::CGroupFrame*>())
         EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->Title()) + 8)
             << group->Title().toStdString();
-    for (QComboBox* list : this->page->template findChildren<QComboBox*>()) {
+    for (QComboBox* list : ui::qt::Widget(*this->page)->template findChildren<QComboBox*>()) {
         // The closed list shows the chosen item in the field beside the arrow.
         QStyleOptionComboBox option;
         option.initFrom(list);
@@ -81,14 +83,15 @@ TYPED_TEST(PageLayout, NothingLiesOverAnotherControl)
 {
     // Group boxes frame the others; everything else keeps to its own place on the page.
     std::vector<QWidget*> widgets;
-    for (QObject* child : this->page->children()) {
+    for (QObject* child : ui::qt::Widget(*this->page)->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (w && w->isVisible() && !qobject_cast<ui::CGroupFrame*>(w))
             widgets.push_back(w);
     }
     ASSERT_GT(widgets.size(), 3u);
     for (std::size_t i = 0; i < widgets.size(); ++i) {
-        EXPECT_TRUE(this->page->rect().contains(widgets[i]->geometry())) << Name(widgets[i]);
+        EXPECT_TRUE(ui::qt::Widget(*this->page)->rect().contains(widgets[i]->geometry()))
+            << Name(widgets[i]);
         for (std::size_t j = i + 1; j < widgets.size(); ++j)
             EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
                 << Name(widgets[i]) << " and " << Name(widgets[j]);

@@ -23,6 +23,7 @@
 #include "pages/SPIFEmuForm.h"
 #include "pages/SPIForm.h"
 #include "tests/support/Recorders.h"
+#include "ui/qt/QtDialog.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
             QTimer::singleShot(0, &dialog, [&] {
                 ran = true;
                 body();
-                dialog.close();
+                ui::qt::Widget(dialog)->close();
             });
         };
         ASSERT_EQ(program.InitInstance(), 0);
@@ -64,16 +65,16 @@ protected:
     }
     static void Type(pages::CPageForm* page, int id, const QString& text)
     {
-        page->Item<QLineEdit>(id)->setText(text);
+        ui::qt::Item<QLineEdit>(*page, id)->setText(text);
     }
     static void Click(pages::CPageForm* page, int id)
     {
-        QTest::mouseClick(page->Item<QPushButton>(id), Qt::LeftButton);
+        QTest::mouseClick(ui::qt::Item<QPushButton>(*page, id), Qt::LeftButton);
     }
     // The first line of a data view as a screen reader reads it, without its line end.
     static QString FirstLine(pages::CPageForm* page, int id)
     {
-        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(page->GetDlgItem(id));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(ui::qt::Item(*page, id));
         if (!view || !view->textInterface())
             return QStringLiteral("<no accessible text>");
         int start = 0, end = 0;
@@ -96,7 +97,7 @@ TEST_F(PanelOnSim, I2cPageFindsReadsAndWritesTheDevices)
     RunPanel([&] {
         auto* page = Show(kI2c);
         Click(page, CI2CForm::kIdReadReg);
-        EXPECT_EQ(page->GetDlgItemText(CI2CForm::kIdRegValue), "0x5A")
+        EXPECT_EQ(testing_support::TextOf(*page, CI2CForm::kIdRegValue), "0x5A")
             << "the register device's ID";
 
         Click(page, CI2CForm::kIdBusScan);
@@ -116,7 +117,7 @@ TEST_F(PanelOnSim, I2cPageFindsReadsAndWritesTheDevices)
             << FirstLine(page, CI2CForm::kIdDataView).toStdString();
 
         // The second bus: its EEPROM takes two-byte register addresses.
-        page->Item<QAbstractButton>(CI2CForm::kIdFpgaI2c)->click();
+        ui::qt::Item<QAbstractButton>(*page, CI2CForm::kIdFpgaI2c)->click();
         Click(page, CI2CForm::kIdBusScan);
         EXPECT_TRUE(FirstLine(page, CI2CForm::kIdDataView).startsWith("00000000 : 51 68 "));
         Type(page, CI2CForm::kIdSlaveAddress, "0x51");
@@ -126,7 +127,7 @@ TEST_F(PanelOnSim, I2cPageFindsReadsAndWritesTheDevices)
         Click(page, CI2CForm::kIdWriteReg);
         Type(page, CI2CForm::kIdRegValue, "0x00");
         Click(page, CI2CForm::kIdReadReg);
-        EXPECT_EQ(page->GetDlgItemText(CI2CForm::kIdRegValue), "0x77");
+        EXPECT_EQ(testing_support::TextOf(*page, CI2CForm::kIdRegValue), "0x77");
 
         // An address without a device is not acknowledged.
         Type(page, CI2CForm::kIdSlaveAddress, "0x22");
@@ -145,7 +146,7 @@ TEST_F(PanelOnSim, SpiPageReadsInEveryMode)
         EXPECT_EQ(FirstLine(page, CSPIForm::kIdDataView).left(34),
                   "00000000 : 00 01 02 03 04 05 06 07");
 
-        page->Item<QComboBox>(CSPIForm::kIdFirstBit)->setCurrentIndex(1); // LSB
+        ui::qt::Item<QComboBox>(*page, CSPIForm::kIdFirstBit)->setCurrentIndex(1); // LSB
         Click(page, CSPIForm::kIdConfigure);
         Click(page, CSPIForm::kIdReadArray);
         EXPECT_EQ(FirstLine(page, CSPIForm::kIdDataView).left(34),
@@ -176,7 +177,7 @@ TEST_F(PanelOnSim, FirmwareLoadedShowsInTheMemoryDumpAndTheEmulatorRuns)
         auto* flash = Show(kFlash);
         files.choices.push_back(image);
         Click(flash, pages::CSPIFEmuForm::kIdLoadFirmware);
-        EXPECT_EQ(flash->GetDlgItemText(pages::CSPIFEmuForm::kIdImageSize), "100");
+        EXPECT_EQ(testing_support::TextOf(*flash, pages::CSPIFEmuForm::kIdImageSize), "100");
         Click(flash, pages::CSPIFEmuForm::kIdEmulatorStart);
         Click(flash, pages::CSPIFEmuForm::kIdEmulatorStop);
 
@@ -189,7 +190,7 @@ TEST_F(PanelOnSim, FirmwareLoadedShowsInTheMemoryDumpAndTheEmulatorRuns)
         Click(memory, pages::CSDRAMForm::kIdDumpIntoFile);
 
         // Emptied, then restored from the saved file.
-        flash->SetDlgItemText(pages::CSPIFEmuForm::kIdImageSize, "0");
+        flash->SetDlgItemText(pages::CSPIFEmuForm::kIdImageSize, u"0");
         Click(flash, pages::CSPIFEmuForm::kIdEmulatorStart);
     });
     QFile saved(dump);
@@ -204,32 +205,32 @@ TEST_F(PanelOnSim, PinsPhyAndPll)
 {
     RunPanel([&] {
         auto* pll = Show(kPll);
-        EXPECT_EQ(pll->GetDlgItemText(pages::CPLLForm::kIdFrequency), "100000.000")
+        EXPECT_EQ(testing_support::TextOf(*pll, pages::CPLLForm::kIdFrequency), "100000.000")
             << "read at start-up";
         Type(pll, pages::CPLLForm::kIdFrequency, "250000");
         Click(pll, pages::CPLLForm::kIdSet);
         Type(pll, pages::CPLLForm::kIdFrequency, "");
         Click(pll, pages::CPLLForm::kIdGet);
-        EXPECT_EQ(pll->GetDlgItemText(pages::CPLLForm::kIdFrequency), "250000.000");
+        EXPECT_EQ(testing_support::TextOf(*pll, pages::CPLLForm::kIdFrequency), "250000.000");
 
         auto* mdio = Show(kMdio);
         Click(mdio, pages::CMDIOForm::kIdRead);
-        EXPECT_EQ(mdio->GetDlgItemText(pages::CMDIOForm::kIdRegisterValue), "0x1140");
+        EXPECT_EQ(testing_support::TextOf(*mdio, pages::CMDIOForm::kIdRegisterValue), "0x1140");
         Type(mdio, pages::CMDIOForm::kIdRegisterValue, "0x8000");
         Click(mdio, pages::CMDIOForm::kIdWrite);
         Click(mdio, pages::CMDIOForm::kIdRead);
-        EXPECT_EQ(mdio->GetDlgItemText(pages::CMDIOForm::kIdRegisterValue), "0x1140")
+        EXPECT_EQ(testing_support::TextOf(*mdio, pages::CMDIOForm::kIdRegisterValue), "0x1140")
             << "the reset clears itself";
 
         auto* io = Show(kIo);
-        auto* pin0 = io->Item<QComboBox>(pages::CEIO::kIdPinList0);
+        auto* pin0 = ui::qt::Item<QComboBox>(*io, pages::CEIO::kIdPinList0);
         pin0->setCurrentIndex(pin0->findText("CAM_D0"));
         Click(io, pages::CEIO::kIdUpdate);
 
         auto* general = Show(kGeneral);
         Type(general, pages::CGeneralForm::kIdCommand, "status");
         Click(general, pages::CGeneralForm::kIdSend);
-        const QString status = general->GetDlgItemText(pages::CGeneralForm::kIdResponse);
+        const QString status = testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse);
         EXPECT_NE(status.indexOf("pll 250000000 hz"), -1) << status.toStdString();
         EXPECT_NE(status.indexOf("pins 12 0 0"), -1) << status.toStdString();
     });

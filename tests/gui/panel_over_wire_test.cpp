@@ -14,6 +14,7 @@
 #include "pages/PLLForm.h"
 #include "tests/lib/support/SimProcess.h"
 #include "tests/support/Recorders.h"
+#include "ui/qt/QtDialog.h"
 
 TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
 {
@@ -31,31 +32,35 @@ TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
             ran = true;
             app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
             // The start-up read of the PLL page went over the wire.
-            EXPECT_EQ(tabs.Page(10)->GetDlgItemText(pages::CPLLForm::kIdFrequency), "100000.000");
+            EXPECT_EQ(testing_support::TextOf(*tabs.Page(10), pages::CPLLForm::kIdFrequency),
+                      "100000.000");
             EXPECT_TRUE(messages.messages.empty());
 
             auto* general = tabs.Page(0);
-            auto* send = general->Item<QPushButton>(pages::CGeneralForm::kIdSend);
-            general->Item<QLineEdit>(pages::CGeneralForm::kIdCommand)->setText("pll getfreq");
+            auto* send = ui::qt::Item<QPushButton>(*general, pages::CGeneralForm::kIdSend);
+            ui::qt::Item<QLineEdit>(*general, pages::CGeneralForm::kIdCommand)
+                ->setText("pll getfreq");
             QTest::mouseClick(send, Qt::LeftButton);
-            EXPECT_EQ(general->GetDlgItemText(pages::CGeneralForm::kIdResponse),
+            EXPECT_EQ(testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse),
                       "OK,100000000\r\n");
 
             // The adapter goes away: the next action says so, and the panel keeps running.
             sim.Kill();
             QTest::mouseClick(send, Qt::LeftButton);
             ASSERT_EQ(messages.Texts(), std::vector<QString>{"MERAKO not responding"});
-            EXPECT_EQ(general->GetDlgItemText(pages::CGeneralForm::kIdResponse),
+            EXPECT_EQ(testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse),
                       "OK,100000000\r\n");
-            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(ui::qt::Widget(dialog)->isVisible());
 
             // It comes back where it was: the next action reconnects by itself.
             ASSERT_TRUE(sim.StartTcp({}, where)) << sim.Error();
-            general->Item<QLineEdit>(pages::CGeneralForm::kIdCommand)->setText("hello");
+            ui::qt::Item<QLineEdit>(*general, pages::CGeneralForm::kIdCommand)->setText("hello");
             QTest::mouseClick(send, Qt::LeftButton);
             EXPECT_EQ(messages.messages.size(), 1u) << "no new message once the adapter is back";
-            EXPECT_NE(general->GetDlgItemText(pages::CGeneralForm::kIdResponse).indexOf("OK"), -1);
-            dialog.close();
+            EXPECT_NE(
+                testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse).indexOf("OK"),
+                -1);
+            ui::qt::Widget(dialog)->close();
         });
     };
     EXPECT_EQ(program.InitInstance(), 0);

@@ -5,6 +5,7 @@
 
 #include "pages/SPIForm.h"
 #include "tests/support/PageFixture.h"
+#include "ui/qt/QtDialog.h"
 #include "views/HexEdit.h"
 
 using pages::CSPIForm;
@@ -17,7 +18,7 @@ using testing_support::DumpOf;
 
 class SPIPage : public testing_support::CPageFixture<CSPIForm> {
 protected:
-    QString Dump() const { return page->DataView().Text(); }
+    QString Dump() const { return View(CSPIForm::kIdDataView).Text(); }
     // Exactly these messages, each an error box owned by the page.
     void ExpectErrors(const std::vector<QString>& texts, const std::string& context = {})
     {
@@ -60,14 +61,14 @@ TEST_F(SPIPage, StartsWithItsListsAtTheirFirstItems)
         {CSPIForm::kIdFirstBit, "MSB", "LSB"},
     };
     for (const auto& list : lists) {
-        auto* combo = page->Item<QComboBox>(list.id);
+        auto* combo = ui::qt::Item<QComboBox>(*page, list.id);
         ASSERT_NE(combo, nullptr) << list.id;
         ASSERT_EQ(combo->count(), 2) << list.id;
         EXPECT_EQ(combo->itemText(0), list.first);
         EXPECT_EQ(combo->itemText(1), list.second);
         EXPECT_EQ(combo->currentIndex(), 0);
     }
-    EXPECT_EQ(page->GetDlgItem(CSPIForm::kIdDataView), &page->DataView());
+    EXPECT_NE(ui::qt::Item<views::CHEXEdit>(*page, CSPIForm::kIdDataView), nullptr);
     EXPECT_TRUE(Dump().isEmpty());
 }
 
@@ -223,7 +224,7 @@ TEST_F(SPIPage, AFailedReadKeepsTheDataView)
     };
     for (const auto& c : cases) {
         Reset();
-        testing_support::TypeOver(page->DataView(), "earlier");
+        testing_support::TypeOver(View(CSPIForm::kIdDataView), "earlier");
         fake.QueueReply(c.reply);
         Click(CSPIForm::kIdReadArray);
         EXPECT_EQ(fake.Commands().size(), 1u);

@@ -12,8 +12,9 @@
 
 #include "res/Templates.h"
 #include "ui/Dialog.h"
-#include "ui/DialogUnits.h"
-#include "ui/GroupFrame.h"
+#include "ui/qt/DialogUnits.h"
+#include "ui/qt/GroupFrame.h"
+#include "ui/qt/QtDialog.h"
 
 namespace {
 
@@ -54,11 +55,11 @@ TEST(Templates, TabOrderIsTemplateOrder)
         const int id = t->id;
         QWidget host;
         CBuiltDialog dialog(*t);
-        dialog.Create(&host);
+        dialog.Create(ui::qt::ToHandle(&host));
         std::vector<QWidget*> expected;
         for (const ui::ControlTemplate& control : t->controls)
             if ((control.style & ui::style::kTabStop) && control.id != ui::kNoId)
-                expected.push_back(dialog.GetDlgItem(control.id));
+                expected.push_back(ui::qt::Item(dialog, control.id));
         for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
             // The next tab stop after a control, skipping the widgets inside it and those Tab
             // passes by.
@@ -82,8 +83,8 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
         const int id = t->id;
         QWidget host;
         CBuiltDialog dialog(*t);
-        dialog.Create(&host);
-        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        dialog.Create(ui::qt::ToHandle(&host));
+        for (QLabel* label : ui::qt::Widget(dialog)->findChildren<QLabel*>()) {
             const QString text = label->text();
             if (text.isEmpty())
                 continue;
@@ -97,15 +98,15 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
                     << "template " << id << ": \"" << text.toStdString() << '"';
             }
         }
-        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        for (QPushButton* button : ui::qt::Widget(dialog)->findChildren<QPushButton*>())
             EXPECT_LE(metrics.horizontalAdvance(Drawn(button->text())) +
-                          dialog.style()->pixelMetric(QStyle::PM_ButtonMargin),
+                          ui::qt::Widget(dialog)->style()->pixelMetric(QStyle::PM_ButtonMargin),
                       button->width())
                 << "template " << id << ": \"" << button->text().toStdString() << '"';
-        for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+        for (QRadioButton* radio : ui::qt::Widget(dialog)->findChildren<QRadioButton*>())
             EXPECT_LE(radio->sizeHint().width(), radio->width())
                 << "template " << id << ": \"" << radio->text().toStdString() << '"';
-        for (ui::CGroupFrame* group : dialog.findChildren<ui::CGroupFrame*>())
+        for (ui::CGroupFrame* group : ui::qt::Widget(dialog)->findChildren<ui::CGroupFrame*>())
             EXPECT_LE(metrics.horizontalAdvance(group->Title()) + 2 * metrics.averageCharWidth(),
                       group->width())
                 << "template " << id << ": \"" << group->Title().toStdString() << '"';
@@ -118,19 +119,21 @@ TEST(Templates, NoControlLiesOverAnother)
         const int id = t->id;
         QWidget host;
         CBuiltDialog dialog(*t);
-        dialog.Create(&host);
-        dialog.resize(
-            dialog.Units().ToPixels(QSize(dialog.Template().width, dialog.Template().height)));
+        dialog.Create(ui::qt::ToHandle(&host));
+        ui::qt::Widget(dialog)->resize(
+            ui::CDialogUnits(ui::DialogFont(t->fontFace, t->fontPoints))
+                .ToPixels(QSize(dialog.Template().width, dialog.Template().height)));
         // Group frames surround the others; everything else keeps to its own place.
         std::vector<QWidget*> widgets;
-        for (QObject* child : dialog.children()) {
+        for (QObject* child : ui::qt::Widget(dialog)->children()) {
             auto* w = qobject_cast<QWidget*>(child);
             if (w && !qobject_cast<ui::CGroupFrame*>(w) &&
                 w->property("merako_id").toInt() != res::main_dialog::kIdTabControl)
                 widgets.push_back(w);
         }
         for (std::size_t i = 0; i < widgets.size(); ++i) {
-            EXPECT_TRUE(dialog.rect().contains(widgets[i]->geometry())) << "template " << id;
+            EXPECT_TRUE(ui::qt::Widget(dialog)->rect().contains(widgets[i]->geometry()))
+                << "template " << id;
             for (std::size_t j = i + 1; j < widgets.size(); ++j)
                 EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
                     << "template " << id << ": " << widgets[i]->metaObject()->className() << " "

@@ -11,6 +11,7 @@
 #include "pages/PageForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
+#include "ui/qt/QtDialog.h"
 #include "views/HexEdit.h"
 
 namespace testing_support {
@@ -40,9 +41,9 @@ protected:
         m_host = std::make_unique<QWidget>();
         m_host->resize(800, 400);
         page = std::make_unique<Page>(fake);
-        page->Create(m_host.get());
-        page->setGeometry(0, 0, 800, 400);
-        page->show();
+        page->Create(ui::qt::ToHandle(m_host.get()));
+        Window()->setGeometry(0, 0, 800, 400);
+        Window()->show();
         m_host->show();
     }
     void TearDown() override
@@ -54,7 +55,7 @@ protected:
     // Replaces a field's text as the operator would (select all, type).
     void Type(int id, const QString& text)
     {
-        auto* edit = page->template Item<QLineEdit>(id);
+        auto* edit = ui::qt::Item<QLineEdit>(*page, id);
         ASSERT_NE(edit, nullptr) << "no edit field " << id;
         edit->selectAll();
         edit->del();
@@ -62,19 +63,29 @@ protected:
     }
     void Click(int id)
     {
-        auto* button = page->template Item<QAbstractButton>(id);
+        auto* button = ui::qt::Item<QAbstractButton>(*page, id);
         ASSERT_NE(button, nullptr) << "no button " << id;
         QTest::mouseClick(button, Qt::LeftButton);
     }
     // Chooses a list item as the operator does, which notifies the page.
     void Choose(int id, int index)
     {
-        auto* combo = page->template Item<QComboBox>(id);
+        auto* combo = ui::qt::Item<QComboBox>(*page, id);
         ASSERT_NE(combo, nullptr) << "no list " << id;
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-    QString Text(int id) const { return page->GetDlgItemText(id); }
+    QString Text(int id) const { return QString::fromStdU16String(page->GetDlgItemText(id)); }
+    // The page's window, and a control's widget by ID.
+    QDialog* Window() const { return ui::qt::Widget(*page); }
+    template <class W = QWidget> W* Widget(int id) const { return ui::qt::Item<W>(*page, id); }
+    // The data view of a control, as the widget the operator works in.
+    views::CHEXEdit& View(int id) const
+    {
+        auto* view = ui::qt::Item<views::CHEXEdit>(*page, id);
+        EXPECT_NE(view, nullptr) << "no data view " << id;
+        return *view;
+    }
     // Forgets the calls and messages so far, so that a case sees only its own.
     void Reset()
     {

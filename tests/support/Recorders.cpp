@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/qt/QtDialog.h"
+
 namespace testing_support {
 
 CMessageRecorder::CMessageRecorder() : m_previous(ui::SetMessagePresenter(this))
@@ -12,10 +14,10 @@ CMessageRecorder::~CMessageRecorder()
     ui::SetMessagePresenter(m_previous);
 }
 
-void CMessageRecorder::Show(QWidget* owner, const QString& text, const QString& title,
+void CMessageRecorder::Show(ui::Owner owner, std::u16string_view text, std::u16string_view title,
                             ui::Icon icon)
 {
-    messages.push_back({owner, text, title, icon});
+    messages.push_back({owner, ui::qt::ToQString(text), ui::qt::ToQString(title), icon});
 }
 
 std::vector<QString> CMessageRecorder::Texts() const
@@ -34,29 +36,34 @@ CScriptedFileChooser::~CScriptedFileChooser()
     ui::SetFileChooser(m_previous);
 }
 
-std::optional<QString> CScriptedFileChooser::ChooseSave(QWidget* owner,
-                                                        const ui::FileDialogOptions& options)
+std::optional<std::u16string> CScriptedFileChooser::ChooseSave(ui::Owner owner,
+                                                               const ui::FileDialogOptions& options)
 {
     return Next(true, owner, options);
 }
 
-std::optional<QString> CScriptedFileChooser::ChooseOpen(QWidget* owner,
-                                                        const ui::FileDialogOptions& options)
+std::optional<std::u16string> CScriptedFileChooser::ChooseOpen(ui::Owner owner,
+                                                               const ui::FileDialogOptions& options)
 {
     return Next(false, owner, options);
 }
 
-std::optional<QString> CScriptedFileChooser::Next(bool save, QWidget* owner,
-                                                  const ui::FileDialogOptions& options)
+std::optional<std::u16string> CScriptedFileChooser::Next(bool save, ui::Owner owner,
+                                                         const ui::FileDialogOptions& options)
 {
-    requests.push_back({save, owner, options});
+    requests.push_back({save,
+                        owner,
+                        {ui::qt::ToQString(options.filter),
+                         ui::qt::ToQString(options.defaultExtension), options.promptOverwrite}});
     if (choices.empty()) {
         ADD_FAILURE() << "a file dialog was shown that the test did not expect";
         return std::nullopt;
     }
-    auto choice = choices.front();
+    const std::optional<QString> choice = choices.front();
     choices.pop_front();
-    return choice;
+    if (!choice)
+        return std::nullopt;
+    return choice->toStdU16String();
 }
 
 } // namespace testing_support

@@ -5,16 +5,23 @@
 #include <optional>
 #include <vector>
 
+#include "ui/Dialog.h"
 #include "ui/FileChooser.h"
 #include "ui/MessageBox.h"
 
 namespace testing_support {
 
+// A control's text as the tests compare it.
+inline QString TextOf(const ui::CDialogBase& dialog, int id)
+{
+    return QString::fromStdU16String(dialog.GetDlgItemText(id));
+}
+
 // Records every message box instead of showing it; installed for its lifetime.
 class CMessageRecorder final : public ui::IMessagePresenter {
 public:
     struct Message {
-        QWidget* owner;
+        ui::Owner owner;
         QString text;
         QString title;
         ui::Icon icon;
@@ -23,7 +30,8 @@ public:
     CMessageRecorder();
     ~CMessageRecorder() override;
 
-    void Show(QWidget* owner, const QString& text, const QString& title, ui::Icon icon) override;
+    void Show(ui::Owner owner, std::u16string_view text, std::u16string_view title,
+              ui::Icon icon) override;
 
     std::vector<QString> Texts() const;
     void Clear() { messages.clear(); }
@@ -38,25 +46,32 @@ private:
 // records what each dialog was asked for; installed for its lifetime.
 class CScriptedFileChooser final : public ui::IFileChooser {
 public:
+    // What a dialog was asked for, in the tests' string type.
+    struct Options {
+        QString filter;
+        QString defaultExtension;
+        bool promptOverwrite;
+    };
     struct Request {
         bool save;
-        QWidget* owner;
-        ui::FileDialogOptions options;
+        ui::Owner owner;
+        Options options;
     };
 
     CScriptedFileChooser();
     ~CScriptedFileChooser() override;
 
-    std::optional<QString> ChooseSave(QWidget* owner,
-                                      const ui::FileDialogOptions& options) override;
-    std::optional<QString> ChooseOpen(QWidget* owner,
-                                      const ui::FileDialogOptions& options) override;
+    std::optional<std::u16string> ChooseSave(ui::Owner owner,
+                                             const ui::FileDialogOptions& options) override;
+    std::optional<std::u16string> ChooseOpen(ui::Owner owner,
+                                             const ui::FileDialogOptions& options) override;
 
     std::deque<std::optional<QString>> choices;
     std::vector<Request> requests;
 
 private:
-    std::optional<QString> Next(bool save, QWidget* owner, const ui::FileDialogOptions& options);
+    std::optional<std::u16string> Next(bool save, ui::Owner owner,
+                                       const ui::FileDialogOptions& options);
     ui::IFileChooser* m_previous;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/RadioButton.h"
+#include "ui/qt/RadioButton.h"
 
 #include <QAccessibleWidget>
 

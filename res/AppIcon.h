@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QIcon>
+
+namespace res {
+
+// The application icon (resource 128), drawn for this program: for the shell, which knows Qt.
+QIcon AppIcon();
+
+} // namespace res
