@@ -6,20 +6,13 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <optional>
-#include <vector>
+
+#include "views/HexModel.h"
 
 class QMenu;
 class QPainter;
 
 namespace views {
-
-// The largest dump the view takes: 12 characters a byte must stay within a signed 32-bit count.
-constexpr uint32_t kMaxHexDumpBytes = 178'956'970;
-
-// Whether the view takes a dump of count bytes.
-bool HexDumpFits(uint32_t count);
 
 // The length in characters of the dump text of count bytes: 45 for each full line of eight
 // bytes (CR LF included), 44 for a last, shorter line.
@@ -35,21 +28,11 @@ void FormatHexDumpTo(char16_t* out, const uint8_t* data, uint32_t count);
 // kMaxHexDumpBytes.
 QString FormatHexDump(const uint8_t* data, uint32_t count);
 
-// Gives back the block that holds a view's copy of the bytes: mapped memory, or an array.
-struct HexBlockRelease {
-    void* mapped = nullptr;
-    std::size_t mappedSize = 0;
-    void operator()(uint8_t* bytes) const;
-};
-
 // The data view of the Memory, I2C and SPI pages: a multi-line text box in a fixed-pitch font
-// that shows a hex dump of the bytes a page gives it.
-//
-// It keeps its own copy of the bytes and formats only the lines it paints, copies or is asked
-// for, so a dump of any size up to kMaxHexDumpBytes is shown at once. The text is a sequence of
-// lines joined by CR LF: the generated full lines of the dump, then its last line (the short
-// line, or an empty one behind the last line end). What the operator types is kept beside the
-// generated lines as edited lines, so an edit costs what was typed, never the dump's size.
+// that shows a hex dump of the bytes a page gives it. The text, the edits, the caret and the
+// selection are its model's (CHexModel); the widget paints the lines in sight and takes input,
+// and its accessibility adapter (HexEditAccessible.cpp) reads the model for assistive
+// technology.
 //
 // As a multi-line edit box in a dialog it leaves Tab and Shift+Tab to the focus chain and
 // Enter and Escape to the dialog around it.
@@ -59,12 +42,7 @@ class CHEXEdit : public QAbstractScrollArea {
 public:
     // A place in the text: a line and a column within it (0 to the line's length, its line end
     // not counted).
-    struct Position {
-        qint64 line = 0;
-        qsizetype column = 0;
-        friend bool operator==(const Position&, const Position&) = default;
-        friend auto operator<=>(const Position&, const Position&) = default;
-    };
+    using Position = CHexModel::Position;
 
     explicit CHEXEdit(QWidget* parent = nullptr);
     ~CHEXEdit() override;
@@ -81,20 +59,21 @@ public:
 
     // The text as the operator sees it and copies it, lines joined by CR LF. Text() makes the
     // whole of it: meant for small views and tests; the others make only what they cover.
-    QString Text() const;
-    qint64 LineCount() const { return m_lineCount; }
+    QString Text() const { return TextRange(0, m_model.CharacterCount()); }
+    qint64 LineCount() const { return m_model.LineCount(); }
     QString LineText(qint64 line) const; // without its line end
-    qsizetype LineLength(qint64 line) const;
-    qint64 CharacterCount() const { return m_charCount; }
+    qsizetype LineLength(qint64 line) const { return m_model.LineLength(line); }
+    qint64 CharacterCount() const { return m_model.CharacterCount(); }
     // The characters from offset start up to end (clamped to the text).
     QString TextRange(qint64 start, qint64 end) const;
-    qint64 OffsetOf(Position position) const;
-    Position PositionAt(qint64 offset) const;
+    qint64 OffsetOf(Position position) const { return m_model.OffsetOf(position); }
+    Position PositionAt(qint64 offset) const { return m_model.PositionAt(offset); }
+    const CHexModel& Model() const { return m_model; }
 
     // The caret and the selection: the selection runs between the anchor and the caret.
-    Position Caret() const { return m_caret; }
-    Position Anchor() const { return m_anchor; }
-    bool HasSelection() const { return m_caret != m_anchor; }
+    Position Caret() const { return m_model.Caret(); }
+    Position Anchor() const { return m_model.Anchor(); }
+    bool HasSelection() const { return m_model.HasSelection(); }
     QString SelectedText() const;
     void SetSelection(Position anchor, Position caret);
     void SetCaret(Position caret) { SetSelection(caret, caret); }
@@ -102,8 +81,8 @@ public:
     qint64 FirstVisibleLine() const;
     void ScrollToLine(qint64 line);
     // The word (a run of letters and digits, of blanks, or of other characters) at a place.
-    Position WordStart(Position position) const;
-    Position WordEnd(Position position) const;
+    Position WordStart(Position position) const { return m_model.WordStart(position); }
+    Position WordEnd(Position position) const { return m_model.WordEnd(position); }
 
     // What a text box's context menu and keys do.
     void SelectAll();
@@ -112,7 +91,7 @@ public:
     void Paste();
     void DeleteSelection();
     void Undo();
-    bool CanUndo() const { return m_undo.has_value(); }
+    bool CanUndo() const { return m_model.CanUndo(); }
     // Replaces the selection with text as if typed or pasted (line breaks of any kind start
     // new lines).
     void InsertText(const QString& text);
@@ -148,35 +127,10 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
-    // A run of lines: generated dump lines [first, first + count), or one edited line.
-    struct Piece {
-        qint64 first = -1; // -1 for an edited line
-        qint64 count = 1;
-        QString text; // the edited line, without its line end
-    };
-    struct Located {
-        std::size_t piece;
-        qint64 lineInPiece;
-    };
-    struct UndoStep {
-        qint64 firstLine;
-        qint64 lineCount;            // of the lines that replaced the old ones
-        std::vector<Piece> replaced; // the old lines
-        Position anchor, caret;      // before the edit
-        bool typing = false;         // a run of typed characters that the next one extends
-        Position typedEnd;
-    };
-
-    Located Locate(qint64 line) const;
-    void Reindex();
-    void SplitAt(qint64 line);
-    std::vector<Piece> ReplaceLines(qint64 first, qint64 count, std::vector<Piece> lines);
+    // Applies an edit of the model and tells the screen and assistive technology.
     void Replace(Position from, Position to, const QString& text, bool typing);
     void EditsChanged();
     QString TextForNotice() const;
-    Position EndPosition() const;
-    Position PreviousCharacter(Position position) const;
-    Position NextCharacter(Position position) const;
     void DrawLine(QPainter& painter, const QString& text, qreal left, qreal baseline) const;
 
     qreal LineHeight() const;
@@ -186,29 +140,12 @@ private:
     void UpdateScrollRange();
     void EnsureCaretVisible();
     void MoveCaret(Position caret, bool extend, bool keepX = false);
-    Position NextWord(Position position) const;
-    Position PreviousWord(Position position) const;
     void RestartBlink();
     void NotifyCaret();
 
-    // The view's copy of the bytes. A large one is placed on whole large pages where the system
-    // has them: taking fresh memory 4 KiB at a time costs more than the copy itself.
-    using Block = std::unique_ptr<uint8_t[], HexBlockRelease>;
-    static Block AllocateBlock(std::size_t size);
-
     QFont m_font;
-    Block m_bytes;
-    std::size_t m_capacity = 0;
-    uint32_t m_count = 0;
+    CHexModel m_model;
 
-    std::vector<Piece> m_pieces;
-    std::vector<qint64> m_pieceLine; // the first line of each piece
-    std::vector<qint64> m_pieceChar; // the offset of each piece's first character
-    qint64 m_lineCount = 1;
-    qint64 m_charCount = 0;
-    std::optional<UndoStep> m_undo;
-
-    Position m_caret, m_anchor;
     qreal m_desiredX = -1; // kept while moving up and down
     int m_xOffset = 0;     // how far the text is scrolled sideways, in pixels
     bool m_caretShown = false;
