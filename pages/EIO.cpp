@@ -25,9 +25,9 @@ void CEIO::ConnectMessageMap()
 bool CEIO::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    for (int pin = 0; pin < kPinCount; ++pin) {
+    for (int pin = 0; pin < core::kPinCount; ++pin) {
         const int list = kIdPinList0 + pin;
-        for (int slot = 0; slot < kSlotCount; ++slot) {
+        for (int slot = 0; slot < core::kSlotCount; ++slot) {
             const char* cell = core::kPinFunctions[pin][slot];
             if (*cell != '\0')
                 AddComboItem(list, Text(cell), slot);
@@ -40,7 +40,7 @@ bool CEIO::OnInitDialog()
 void CEIO::OnUpdateMultiplexer()
 {
     std::array<int32_t, core::kPinCount> pinSlots{};
-    for (int pin = 0; pin < kPinCount; ++pin) {
+    for (int pin = 0; pin < core::kPinCount; ++pin) {
         // The adapter wants the function slot stored with the item, not its position in the
         // list: the two differ as soon as a pin lacks a function before it.
         const int list = kIdPinList0 + pin;

@@ -12,9 +12,6 @@ public:
 
     bool OnInitDialog() override;
 
-    static constexpr int kPinCount = 16;
-    static constexpr int kSlotCount = 24;
-
     using enum res::eio_form::Id;
 
 protected:

@@ -8,9 +8,9 @@ namespace {
 
 // The one list of templates: lookup and the template checks both walk it.
 constexpr const ui::DialogTemplate* kTemplates[] = {
-    &kTemplate100, &kTemplate102, &kTemplate131, &kTemplate133, &kTemplate134,
-    &kTemplate135, &kTemplate136, &kTemplate137, &kTemplate138, &kTemplate139,
-    &kTemplate140, &kTemplate141, &kTemplate142, &kTemplate143,
+    &kAboutTemplate,  &kMainTemplate,     &kGeneralTemplate, &kMemoryTemplate,        &kI2cTemplate,
+    &kIoTemplate,     &kSpiTemplate,      &kI2sTemplate,     &kMdioTemplate,          &kPllTemplate,
+    &kCameraTemplate, &kWaveformTemplate, &kCanTemplate,     &kFlashEmulatorTemplate,
 };
 
 } // namespace

@@ -17,19 +17,19 @@ std::span<const ui::DialogTemplate* const> AllTemplates();
 std::u16string LoadString(int id);
 
 // The template of each dialog, one per source file.
-extern const ui::DialogTemplate kTemplate100;
-extern const ui::DialogTemplate kTemplate102;
-extern const ui::DialogTemplate kTemplate131;
-extern const ui::DialogTemplate kTemplate133;
-extern const ui::DialogTemplate kTemplate134;
-extern const ui::DialogTemplate kTemplate135;
-extern const ui::DialogTemplate kTemplate136;
-extern const ui::DialogTemplate kTemplate137;
-extern const ui::DialogTemplate kTemplate138;
-extern const ui::DialogTemplate kTemplate139;
-extern const ui::DialogTemplate kTemplate140;
-extern const ui::DialogTemplate kTemplate141;
-extern const ui::DialogTemplate kTemplate142;
-extern const ui::DialogTemplate kTemplate143;
+extern const ui::DialogTemplate kAboutTemplate;
+extern const ui::DialogTemplate kMainTemplate;
+extern const ui::DialogTemplate kGeneralTemplate;
+extern const ui::DialogTemplate kMemoryTemplate;
+extern const ui::DialogTemplate kI2cTemplate;
+extern const ui::DialogTemplate kIoTemplate;
+extern const ui::DialogTemplate kSpiTemplate;
+extern const ui::DialogTemplate kI2sTemplate;
+extern const ui::DialogTemplate kMdioTemplate;
+extern const ui::DialogTemplate kPllTemplate;
+extern const ui::DialogTemplate kCameraTemplate;
+extern const ui::DialogTemplate kWaveformTemplate;
+extern const ui::DialogTemplate kCanTemplate;
+extern const ui::DialogTemplate kFlashEmulatorTemplate;
 
 } // namespace res

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 #include "sim/Arguments.h"
 #include "sim/I2cDevices.h"
 #include "sim/Models.h"
+#include "sim/PinTable.h"
 
 namespace sim {
 
@@ -15,33 +15,6 @@ namespace {
 
 constexpr std::size_t kMaxCommand = 512;
 constexpr int64_t kMaxTransfer = 255;
-
-// The function slots each pin offers: 0 to 4 on every pin, then the pin's own.
-constexpr uint32_t Slots(std::initializer_list<int> extra)
-{
-    uint32_t mask = 0x1F;
-    for (int slot : extra)
-        mask |= 1u << slot;
-    return mask;
-}
-constexpr uint32_t kPinSlots[16] = {
-    Slots({5, 12, 13}),
-    Slots({6, 12, 13}),
-    Slots({7, 8, 10, 11, 12, 17}),
-    Slots({7, 8, 10, 11, 12, 17}),
-    Slots({7, 8, 10, 12, 17, 19}),
-    Slots({7, 8, 10, 12, 17, 19}),
-    Slots({9, 12, 19}),
-    Slots({12, 19}),
-    Slots({9, 12, 19}),
-    Slots({9, 12, 19}),
-    Slots({9, 12, 18, 19}),
-    Slots({9, 12, 18, 19}),
-    Slots({12, 14, 18, 19, 21, 23}),
-    Slots({12, 14, 18, 21, 23}),
-    Slots({12, 14, 16, 20, 23}),
-    Slots({6, 14, 16, 20, 23}),
-};
 
 const char* const kHelp =
     "OK,commands: hello; help; status; echo text; gpio configure pin,slot; i2c write "
@@ -106,7 +79,7 @@ struct CSimulatedAdapter::Impl {
     CSpiSettings spi;
     CPhy phy;
     CPll pll;
-    int pins[16] = {};
+    int pins[kPinCount] = {};
     bool flashRunning = false;
     uint32_t flashSize = 0;
 
@@ -189,9 +162,10 @@ std::string CSimulatedAdapter::Impl::Gpio(const CommandLine& line)
     if (!n)
         return Error("bad arguments");
     const int64_t pin = (*n)[0], slot = (*n)[1];
-    if (!InRange(pin, 0, 15))
+    if (!InRange(pin, 0, kPinCount - 1))
         return Error("no such pin");
-    if (!InRange(slot, 0, 23) || !(kPinSlots[pin] & (1u << slot)))
+    if (!InRange(slot, 0, kSlotCount - 1) ||
+        !PinOffers(static_cast<int>(pin), static_cast<int>(slot)))
         return Error("function not available on this pin");
     pins[pin] = static_cast<int>(slot);
     return "OK\r\n";

@@ -49,13 +49,12 @@ struct ControlTemplate {
 };
 
 // A dialog template: the data the dialog layer builds a dialog's widgets from. The order of
-// the controls is the tab order.
+// the controls is the tab order. Every dialog of the panel is laid out in the one dialog font,
+// which the toolkit's side of the layer gives (ui::DialogFont under Qt).
 struct DialogTemplate {
     int id;
     const char* caption; // UTF-8; empty for a child page
     int width, height;   // dialog units
-    const char* fontFace;
-    int fontPoints;
     std::span<const ControlTemplate> controls;
 };
 

@@ -121,7 +121,7 @@ TEST(Templates, NoControlLiesOverAnother)
         CBuiltDialog dialog(*t);
         dialog.Create(ui::qt::ToHandle(&host));
         ui::qt::Widget(dialog)->resize(
-            ui::CDialogUnits(ui::DialogFont(t->fontFace, t->fontPoints))
+            ui::CDialogUnits(ui::DialogFont())
                 .ToPixels(QSize(dialog.Template().width, dialog.Template().height)));
         // Group frames surround the others; everything else keeps to its own place.
         std::vector<QWidget*> widgets;

@@ -29,7 +29,7 @@ TEST(FieldLabel, TheLabelBesideTheFieldInTemplateOrder)
         {16, Kind::Edit, "", 0, 0, 10, 10, 0}, // 13: labels on both sides
         {kNone, Kind::Label, "Later", 0, 0, 10, 10, 0},
     };
-    static constexpr ui::DialogTemplate kTemplate = {1, "", 100, 100, "MS Shell Dlg", 8, kControls};
+    static constexpr ui::DialogTemplate kTemplate = {1, "", 100, 100, kControls};
 
     const struct {
         std::size_t index;

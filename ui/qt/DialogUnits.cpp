@@ -27,10 +27,10 @@ void RegisterSubstitutions()
 
 } // namespace
 
-QFont DialogFont(const char* face, int points)
+QFont DialogFont()
 {
     RegisterSubstitutions();
-    QFont font(QString::fromUtf8(face), points);
+    QFont font(QStringLiteral("MS Shell Dlg"), 8);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }

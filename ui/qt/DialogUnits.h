@@ -8,7 +8,7 @@ namespace ui {
 
 // The dialog font: "MS Shell Dlg" 8 point, mapped where the face is missing to a metric match
 // with the same widths (Liberation Sans on Linux), so that captions fit as they were laid out.
-QFont DialogFont(const char* face = "MS Shell Dlg", int points = 8);
+QFont DialogFont();
 
 // Dialog units of a font: a horizontal unit is a quarter of the font's average character
 // width, a vertical unit an eighth of its height, so a layout scales with its font.

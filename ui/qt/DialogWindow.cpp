@@ -106,9 +106,7 @@ void SetUpMultiLineEdit(QPlainTextEdit* edit, unsigned controlStyle)
 class CQtDialogWindow final : public IDialogWindow {
 public:
     explicit CQtDialogWindow(CDialogBase& dialog)
-        : m_dialog(dialog), m_widget(new CQtDialog(dialog)),
-          m_font(DialogFont(dialog.Template().fontFace, dialog.Template().fontPoints)),
-          m_units(m_font)
+        : m_dialog(dialog), m_widget(new CQtDialog(dialog)), m_font(DialogFont()), m_units(m_font)
     {
     }
     ~CQtDialogWindow() override

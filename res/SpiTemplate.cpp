@@ -43,6 +43,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate136 = {kIdSpiForm, "", 513, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kSpiTemplate = {kIdSpiForm, "", 513, 212, kControls};
 
 } // namespace res

@@ -21,6 +21,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate139 = {kIdPllForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kPllTemplate = {kIdPllForm, "", 458, 212, kControls};
 
 } // namespace res

@@ -21,6 +21,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate143 = {kIdSpifEmuForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kFlashEmulatorTemplate = {kIdSpifEmuForm, "", 458, 212, kControls};
 
 } // namespace res

@@ -45,6 +45,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate134 = {kIdI2cForm, "", 512, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kI2cTemplate = {kIdI2cForm, "", 512, 212, kControls};
 
 } // namespace res

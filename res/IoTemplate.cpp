@@ -52,6 +52,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate135 = {kIdEioForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kIoTemplate = {kIdEioForm, "", 458, 212, kControls};
 
 } // namespace res

@@ -22,9 +22,8 @@ constexpr ControlTemplate kMainControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate100 = {kIdAboutBox, "About MERAKO_App", 170, 62, "MS Shell Dlg",
-                                     8,           kAboutControls};
-const DialogTemplate kTemplate102 = {
-    kIdMainDialog, "MERAKO - Application", 535, 247, "MS Shell Dlg", 8, kMainControls};
+const DialogTemplate kAboutTemplate = {kIdAboutBox, "About MERAKO_App", 170, 62, kAboutControls};
+const DialogTemplate kMainTemplate = {kIdMainDialog, "MERAKO - Application", 535, 247,
+                                      kMainControls};
 
 } // namespace res

@@ -26,6 +26,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate138 = {kIdMdioForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kMdioTemplate = {kIdMdioForm, "", 458, 212, kControls};
 
 } // namespace res

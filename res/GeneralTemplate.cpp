@@ -31,6 +31,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate131 = {kIdGeneralForm, "", 358, 183, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kGeneralTemplate = {kIdGeneralForm, "", 358, 183, kControls};
 
 } // namespace res

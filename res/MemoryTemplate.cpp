@@ -25,6 +25,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kTemplate133 = {kIdSdramForm, "", 458, 212, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kMemoryTemplate = {kIdSdramForm, "", 458, 212, kControls};
 
 } // namespace res
