@@ -10,6 +10,8 @@ import subprocess
 import sys
 import time
 
+import budgets as budget_file
+
 merako, sim_bin, sample = sys.argv[1:4]
 size = os.path.getsize(sample)
 
@@ -35,8 +37,9 @@ finally:
     sim.terminate()
     sim.wait()
 
+_, sense, limit, _ = budget_file.get(budget_file.load(), "cli_read_vs_xxd")
 ratio = merako_ms / xxd_ms
-held = ratio <= 1.0
+held = budget_file.held(ratio, sense, limit)
 print(f"merako mem read {size >> 20} MiB to /dev/null: {merako_ms:.1f} ms, xxd: {xxd_ms:.1f} ms, "
-      f"ratio {ratio:.2f} (budget <= 1.00) {'held' if held else 'MISSED'}")
+      f"ratio {ratio:.2f} (budget {sense} {limit:.2f}) {'held' if held else 'MISSED'}")
 sys.exit(0 if held else 1)

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Prints the benchmark figures of one scripts/bench run against the budgets of design.md."""
+"""Prints the benchmark figures of one scripts/bench run against the budgets of docs/performance.md."""
 import json
 import os
 import sys
 
+import budgets as budget_file
+
 out, xxd_ms = sys.argv[1], float(sys.argv[2])
+budgets = budget_file.load()
 
 results = {}
 for name in os.listdir(out):
@@ -31,16 +34,27 @@ def figure(name):
 
 rows = []  # (what, figure text, budget text, held or None)
 
-def budget_ms(what, name, limit_ms, unit="ms"):
+def budget_ms(what, name, key):
+    _, sense, limit, unit = budget_file.get(budgets, key)
     b = figure(name)
-    limit = limit_ms * 1000 if unit == "us" else limit_ms
     if b is None:
-        rows.append((what, "not measured", f"<= {limit:g} {unit}", False))
+        rows.append((what, "not measured", f"{sense} {limit:g} {unit}", False))
         return None
     ms = to_ms(b)
     value = ms * 1000 if unit == "us" else ms
-    rows.append((what, f"{value:.3g} {unit}", f"<= {limit:g} {unit}", value <= limit))
+    rows.append((what, f"{value:.3g} {unit}", f"{sense} {limit:g} {unit}",
+                 budget_file.held(value, sense, limit)))
     return ms
+
+
+def budget_value(what, key, value, text):
+    """A figure computed here (a ratio, a rate, a counter) against its budget."""
+    _, sense, limit, unit = budget_file.get(budgets, key)
+    shown = f"{sense} {limit:g}" + ("" if unit == "ratio" else f" {unit}")
+    if value is None:
+        rows.append((what, "not measured", shown, False))
+    else:
+        rows.append((what, text, shown, budget_file.held(value, sense, limit)))
 
 def report(what, name, unit="ms"):
     b = figure(name)
@@ -50,42 +64,40 @@ def report(what, name, unit="ms"):
     ms = to_ms(b)
     rows.append((what, f"{ms * 1000:.3g} us" if unit == "us" else f"{ms:.3g} ms", "-", None))
 
-ours_ms = budget_ms("hex dump text, 16 MiB", "BM_FormatHexDump/16777216", 60)
+ours_ms = budget_ms("hex dump text, 16 MiB", "BM_FormatHexDump/16777216", "hexdump_text_16mib")
 # The view shown and painted once: the budgets hold for a first dump into fresh memory; a
 # dump after a dump of about the same size reuses the view's block.
-budget_ms("ShowHexDump 16 MiB, first dump", "BM_ShowHexDumpIntoNewView/16777216/real_time", 20)
+budget_ms("ShowHexDump 16 MiB, first dump", "BM_ShowHexDumpIntoNewView/16777216/real_time",
+          "show_16mib")
 budget_ms("ShowHexDump 178,956,970 B, first dump",
-          "BM_ShowHexDumpIntoNewView/178956970/real_time", 150)
+          "BM_ShowHexDumpIntoNewView/178956970/real_time", "show_max")
 report("ShowHexDump 1 KiB, dump after dump", "BM_ShowHexDump/1024/real_time")
 report("ShowHexDump 16 MiB, dump after dump", "BM_ShowHexDump/16777216/real_time")
 report("ShowHexDump 178,956,970 B, dump after dump", "BM_ShowHexDump/178956970/real_time")
-budget_ms("one character typed into a 16 MiB dump", "BM_TypeCharacterInto16MiBDump/real_time", 5)
-budget_ms("Select All and Copy, 1 MiB dump", "BM_SelectAllCopy1MiB/real_time", 150)
+budget_ms("one character typed into a 16 MiB dump", "BM_TypeCharacterInto16MiBDump/real_time",
+          "type_16mib")
+budget_ms("Select All and Copy, 1 MiB dump", "BM_SelectAllCopy1MiB/real_time", "select_copy_1mib")
 report("ParseAnswerValues, 1,023-byte answer", "BM_ParseAnswerValues_Full", "us")
-budget_ms("command round trip, in-process", "BM_CommandRoundTripInProcess", 0.010, "us")
+budget_ms("command round trip, in-process", "BM_CommandRoundTripInProcess", "round_trip_in_process")
 # Over TCP the floor is the machine's own loopback: the budget is a ratio to a bare
 # ping-pong of the same bytes measured in the same run.
 report("command round trip, TCP loopback", "BM_CommandRoundTripTcp/real_time", "us")
 report("bare loopback ping-pong, same bytes", "BM_BarePingPongTcp/real_time", "us")
 tcp, bare = figure("BM_CommandRoundTripTcp/real_time"), figure("BM_BarePingPongTcp/real_time")
-if tcp is not None and bare is not None:
-    ratio = to_ms(tcp) / to_ms(bare)
-    rows.append(("TCP round trip / bare ping-pong", f"{ratio:.2f}", "<= 1.25", ratio <= 1.25))
-else:
-    rows.append(("TCP round trip / bare ping-pong", "not measured", "<= 1.25", False))
+ratio = to_ms(tcp) / to_ms(bare) if tcp is not None and bare is not None else None
+budget_value("TCP round trip / bare ping-pong", "round_trip_tcp_ratio", ratio,
+             f"{ratio:.2f}" if ratio is not None else "")
 
 read = figure("BM_ReadMemoryTcp/33554432/real_time")
-if read is not None:
-    mbps = 32 * 1024 * 1024 / (to_ms(read) / 1000) / 1e6
-    rows.append(("memory read 32 MiB, TCP loopback", f"{mbps:.0f} MB/s", ">= 500 MB/s", mbps >= 500))
-else:
-    rows.append(("memory read 32 MiB, TCP loopback", "not measured", ">= 500 MB/s", False))
+mbps = 32 * 1024 * 1024 / (to_ms(read) / 1000) / 1e6 if read is not None else None
+budget_value("memory read 32 MiB, TCP loopback", "read_32mib_tcp", mbps,
+             f"{mbps:.0f} MB/s" if mbps is not None else "")
 write = figure("BM_WriteMemoryTcp/33554432/real_time")
 if write is not None:
     mbps = 32 * 1024 * 1024 / (to_ms(write) / 1000) / 1e6
     rows.append(("memory write 32 MiB, TCP loopback", f"{mbps:.0f} MB/s", "-", None))
 
-budget_ms("start-up to main window shown", "BM_StartupToMainWindowShown/iterations:20", 300)
+budget_ms("start-up to main window shown", "BM_StartupToMainWindowShown/iterations:20", "startup")
 def counter(file_name, name):
     """A counter of the first benchmark that reports it in one of the JSON files, or None."""
     try:
@@ -101,10 +113,8 @@ def counter(file_name, name):
 peak = counter("peak.json", "peak_rss_mib")
 rows.append(("peak memory after a 1 MiB dump", f"{peak:.0f} MiB" if peak is not None else "not measured", "-", None))
 added = counter("peak32.json", "peak_added_mib")
-if added is not None:
-    rows.append(("peak memory added by a 32 MiB dump", f"{added:.0f} MiB", "<= 100 MiB", added <= 100))
-else:
-    rows.append(("peak memory added by a 32 MiB dump", "not measured", "<= 100 MiB", False))
+budget_value("peak memory added by a 32 MiB dump", "peak_added_32mib", added,
+             f"{added:.0f} MiB" if added is not None else "")
 
 if ours_ms:
     rows.append(("xxd, same 16 MiB", f"{xxd_ms:.0f} ms", "-", None))
