@@ -66,12 +66,13 @@ std::map<int, std::map<int, QString>> FunctionsBySlot()
 
 class EioPage : public testing_support::CPageFixture<CEIO> {
 protected:
-    QComboBox* List(int pin) { return ui::qt::Item<QComboBox>(*page, ListId(pin)); }
-
     // Chooses the function by its name, as the operator reads it in the list.
     void ChooseFunction(int pin, const QString& name)
     {
-        const int index = List(pin)->findText(name, Qt::MatchExactly);
+        int index = -1;
+        for (int i = 0; i < driver->ItemCount(ListId(pin)) && index < 0; ++i)
+            if (ItemText(ListId(pin), i) == name)
+                index = i;
         ASSERT_GE(index, 0) << "pin " << pin << " offers no " << name.toStdString();
         Choose(ListId(pin), index);
     }
@@ -94,34 +95,33 @@ TEST_F(EioPage, EachListOffersItsPinsFunctionsInSlotOrderWithTheSlotAsData)
     const int counts[kPins] = {8, 8, 11, 11, 11, 11, 8, 7, 8, 8, 9, 9, 11, 10, 10, 10};
     const auto bySlot = FunctionsBySlot();
     for (int pin = 0; pin < kPins; ++pin) {
-        QComboBox* list = List(pin);
-        ASSERT_NE(list, nullptr) << pin;
-        ASSERT_EQ(list->count(), counts[pin]) << "pin " << pin;
+        const int list = ListId(pin);
+        ASSERT_EQ(driver->ItemCount(list), counts[pin]) << "pin " << pin;
 
         std::vector<std::pair<int, QString>> expected;
         for (const auto& [slot, pins] : bySlot) {
             if (auto it = pins.find(pin); it != pins.end())
                 expected.emplace_back(slot, it->second);
         }
-        ASSERT_EQ(static_cast<int>(expected.size()), list->count()) << "pin " << pin;
-        for (int i = 0; i < list->count(); ++i) {
-            EXPECT_EQ(list->itemText(i), expected[i].second) << "pin " << pin << " item " << i;
-            EXPECT_EQ(list->itemData(i).toInt(), expected[i].first)
+        ASSERT_EQ(static_cast<int>(expected.size()), driver->ItemCount(list)) << "pin " << pin;
+        for (int i = 0; i < driver->ItemCount(list); ++i) {
+            EXPECT_EQ(ItemText(list, i), expected[i].second) << "pin " << pin << " item " << i;
+            EXPECT_EQ(driver->ItemData(list, i), expected[i].first)
                 << "pin " << pin << " item " << i;
             // No pin offers slot 15 or 22.
-            EXPECT_NE(list->itemData(i).toInt(), 15);
-            EXPECT_NE(list->itemData(i).toInt(), 22);
+            EXPECT_NE(driver->ItemData(list, i), 15);
+            EXPECT_NE(driver->ItemData(list, i), 22);
         }
-        EXPECT_EQ(list->currentIndex(), 0) << "pin " << pin;
-        EXPECT_EQ(list->currentText(), "GPIO0_IN" + QString::number(pin));
+        EXPECT_EQ(driver->CurrentIndex(list), 0) << "pin " << pin;
+        EXPECT_EQ(Text(list), "GPIO0_IN" + QString::number(pin));
     }
 }
 
 TEST_F(EioPage, LogicLevelsUseTypographicQuotes)
 {
-    EXPECT_EQ(List(7)->itemText(1), QString::fromUtf16(u"Logic \u201c0\u201d"));
-    EXPECT_EQ(List(7)->itemText(2), QString::fromUtf16(u"Logic \u201c1\u201d"));
-    EXPECT_EQ(List(0)->itemText(5), "50 MHZ");
+    EXPECT_EQ(ItemText(ListId(7), 1), QString::fromUtf16(u"Logic \u201c0\u201d"));
+    EXPECT_EQ(ItemText(ListId(7), 2), QString::fromUtf16(u"Logic \u201c1\u201d"));
+    EXPECT_EQ(ItemText(ListId(0), 5), "50 MHZ");
 }
 
 TEST_F(EioPage, UpdateRightAfterStartSendsSlotZeroForEveryPinInOrder)
@@ -160,7 +160,7 @@ TEST_F(EioPage, SendsTheChosenFunctionsSlotNotItsListPosition)
         Choose(ListId(c.pin), 0);
     }
     // "CAM_D0" sits at position 6 of pin 0, so sending positions would have sent 6 above.
-    EXPECT_EQ(List(0)->findText("CAM_D0"), 6);
+    EXPECT_EQ(ItemText(ListId(0), 6), "CAM_D0");
 }
 
 TEST_F(EioPage, SeveralChoicesGoOutTogether)
@@ -187,7 +187,7 @@ TEST_F(EioPage, FailedExchangeStopsAtThatPinAndTheNextPressStartsAgain)
     ASSERT_EQ(messages.Texts(), std::vector<QString>{"MERAKO not responding"});
     EXPECT_EQ(messages.messages[0].title, "Error");
     EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-    EXPECT_EQ(List(4)->currentText(), "SPI_CLK") << "the choices stay as they were";
+    EXPECT_EQ(Text(ListId(4)), "SPI_CLK") << "the choices stay as they were";
 
     fake.calls.clear();
     messages.Clear();

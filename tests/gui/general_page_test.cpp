@@ -122,8 +122,8 @@ TEST_F(GeneralPage, VoltageButtonsCallTheirFunctionOnceAndReportOnlyAZeroResult)
 
 TEST_F(GeneralPage, FirmwareButtonsStayDisabled)
 {
-    EXPECT_FALSE(ui::qt::Item(*page, CGeneralForm::kIdUploadFirmware)->isEnabled());
-    EXPECT_FALSE(ui::qt::Item(*page, CGeneralForm::kIdLoadDefaultFirmware)->isEnabled());
+    EXPECT_FALSE(driver->Enabled(CGeneralForm::kIdUploadFirmware));
+    EXPECT_FALSE(driver->Enabled(CGeneralForm::kIdLoadDefaultFirmware));
     Click(CGeneralForm::kIdSend);
-    EXPECT_FALSE(ui::qt::Item(*page, CGeneralForm::kIdUploadFirmware)->isEnabled());
+    EXPECT_FALSE(driver->Enabled(CGeneralForm::kIdUploadFirmware));
 }

@@ -54,15 +54,13 @@ protected:
 
 TEST_F(I2CPage, StartsOnTheMcuBusAtTheLowestSpeed)
 {
-    EXPECT_TRUE(page->IsDlgButtonChecked(CI2CForm::kIdMcuI2c));
-    EXPECT_FALSE(page->IsDlgButtonChecked(CI2CForm::kIdFpgaI2c));
-    auto* speed = ui::qt::Item<QComboBox>(*page, CI2CForm::kIdBaudrate);
-    ASSERT_NE(speed, nullptr);
-    ASSERT_EQ(speed->count(), 3);
-    EXPECT_EQ(speed->itemText(0), "100kHz");
-    EXPECT_EQ(speed->itemText(1), "400kHz");
-    EXPECT_EQ(speed->itemText(2), "1MHz");
-    EXPECT_EQ(speed->currentIndex(), 0);
+    EXPECT_TRUE(driver->Checked(CI2CForm::kIdMcuI2c));
+    EXPECT_FALSE(driver->Checked(CI2CForm::kIdFpgaI2c));
+    ASSERT_EQ(driver->ItemCount(CI2CForm::kIdBaudrate), 3);
+    EXPECT_EQ(ItemText(CI2CForm::kIdBaudrate, 0), "100kHz");
+    EXPECT_EQ(ItemText(CI2CForm::kIdBaudrate, 1), "400kHz");
+    EXPECT_EQ(ItemText(CI2CForm::kIdBaudrate, 2), "1MHz");
+    EXPECT_EQ(driver->CurrentIndex(CI2CForm::kIdBaudrate), 0);
     EXPECT_NE(ui::qt::Item<views::CHEXEdit>(*page, CI2CForm::kIdDataView), nullptr);
     EXPECT_TRUE(Dump().isEmpty());
 }
@@ -375,11 +373,11 @@ TEST_F(I2CPage, BusSpeedGoesToTheCheckedBusOnListChangeAndEitherRadioClick)
 {
     fake.defaultReply.answer = "ERR,whatever\r\n"; // the answer is not examined
     Click(CI2CForm::kIdFpgaI2c);
-    EXPECT_TRUE(page->IsDlgButtonChecked(CI2CForm::kIdFpgaI2c));
-    EXPECT_FALSE(page->IsDlgButtonChecked(CI2CForm::kIdMcuI2c));
+    EXPECT_TRUE(driver->Checked(CI2CForm::kIdFpgaI2c));
+    EXPECT_FALSE(driver->Checked(CI2CForm::kIdMcuI2c));
     Choose(CI2CForm::kIdBaudrate, 2);
     Click(CI2CForm::kIdMcuI2c);
-    EXPECT_FALSE(page->IsDlgButtonChecked(CI2CForm::kIdFpgaI2c));
+    EXPECT_FALSE(driver->Checked(CI2CForm::kIdFpgaI2c));
     Click(CI2CForm::kIdMcuI2c); // already checked: sent again
     Choose(CI2CForm::kIdBaudrate, 1);
     EXPECT_EQ(fake.Commands(),

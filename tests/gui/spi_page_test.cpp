@@ -61,12 +61,10 @@ TEST_F(SPIPage, StartsWithItsListsAtTheirFirstItems)
         {CSPIForm::kIdFirstBit, "MSB", "LSB"},
     };
     for (const auto& list : lists) {
-        auto* combo = ui::qt::Item<QComboBox>(*page, list.id);
-        ASSERT_NE(combo, nullptr) << list.id;
-        ASSERT_EQ(combo->count(), 2) << list.id;
-        EXPECT_EQ(combo->itemText(0), list.first);
-        EXPECT_EQ(combo->itemText(1), list.second);
-        EXPECT_EQ(combo->currentIndex(), 0);
+        ASSERT_EQ(driver->ItemCount(list.id), 2) << list.id;
+        EXPECT_EQ(ItemText(list.id, 0), list.first);
+        EXPECT_EQ(ItemText(list.id, 1), list.second);
+        EXPECT_EQ(driver->CurrentIndex(list.id), 0);
     }
     EXPECT_NE(ui::qt::Item<views::CHEXEdit>(*page, CSPIForm::kIdDataView), nullptr);
     EXPECT_TRUE(Dump().isEmpty());

@@ -10,6 +10,7 @@
 
 #include "pages/PageForm.h"
 #include "tests/fake/FakeDeviceLink.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/Recorders.h"
 #include "ui/qt/QtDialog.h"
 #include "views/HexEdit.h"
@@ -42,40 +43,27 @@ protected:
         m_host->resize(800, 400);
         page = std::make_unique<Page>(fake);
         page->Create(ui::qt::ToHandle(m_host.get()));
+        driver = MakeDialogDriver(*page);
         Window()->setGeometry(0, 0, 800, 400);
         Window()->show();
         m_host->show();
     }
     void TearDown() override
     {
+        driver.reset();
         page.reset();
         m_host.reset();
     }
 
-    // Replaces a field's text as the operator would (select all, type).
-    void Type(int id, const QString& text)
+    // The operator's actions and what the operator reads, by control ID (see IDialogDriver).
+    void Type(int id, const QString& text) { driver->SetText(id, text.toStdU16String()); }
+    void Click(int id) { driver->Click(id); }
+    void Choose(int id, int index) { driver->Choose(id, index); }
+    QString Text(int id) const { return QString::fromStdU16String(driver->Text(id)); }
+    QString ItemText(int id, int index) const
     {
-        auto* edit = ui::qt::Item<QLineEdit>(*page, id);
-        ASSERT_NE(edit, nullptr) << "no edit field " << id;
-        edit->selectAll();
-        edit->del();
-        edit->insert(text);
+        return QString::fromStdU16String(driver->ItemText(id, index));
     }
-    void Click(int id)
-    {
-        auto* button = ui::qt::Item<QAbstractButton>(*page, id);
-        ASSERT_NE(button, nullptr) << "no button " << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    // Chooses a list item as the operator does, which notifies the page.
-    void Choose(int id, int index)
-    {
-        auto* combo = ui::qt::Item<QComboBox>(*page, id);
-        ASSERT_NE(combo, nullptr) << "no list " << id;
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    QString Text(int id) const { return QString::fromStdU16String(page->GetDlgItemText(id)); }
     // The page's window, and a control's widget by ID.
     QDialog* Window() const { return ui::qt::Widget(*page); }
     template <class W = QWidget> W* Widget(int id) const { return ui::qt::Item<W>(*page, id); }
@@ -96,6 +84,7 @@ protected:
     testing_support::CFakeDeviceLink fake;
     CMessageRecorder messages;
     std::unique_ptr<Page> page;
+    std::unique_ptr<IDialogDriver> driver;
 
 private:
     std::unique_ptr<QWidget> m_host;
