@@ -79,8 +79,8 @@ void AddMdioCommands(Commands& c)
         c.action = [&] {
             const uint32_t phy = Number("PHY", v.phy, 0, kMaxMdioAddress);
             const uint32_t reg = Number("REG", v.reg, 0, kMaxMdioAddress);
-            const auto got = core::MdioRead(tool.Link(), static_cast<int32_t>(phy),
-                                            static_cast<int32_t>(reg));
+            const auto got =
+                core::MdioRead(tool.Link(), static_cast<int32_t>(phy), static_cast<int32_t>(reg));
             if (!tool.Succeeded(got))
                 return 1;
             char text[16];

@@ -39,7 +39,11 @@ std::string SafeUtf8(std::string_view text)
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        std::size_t length = b < 0x80         ? 1
+                             : (b >> 5) == 6  ? 2
+                             : (b >> 4) == 14 ? 3
+                             : (b >> 3) == 30 ? 4
+                                              : 0;
         bool valid = length > 0 && i + length <= text.size();
         for (std::size_t k = 1; valid && k < length; ++k)
             valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
@@ -47,7 +51,8 @@ std::string SafeUtf8(std::string_view text)
             valid = b >= 0xC2; // no overlong form
         if (valid && length == 3) {
             const auto c = static_cast<unsigned char>(text[i + 1]);
-            valid = !(b == 0xE0 && c < 0xA0) && !(b == 0xED && c >= 0xA0); // no overlong, no surrogate
+            valid =
+                !(b == 0xE0 && c < 0xA0) && !(b == 0xED && c >= 0xA0); // no overlong, no surrogate
         }
         if (valid && length == 4) {
             const auto c = static_cast<unsigned char>(text[i + 1]);

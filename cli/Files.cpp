@@ -43,12 +43,12 @@ std::vector<uint8_t> ReadInput(std::string_view argument, const std::string& nam
     }
     const std::string limitText = std::to_string(limit);
 #if defined(_WIN32)
-    struct _stat64 info{};
+    struct _stat64 info {};
     const bool known = _fstat64(_fileno(stream), &info) == 0;
     const bool directory = known && (info.st_mode & _S_IFMT) == _S_IFDIR;
     const bool regular = known && (info.st_mode & _S_IFMT) == _S_IFREG;
 #else
-    struct stat info{};
+    struct stat info {};
     const bool known = ::fstat(fileno(stream), &info) == 0;
     const bool directory = known && S_ISDIR(info.st_mode);
     const bool regular = known && S_ISREG(info.st_mode);

@@ -92,8 +92,8 @@ void AddI2cCommands(Commands& c)
     read->callback([&] {
         c.action = [&] {
             const core::I2cTarget t = Target(v);
-            const uint32_t count = Number("--count", v.count, 1, kMaxArrayCount,
-                                          core::text::kCountRefused);
+            const uint32_t count =
+                Number("--count", v.count, 1, kMaxArrayCount, core::text::kCountRefused);
             if (count == 1) {
                 const auto got = core::I2cReadRegister(tool.Link(), t);
                 if (!tool.Succeeded(got))
@@ -165,8 +165,9 @@ void AddI2cCommands(Commands& c)
                              v.input.empty() ? "the adapter's memory size" : "the input's size");
             if (count == 0)
                 throw UsageError{"--input: '" + v.input + "' is empty"};
-            if (!v.input.empty() && !tool.Succeeded(core::WriteMemory(tool.Link(), bytes.data(),
-                                                                      static_cast<uint32_t>(bytes.size()))))
+            if (!v.input.empty() &&
+                !tool.Succeeded(core::WriteMemory(tool.Link(), bytes.data(),
+                                                  static_cast<uint32_t>(bytes.size()))))
                 return 1;
             return tool.Status(core::I2cWriteBuffer(tool.Link(), t, count));
         };

@@ -151,9 +151,9 @@ void AddRawCommands(Commands& c)
     voltage->callback([&] {
         c.action = [&] {
             const core::Voltage chosen = level == "off"   ? core::Voltage::Off
-                                    : level == "3.3" ? core::Voltage::V3_3
-                                    : level == "2.5" ? core::Voltage::V2_5
-                                                     : core::Voltage::V1_8;
+                                         : level == "3.3" ? core::Voltage::V3_3
+                                         : level == "2.5" ? core::Voltage::V2_5
+                                                          : core::Voltage::V1_8;
             return tool.Status(core::SetVoltage(tool.Link(), chosen));
         };
     });

@@ -13,7 +13,8 @@ template <class Char, bool kAsciiOnly> constexpr std::array<Char, 256> MakeDispl
 {
     std::array<Char, 256> table{};
     for (int b = 0; b < 256; ++b) {
-        const bool shown = kAsciiOnly ? (b >= 0x20 && b < 0x7F) : !(b < 0x20 || (b >= 0x7F && b <= 0x9F));
+        const bool shown =
+            kAsciiOnly ? (b >= 0x20 && b < 0x7F) : !(b < 0x20 || (b >= 0x7F && b <= 0x9F));
         table[b] = shown ? static_cast<Char>(b) : Char('.');
     }
     return table;

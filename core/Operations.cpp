@@ -431,8 +431,7 @@ Outcome MdioWrite(IDeviceLink& link, int32_t phy, int32_t reg, int32_t value)
 {
     Outcome outcome;
     CAnswerBuffer answer;
-    if (Send(link, cmd::MdioWrite(phy, reg, value), answer, outcome) &&
-        !AnswerHasOK(answer.Text()))
+    if (Send(link, cmd::MdioWrite(phy, reg, value), answer, outcome) && !AnswerHasOK(answer.Text()))
         Refused(outcome, answer);
     return outcome;
 }

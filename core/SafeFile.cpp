@@ -172,7 +172,7 @@ void SafeFileWriter::Cancel()
 bool SafeFileWriter::Open()
 {
     // The new file takes the mode of the one it replaces, or what a plain create would give.
-    struct stat existing{};
+    struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
     // A device, a pipe or a terminal is written as it is: putting a file in its place would
     // replace the device itself.

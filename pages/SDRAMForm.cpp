@@ -66,12 +66,16 @@ void CSDRAMForm::OnDumpIntoFile()
     // Written beside the target and put in its place only when complete: a write that fails
     // part-way leaves the file that was there as it was. Where the folder refuses the file
     // beside it but the file itself may be written, it is written in place, as asked.
-    if (core::WriteFileSafely(std::filesystem::path(path->toStdU16String()),
-                              {block.get(), size})) {
+    core::SafeFileWriter file(std::filesystem::path(path->toStdU16String()));
+    // A file that cannot be opened at all stops without a word, as a cancelled choice does.
+    if (!file.Open())
+        return;
+    if (file.Write(block.get(), size) && file.Commit()) {
         ui::MessageBox(this, Text(core::text::kStoredIntoFile), QStringLiteral("Info"),
                        ui::Icon::None);
         return;
     }
+    file.Cancel();
     ui::ErrorBox(this, SizeMismatchText());
 }
 

@@ -64,9 +64,9 @@ protected:
     {
         std::ofstream(Path("in"), std::ios::binary) << input;
         // kUnset runs merako as a user who never chose an adapter.
-        std::string command = device == kUnset ? "env -u MERAKO_DEVICE " + Quote(Binary())
-                                               : "MERAKO_DEVICE=" + Quote(device) + " " +
-                                                     Quote(Binary());
+        std::string command = device == kUnset
+                                  ? "env -u MERAKO_DEVICE " + Quote(Binary())
+                                  : "MERAKO_DEVICE=" + Quote(device) + " " + Quote(Binary());
         for (const std::string& arg : args)
             command += " " + Quote(arg);
         command +=
@@ -314,8 +314,8 @@ TEST_F(MerakoTool, ConsoleGoesOnAfterARefusalOrStopsWhenAsked)
     const Outcome gone = Merako({"console"}, "hello\nstatus\n", "none");
     EXPECT_EQ(gone.status, 1);
     std::size_t reports = 0;
-    for (std::size_t at = 0; (at = gone.err.find("MERAKO device not found", at)) != std::string::npos;
-         ++at)
+    for (std::size_t at = 0;
+         (at = gone.err.find("MERAKO device not found", at)) != std::string::npos; ++at)
         ++reports;
     EXPECT_EQ(reports, 2u) << gone.err;
 }
@@ -500,7 +500,9 @@ TEST_F(MerakoTool, InputBeyondTheMemoryIsRefusedWithoutReadingIt)
 {
     // A sparse file of 5 GiB: refused by its size, at once.
     const fs::path huge = Path("huge.bin");
-    { std::ofstream(huge, std::ios::binary).put('x'); }
+    {
+        std::ofstream(huge, std::ios::binary).put('x');
+    }
     fs::resize_file(huge, 5ull << 30);
     const Outcome file = Merako({"mem", "write", huge.string()}, {}, "none");
     EXPECT_EQ(file.status, 2);

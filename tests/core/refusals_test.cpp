@@ -26,10 +26,15 @@ const Case kRefusable[] = {
     {"i2c speed", [](core::IDeviceLink& l) { return core::I2cSetSpeed(l, 1, 2); }, false},
     {"mdio write", [](core::IDeviceLink& l) { return core::MdioWrite(l, 1, 4, 7); }, false},
     {"pll set", [](core::IDeviceLink& l) { return core::PllSet(l, 1000); }, false},
-    {"mdio read", [](core::IDeviceLink& l) { return core::Outcome(core::MdioRead(l, 1, 2)); }, true},
+    {"mdio read", [](core::IDeviceLink& l) { return core::Outcome(core::MdioRead(l, 1, 2)); },
+     true},
     {"spi read", [](core::IDeviceLink& l) { return core::Outcome(core::SpiRead(l, 4)); }, true},
     {"flash start", [](core::IDeviceLink& l) { return core::FlashStart(l, 16); }, true},
-    {"pins", [](core::IDeviceLink& l) { return core::ConfigurePins(l, {{{3, 7}}}); }, true},
+    {"pins",
+     [](core::IDeviceLink& l) {
+         return core::ConfigurePins(l, {{{3, 7}}});
+     },
+     true},
 };
 
 } // namespace
