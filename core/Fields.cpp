@@ -27,7 +27,12 @@ std::string InBaseOf(std::string_view typed, uint32_t value)
 
 std::string Quoted(std::string_view text)
 {
-    return "'" + std::string(text) + "'";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted.append(text);
+    quoted += '\'';
+    return quoted;
 }
 
 // Digits of one base only ("0x" hexadecimal, a leading "0" octal, else decimal) whose value
