@@ -128,10 +128,8 @@ core::IDeviceLink& COpenOnUse::Open()
 {
     if (!m_open) {
         if (m_warn) {
-            std::fputs("merako: no adapter chosen (MERAKO_DEVICE is unset): using a simulated "
-                       "adapter that starts afresh on every run; choose one with --device, or "
-                       "--device sim for this one\n",
-                       m_err);
+            std::fprintf(m_err, "merako: %s\n",
+                         std::string(core::field::text::kNoAdapterChosen).c_str());
             m_warn = false;
         }
         if (m_inner.OpenDevice() == 0)
@@ -190,9 +188,9 @@ bool CTool::Succeeded(const core::Outcome& outcome)
         return true;
     std::vector<std::string> messages = outcome.messages;
     if (messages.empty() && !outcome.ok)
-        messages.emplace_back("not enough memory for the transfer");
+        messages.emplace_back(core::field::text::kNoMemory);
     if (messages.empty())
-        messages.emplace_back("the adapter refused the command");
+        messages.emplace_back(core::field::text::kRefused);
     for (const std::string& message : messages)
         std::fprintf(m_err, "%s\n", message.c_str());
     for (const std::string& answer : outcome.refusals)

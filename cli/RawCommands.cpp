@@ -12,6 +12,7 @@
 #endif
 
 #include "cli/Context.h"
+#include "core/Fields.h"
 
 namespace cli {
 
@@ -52,7 +53,7 @@ bool ConsoleLine(CTool& tool, const std::string& line)
                     {"command", Latin1ToUtf8(line)},
                     {"answer", Latin1ToUtf8(sent.value)}};
         if (!accepted)
-            object["error"] = "the adapter refused the command";
+            object["error"] = core::field::text::kRefused;
         tool.Print(object.dump() + "\n");
     } else {
         tool.Print(AnswerText(tool, sent.value));

@@ -52,6 +52,11 @@ namespace text {
 inline constexpr std::string_view kScanAddressTooHigh =
     "the adapter answered an address above 0x7F to a bus scan";
 inline constexpr std::string_view kVerifyFailed = "the bytes read back differ from those written";
+inline constexpr std::string_view kRefused = "the adapter refused the command";
+inline constexpr std::string_view kNoMemory = "not enough memory for the transfer";
+inline constexpr std::string_view kNoAdapterChosen =
+    "no adapter chosen (MERAKO_DEVICE is unset): using a simulated adapter that starts afresh "
+    "on every run; choose one with --device, or --device sim for this one";
 } // namespace text
 
 } // namespace core::field
