@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "wire/Frame.h"
 
@@ -54,9 +55,12 @@ public:
 
     // The adapter's reason for the last Refused, for the trace.
     const std::string& LastReason() const { return m_lastReason; }
+    // Replies of other requests (late or sent twice) read past since the last time asked.
+    uint64_t TakeStaleReplies() { return std::exchange(m_staleReplies, 0); }
 
 protected:
     std::string m_lastReason;
+    uint64_t m_staleReplies = 0;
 };
 
 // The backend named by a MERAKO_DEVICE value, not yet opened; nullptr for "none", an
