@@ -15,6 +15,7 @@
 #include <functional>
 #include <netinet/in.h>
 #include <new>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -264,7 +265,7 @@ TEST_P(WireFaults, SlowReplyWithinTheTimeOutIsWaitedFor)
 
 TEST_P(WireFaults, WrongHelloFailsTheOpen)
 {
-    for (const char* hello : {"MERAKO/2 mem=1024", "MERAKO/1 mem=", "MERAKO/1 mem=-5",
+    for (const char* hello : {"MERAKO/3 mem=1024", "MERAKO/1 mem=", "MERAKO/1 mem=-5",
                               "MERAKO/1 mem=99999999999", "HELLO"}) {
         SCOPED_TRACE(hello);
         ASSERT_NO_FATAL_FAILURE(StartSim({"--hello-reply", hello}));
@@ -376,6 +377,54 @@ TEST_P(WireFaults, LineNoiseOrAHostKilledMidWriteIsRecoveredFrom)
         MERAKO_CloseDevice();
         m_sim.Kill();
     }
+}
+
+// A host that asks for the whole memory and goes away after the first 64 KiB, as a panel
+// killed or timed out in the middle of a dump does. The rest of that reply must not reach
+// the next host: on a serial line its hello ends the reply.
+TEST_P(WireFaults, AHostInterruptedDuringA32MiBReadLeavesNoStaleReplyBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    int fd = -1;
+    if (Serial()) {
+        fd = open(m_sim.Where().c_str(), O_RDWR | O_NOCTTY);
+    } else {
+        const std::string where = m_sim.Where();
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port =
+            htons(static_cast<uint16_t>(std::stoi(where.substr(where.rfind(':') + 1))));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    ASSERT_GE(fd, 0);
+    auto request = wire::EncodeFrame(wire::FrameType::Hello, wire::kHelloRequest);
+    uint8_t count[4];
+    wire::PutU32(count, kMemory);
+    wire::AppendFrame(request, wire::FrameType::Read, count);
+    ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    std::size_t got = 0;
+    std::vector<uint8_t> chunk(65536);
+    while (got < 65536) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, 3000), 0);
+        const ssize_t n = read(fd, chunk.data(), chunk.size());
+        ASSERT_GT(n, 0);
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    int failed = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::string command = "echo " + std::to_string(i);
+        char answer[kAnswerSize] = {};
+        if (MERAKO_SendCommand(command.c_str(), answer, kAnswerSize) != 1 ||
+            answer != "OK," + std::to_string(i) + "\r\n")
+            ++failed;
+    }
+    EXPECT_EQ(failed, 0) << "calls after the interrupted read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, WireFaults, testing::Values(Transport::Tcp, Transport::Serial),
