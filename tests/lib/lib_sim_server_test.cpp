@@ -202,7 +202,8 @@ TEST(MerakoSim, Version2TagsEveryReplyWithItsRequestsTag)
     EXPECT_EQ(client.TaggedFrame(), Tagged('E', 77, "unknown voltage code"));
     // A hello of version 1 on the same connection goes back to untagged frames.
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
-    EXPECT_EQ(client.Ask(FrameType::Command, "echo plain")->second, "OK,plain\r\n");
+    EXPECT_EQ(client.Ask(FrameType::Command, "echo plain"),
+              std::make_pair('A', std::string("OK,plain\r\n")));
 }
 
 TEST(MerakoSim, TakesAFrameInAnyPieces)
@@ -442,7 +443,8 @@ TEST(MerakoSim, KeepsAcceptingAfterRunningOutOfDescriptors)
     ASSERT_TRUE(host.Connected());
     host.Send(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/1")));
     EXPECT_EQ(host.Frame(10s), kHelloReply) << "the server stopped accepting";
-    EXPECT_EQ(host.Ask(FrameType::Command, "echo served")->second, "OK,served\r\n");
+    EXPECT_EQ(host.Ask(FrameType::Command, "echo served"),
+              std::make_pair('A', std::string("OK,served\r\n")));
 }
 
 TEST(MerakoSim, ClosesConnectionsPastItsCapAtOnce)
@@ -460,7 +462,8 @@ TEST(MerakoSim, ClosesConnectionsPastItsCapAtOnce)
     }
     // The first ones are kept, and one of them can take the adapter.
     EXPECT_EQ(open.front().Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
-    EXPECT_EQ(open.back().Ask(FrameType::Command, "echo")->first, 'E');
+    EXPECT_EQ(open.back().Ask(FrameType::Command, "echo"),
+              std::make_pair('E', std::string("hello first")));
     // A place that frees up is taken by the next connection.
     open.pop_back();
     std::this_thread::sleep_for(200ms);
