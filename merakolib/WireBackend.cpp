@@ -1,6 +1,7 @@
 #include "merakolib/WireBackend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace merakolib {
@@ -10,6 +11,38 @@ namespace {
 // Short replies and headers go through this buffer; a payload at least this long is read
 // straight into the caller's memory.
 constexpr std::size_t kReceiveBuffer = 64 * 1024;
+
+enum class Looks { No, Maybe, Yes };
+
+// Whether bytes begin like the reply to a hello: an H header (a hello reply, right or wrong:
+// the hello's own check judges it), or a short refusal in lower-case words (a version 1
+// adapter turning version 2 down, "busy"). Maybe: what is there fits, but too little is there
+// to say.
+Looks LikeHelloReply(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        return Looks::Maybe;
+    const bool hello = bytes[0] == static_cast<uint8_t>(wire::FrameType::Hello);
+    if (!hello && bytes[0] != static_cast<uint8_t>(wire::FrameType::Error))
+        return Looks::No;
+    const std::size_t needed = hello ? wire::kHeaderSize : wire::kHeaderSize + 1;
+    std::array<uint8_t, wire::kHeaderSize + 1> head{};
+    const std::size_t have = std::min(bytes.size(), needed);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(have), head.begin());
+    // The length: at most 64 (H) or 256 (E), so its top bytes are zero.
+    if ((have > 3 && head[3] != 0) || (have > 4 && head[4] != 0) ||
+        (hello && have > 2 && head[2] != 0) || (!hello && have > 2 && head[2] > 1))
+        return Looks::No;
+    if (have < wire::kHeaderSize)
+        return Looks::Maybe;
+    const uint32_t length = wire::GetU32(head.data() + 1);
+    if (length == 0 || length > (hello ? wire::kMaxHello : wire::kMaxReason))
+        return Looks::No;
+    if (!hello && have > wire::kHeaderSize &&
+        (head[wire::kHeaderSize] < 'a' || head[wire::kHeaderSize] > 'z'))
+        return Looks::No;
+    return have < needed ? Looks::Maybe : Looks::Yes;
+}
 
 } // namespace
 
@@ -174,6 +207,8 @@ Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> pay
     const auto expected = wire::ReplyRules(type, readCount);
     const auto anyReply = wire::AnyReplyRules(m_memorySize);
     Status status = m_link->Write(first, second, m_timeouts.reply, m_deadline);
+    if (status == Status::Ok && type == wire::FrameType::Hello && m_link->StartsOverAtHello())
+        status = SkipToHelloReply();
     while (status == Status::Ok) {
         if (!tagged) {
             status = ReadHeader(expected, reply, false);
@@ -292,6 +327,27 @@ Status CWireBackend::ReadHeader(std::span<const wire::FrameRule> rules, wire::Fr
         }
         if (result == wire::ParseResult::Invalid)
             return Status::ProtocolError;
+        const Status status = Fill();
+        if (status != Status::Ok)
+            return status;
+    }
+}
+
+Status CWireBackend::SkipToHelloReply()
+{
+    // The rest of a reply that the host gave up on (it timed out, or was killed in the middle
+    // of a long read) may come in front of the hello's reply: the adapter stops it when it
+    // sees the hello, but a chunk may already be on its way. It is read past here rather
+    // than taken for a protocol error, which would only start over into the same race.
+    for (;;) {
+        const std::span<const uint8_t> bytes(m_rx.data() + m_rxBegin, Buffered());
+        std::size_t at = 0;
+        Looks looks = Looks::No;
+        while (at < bytes.size() && (looks = LikeHelloReply(bytes.subspan(at))) == Looks::No)
+            ++at;
+        m_rxBegin += at;
+        if (looks == Looks::Yes)
+            return Status::Ok;
         const Status status = Fill();
         if (status != Status::Ok)
             return status;

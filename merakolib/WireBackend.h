@@ -68,6 +68,8 @@ private:
                     std::span<const uint8_t> bulk, uint32_t readCount, wire::FrameHeader* reply);
     Status ReadHeader(std::span<const wire::FrameRule> rules, wire::FrameHeader* header,
                       bool tagged);
+    // Serial line: reads past what comes in front of what looks like the reply to a hello.
+    Status SkipToHelloReply();
     Status ReadPayload(uint8_t* out, std::size_t count);
     Status SkipPayload(std::size_t count);
     // The reply is complete: nothing may follow it.

@@ -283,6 +283,9 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, Server& serv
 // waiting; the slot decides who holds the adapter.
 asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor, Server& server)
 {
+    // Made before any descriptor can run short: the first timer of a program sets up the
+    // timer machinery, which is no work for a moment without descriptors.
+    asio::steady_timer pause(acceptor.get_executor());
     for (;;) {
         asio::error_code error;
         asio::ip::tcp::socket socket =
@@ -293,7 +296,7 @@ asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor, Server& serv
             // Out of descriptors (EMFILE, ENFILE) or memory, or a connection that died in the
             // backlog: never a reason to stop serving. The waiting host stays queued until
             // descriptors are free again; the pause keeps the loop from spinning meanwhile.
-            asio::steady_timer pause(acceptor.get_executor(), kAcceptPause);
+            pause.expires_after(kAcceptPause);
             co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
             continue;
         }

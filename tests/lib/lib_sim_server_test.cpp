@@ -2,6 +2,7 @@
 // frames that break the protocol, and how it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -430,6 +431,13 @@ TEST(MerakoSim, KeepsAcceptingAfterRunningOutOfDescriptors)
     merakotest::CSimProcess sim;
     sim.SetFileLimit(32);
     ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    {
+        // A host served and gone before: the server's ordinary paths have run once (under
+        // the sanitizers their first run needs a descriptor of the runtime's own).
+        auto before = CRawClient::Connect(sim.Where());
+        EXPECT_EQ(before.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    }
+    std::this_thread::sleep_for(100ms);
     // More idle connections than the server has descriptors: the last ones wait in the
     // backlog while every accept fails with EMFILE.
     std::vector<CRawClient> idle;
@@ -562,6 +570,41 @@ TEST(MerakoSim, PseudoTerminalStartsOverAtAHelloAfterAProtocolError)
     client.Send({'C', 1, 2});
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
     EXPECT_EQ(client.Ask(FrameType::Command, "hello\r\n")->first, 'A');
+}
+
+TEST(MerakoSim, PseudoTerminalEndsAReplyWhenANewHelloArrives)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartPty()) << sim.Error();
+    const int fd = open(sim.Where().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    CRawClient client(fd);
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    // A host reads the start of a 32 MiB reply, gives up on it, and starts over as a host
+    // does: flush the line, say hello.
+    constexpr uint32_t kMemory = 32u * 1024u * 1024u;
+    client.Send(wire::EncodeFrame(FrameType::Read, U32(kMemory)));
+    EXPECT_EQ(client.Read(65536).size(), 65536u);
+    tcflush(fd, TCIOFLUSH);
+    client.Send(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/1")));
+    // What comes before the hello's reply is what was already under way: a chunk or two, not
+    // the rest of the 32 MiB.
+    const auto reply = wire::EncodeFrame(FrameType::Hello, kHelloReply.second);
+    std::vector<uint8_t> line;
+    std::size_t at = std::string::npos;
+    while (at == std::string::npos && line.size() < kMemory) {
+        const auto more = client.Read(1 << 20, 500ms);
+        if (more.empty())
+            break;
+        line.insert(line.end(), more.begin(), more.end());
+        const auto found = std::search(line.begin(), line.end(), reply.begin(), reply.end());
+        if (found != line.end())
+            at = static_cast<std::size_t>(found - line.begin());
+    }
+    ASSERT_NE(at, std::string::npos) << "no reply to the hello";
+    EXPECT_LT(at, 1u << 20) << "stale bytes in front of the hello's reply";
+    EXPECT_EQ(client.Ask(FrameType::Command, "echo fresh"),
+              std::make_pair('A', std::string("OK,fresh\r\n")));
 }
 
 TEST(MerakoSim, PseudoTerminalRecoversFromLineNoise)
