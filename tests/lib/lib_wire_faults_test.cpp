@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <new>
@@ -505,7 +506,6 @@ public:
         (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
 
-private:
     static bool ReadExactly(int fd, uint8_t* out, std::size_t n)
     {
         while (n) {
@@ -591,6 +591,59 @@ TEST(WireOpen, HelloRefusedOrUnansweredFailsTheOpenPromptly)
         EXPECT_EQ(MERAKO_OpenDevice(), 0);
         EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
     }
+}
+
+// Version 2 over a socket: a peer that answers every command twice, 50 ms apart, one request
+// at a time, so that each copy arrives after the next request went out. Every call gets its
+// own answer, and the trace counts the copies it read past.
+TEST(WireTags, RepliesSentTwiceAreNeverTakenForTheNextAnswer)
+{
+    CScriptedPeer peer(
+        [](int fd) {
+            CScriptedPeer::Send(
+                fd, wire::EncodeFrame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory, 2)));
+            for (;;) {
+                uint8_t header[wire::kTaggedHeaderSize];
+                if (!CScriptedPeer::ReadExactly(fd, header, sizeof header))
+                    return;
+                std::string payload(wire::GetU32(header + 1), '\0');
+                if (!CScriptedPeer::ReadExactly(fd, reinterpret_cast<uint8_t*>(payload.data()),
+                                                payload.size()))
+                    return;
+                const auto reply = wire::EncodeFrame(wire::FrameType::Answer, "OK," + payload,
+                                                     wire::GetU16(header + wire::kHeaderSize));
+                CScriptedPeer::Send(fd, reply);
+                std::this_thread::sleep_for(50ms);
+                CScriptedPeer::Send(fd, reply);
+            }
+        },
+        false);
+    char dir[] = "/tmp/merako-tags-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string trace = std::string(dir) + "/trace.log";
+    setenv("MERAKO_TRACE", trace.c_str(), 1);
+    setenv("MERAKO_DEVICE", peer.Device().c_str(), 1);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    for (const char* command : {"one", "two", "three", "four"}) {
+        char answer[kAnswerSize] = {};
+        EXPECT_EQ(MERAKO_SendCommand(command, answer, kAnswerSize), 1) << command;
+        EXPECT_EQ(std::string(answer), std::string("OK,") + command);
+    }
+    MERAKO_CloseDevice();
+    unsetenv("MERAKO_TRACE");
+    setenv("MERAKO_DEVICE", "sim", 1);
+    MERAKO_OpenDevice(); // reads MERAKO_TRACE again: tracing off for the next tests
+    MERAKO_CloseDevice();
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("MERAKO_SendCommand") != std::string::npos)
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].find("stale"), std::string::npos) << lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find("\t1 (1 stale reply discarded)\t"), std::string::npos) << lines[i];
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
