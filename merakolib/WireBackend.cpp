@@ -119,7 +119,7 @@ Status CWireBackend::SayHello(bool* outOfStep)
         // One that also hung up (busy, say) has said all it had to say with its refusal.
         status = second == Status::PeerClosed ? Status::Refused : second;
     }
-    if (status == Status::TimedOut && !m_knownVersion)
+    if (status == Status::TimedOut && !m_knownVersion && m_link->StartsOverAtHello())
         // No answer at all: perhaps an adapter of version 1 starting over on a serial line,
         // which waits for a version 1 hello. The next attempt offers the other version.
         m_offer = offer > 1 ? 1 : wire::kNewestVersion;

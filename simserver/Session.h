@@ -205,7 +205,10 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
     // This connection said hello and holds the adapter. A serial line has no other host.
     bool holder = false;
     int version = 0;      // of the session's hello: 2 tags every frame but a hello
-    uint64_t discard = 0; // payload bytes of a refused frame, thrown away as they come
+    // A frame refused before the hello: its payload bytes still to come, thrown away as they
+    // come; the refusal goes out when it has passed.
+    bool refusing = false;
+    uint64_t discard = 0;
     // The frame under way: it must be whole by frameDeadline.
     bool inFrame = false;
     Clock::time_point frameStart;
@@ -250,7 +253,8 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
     // waits for a hello; whatever it had is noise now, but a hello may be inside it.
     auto drop = [&] {
         silent = true;
-        if (discard) {
+        if (refusing) {
+            refusing = false;
             discard = 0;
             have = 0;
             if (in.size() < helloTail.size())
@@ -296,7 +300,7 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
     for (;;) {
         // Answer every whole frame that is in the buffer.
         for (;;) {
-            if (discard) {
+            if (refusing) {
                 const auto n = static_cast<std::size_t>(std::min<uint64_t>(discard, have));
                 if (serial)
                     keepHelloTail({in.data(), n});
@@ -305,6 +309,7 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
                 if (discard)
                     break;
                 // The whole frame has passed, and none of it was kept: now it is refused.
+                refusing = false;
                 endFrame();
                 helloTail.clear();
                 const WriteOutcome outcome = co_await refuse(kHelloFirst, std::nullopt);
@@ -358,6 +363,7 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
                 // Judged by its header: before its hello a connection gets nothing stored
                 // but a hello. The payload is thrown away as it comes, then refused.
                 consume(header.size);
+                refusing = true;
                 discard = header.length;
                 continue;
             }

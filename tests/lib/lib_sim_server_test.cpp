@@ -304,6 +304,9 @@ TEST(MerakoSim, EveryRequestBeforeTheHelloIsRefused)
     EXPECT_EQ(client.Ask(FrameType::Read, U32(4)), helloFirst);
     EXPECT_EQ(client.Ask(FrameType::Write, "abc"), helloFirst);
     EXPECT_EQ(client.Ask(FrameType::Voltage, "\x01"), helloFirst);
+    // Frames without a payload too.
+    EXPECT_EQ(client.Ask(FrameType::Command, ""), helloFirst);
+    EXPECT_EQ(client.Ask(FrameType::Write, ""), helloFirst);
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
     EXPECT_EQ(client.Ask(FrameType::Write, "abc"), std::make_pair('K', std::string()));
     EXPECT_EQ(client.Ask(FrameType::Read, U32(3)), std::make_pair('D', std::string("abc")));
