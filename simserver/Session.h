@@ -204,7 +204,7 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
     bool silent = false;
     // This connection said hello and holds the adapter. A serial line has no other host.
     bool holder = false;
-    int version = 0;      // of the session's hello: 2 tags every frame but a hello
+    int version = 0; // of the session's hello: 2 tags every frame but a hello
     // A frame refused before the hello: its payload bytes still to come, thrown away as they
     // come; the refusal goes out when it has passed.
     bool refusing = false;
