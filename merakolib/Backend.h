@@ -20,7 +20,7 @@ enum class Status {
     TooLarge,      // over the memory size or the command limit; nothing was sent
     NoBackend,     // MERAKO_DEVICE is "none", unknown or malformed
     OpenFailed,    // connection refused, no such port, no route
-    WrongHello,    // the peer answered the hello with something else than "MERAKO/1 mem=N"
+    WrongHello,    // the peer answered the hello with something else than "MERAKO/V mem=N"
     Refused,       // the adapter answered E; the link stays up
     TimedOut,      // no reply byte within the time-out
     PeerClosed,    // the connection broke

@@ -68,7 +68,7 @@ constexpr std::string_view kUsage =
     "  --stall-after N       stop answering on that connection\n"
     "  --oversize-after N    reply with a length field of 0xFFFFFFFF and no payload\n"
     "  --half-after N        send half of the reply, then stop answering\n"
-    "  --hello-reply TEXT    answer every hello with TEXT instead of \"MERAKO/1 mem=N\"\n"
+    "  --hello-reply TEXT    answer every hello with TEXT instead of \"MERAKO/V mem=N\"\n"
     "  --chaos SEED,RATE     on a share RATE (0 to 1) of the replies, play a fault chosen at\n"
     "                        random from SEED: one of the above, a delay within the host's\n"
     "                        time-out, a duplicate reply, a reply after the time-out, or a\n"

@@ -21,7 +21,7 @@
 namespace wire {
 
 enum class FrameType : uint8_t {
-    Hello = 'H',   // both ways: "MERAKO/1" and "MERAKO/1 mem=N"
+    Hello = 'H',   // both ways: "MERAKO/V" and "MERAKO/V mem=N", V the version
     Command = 'C', // host: command text
     Answer = 'A',  // adapter: answer text
     Read = 'R',    // host: u32 byte count
