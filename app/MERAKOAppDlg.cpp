@@ -1,5 +1,6 @@
 #include "app/MERAKOAppDlg.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QStyle>
 
@@ -11,10 +12,22 @@
 #endif
 
 #include "res/Templates.h"
+#include "wire/Address.h"
 
 namespace app {
 
-CAboutDlg::CAboutDlg() : ui::CDialogBase(res::Template(res::kIdAboutBox))
+LinkInfo DescribeDevice(const std::string& device)
+{
+    // The library reads MERAKO_DEVICE with the same reader, so the two never disagree.
+    const auto spec = wire::ParseDeviceSpec(device);
+    if (!spec)
+        return {false, QString::fromStdString(device)};
+    return {spec->kind == wire::DeviceKind::Simulated,
+            QString::fromStdString(wire::DescribeLink(*spec))};
+}
+
+CAboutDlg::CAboutDlg(QString linkName)
+    : ui::CDialogBase(res::Template(res::kIdAboutBox)), m_linkName(std::move(linkName))
 {
     setWindowIcon(res::AppIcon());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -25,11 +38,17 @@ bool CAboutDlg::OnInitDialog()
 {
     // A fixed frame on every platform, not only where the window manager honours the hint.
     setFixedSize(size());
-    return ui::CDialogBase::OnInitDialog();
+    const bool result = ui::CDialogBase::OnInitDialog();
+    // A long port name takes the second line of the label rather than being cut.
+    if (auto* label = Item<QLabel>(kIdLink))
+        label->setWordWrap(true);
+    SetDlgItemText(kIdLink, m_linkName);
+    return result;
 }
 
-CMERAKOAppDlg::CMERAKOAppDlg(device::IDeviceLink& link)
-    : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(res::AppIcon()), m_tabCtrl(link)
+CMERAKOAppDlg::CMERAKOAppDlg(device::IDeviceLink& link, LinkInfo linkInfo)
+    : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(res::AppIcon()),
+      m_linkInfo(std::move(linkInfo)), m_tabCtrl(link)
 {
     AdoptControl(kIdTabControl, &m_tabCtrl);
     // Fixed size, no minimise or maximise box, kept above other windows.
@@ -44,6 +63,10 @@ bool CMERAKOAppDlg::OnInitDialog()
 {
     ui::CDialogBase::OnInitDialog();
     setFixedSize(size());
+    // Nothing real answers a simulated adapter: the title says so, so that nobody takes an
+    // "OK" from it for the work of the adapter on the bench.
+    if (m_linkInfo.simulated)
+        setWindowTitle(windowTitle() + QStringLiteral(" (simulated adapter)"));
 
     // The About item of the window menu. Where the platform offers no window menu of ours it is
     // the context menu of the window background and the tab strip.
@@ -82,7 +105,7 @@ bool CMERAKOAppDlg::OnInitDialog()
 void CMERAKOAppDlg::OnSysCommand(unsigned id)
 {
     if ((id & 0xFFF0) == kIdmAboutBox) {
-        CAboutDlg about;
+        CAboutDlg about(m_linkInfo.name);
         about.DoModal(this);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QString>
+#include <string>
 
 #include "app/MERAKOTabCtrl.h"
 #include "device/DeviceLink.h"
@@ -10,14 +12,27 @@
 
 namespace app {
 
-// The About box.
+// The About box. It names the link to the adapter (linkName), so that an operator can tell
+// a simulated adapter from a real one.
 class CAboutDlg final : public ui::CDialogBase {
     Q_OBJECT
 
 public:
-    CAboutDlg();
+    using enum res::about_box::Id;
+
+    explicit CAboutDlg(QString linkName = {});
     bool OnInitDialog() override;
+
+private:
+    QString m_linkName;
 };
+
+// What the panel says about the adapter that MERAKO_DEVICE names (device: its value).
+struct LinkInfo {
+    bool simulated = false; // the adapter simulated inside the process
+    QString name;           // "simulated adapter", "tcp:HOST:PORT", "serial:PATH"
+};
+LinkInfo DescribeDevice(const std::string& device);
 
 // The main window: a fixed-size dialog that carries the page tab control and nothing else.
 class CMERAKOAppDlg final : public ui::CDialogBase {
@@ -27,7 +42,7 @@ public:
     static constexpr unsigned kIdmAboutBox = 0x0010;
     using enum res::main_dialog::Id;
 
-    explicit CMERAKOAppDlg(device::IDeviceLink& link);
+    CMERAKOAppDlg(device::IDeviceLink& link, LinkInfo linkInfo);
     ~CMERAKOAppDlg() override;
 
     bool OnInitDialog() override;
@@ -49,6 +64,7 @@ protected:
 
 private:
     QIcon m_icon;
+    LinkInfo m_linkInfo;
     CMERAKOTabCtrl m_tabCtrl;
     QAction* m_aboutAction = nullptr;
 };
