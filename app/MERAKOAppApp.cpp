@@ -1,11 +1,18 @@
 #include "app/MERAKOAppApp.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/MERAKOAppDlg.h"
 #include "ui/MessageBox.h"
 
 namespace app {
+
+CMERAKOAppApp::CMERAKOAppApp(core::IDeviceLink& link) : m_link(link)
+{
+    const char* value = std::getenv("MERAKO_DEVICE");
+    device = value ? value : "";
+}
 
 int CMERAKOAppApp::InitInstance()
 {
@@ -14,7 +21,7 @@ int CMERAKOAppApp::InitInstance()
         return kExitNoAdapter;
     }
 
-    auto mainWindow = std::make_unique<CMERAKOAppDlg>(m_link);
+    auto mainWindow = std::make_unique<CMERAKOAppDlg>(m_link, DescribeDevice(device));
     if (onMainWindow)
         onMainWindow(*mainWindow);
     mainWindow->DoModal(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/DeviceLink.h"
 
@@ -14,13 +15,16 @@ public:
     static constexpr int kExitNormal = 0;
     static constexpr int kExitNoAdapter = 1;
 
-    explicit CMERAKOAppApp(core::IDeviceLink& link) : m_link(link) {}
+    explicit CMERAKOAppApp(core::IDeviceLink& link);
 
     // The whole life of the program; its result is the process exit status.
     int InitInstance();
 
     // Called with the main window just before its modal run starts (tests, screenshots).
     std::function<void(CMERAKOAppDlg&)> onMainWindow;
+    // The MERAKO_DEVICE value that the library opens, read at construction: the main window
+    // and the About box say which kind of adapter it names.
+    std::string device;
 
 private:
     core::IDeviceLink& m_link;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QStyle>
 
@@ -15,10 +16,22 @@
 #include "res/AppIcon.h"
 #include "res/Templates.h"
 #include "ui/qt/QtDialog.h"
+#include "wire/Address.h"
 
 namespace app {
 
-CAboutDlg::CAboutDlg() : ui::CDialogBase(res::Template(res::kIdAboutBox))
+LinkInfo DescribeDevice(const std::string& device)
+{
+    // The library reads MERAKO_DEVICE with the same reader, so the two never disagree.
+    const auto spec = wire::ParseDeviceSpec(device);
+    if (!spec)
+        return {false, QString::fromStdString(device)};
+    return {spec->kind == wire::DeviceKind::Simulated,
+            QString::fromStdString(wire::DescribeLink(*spec))};
+}
+
+CAboutDlg::CAboutDlg(QString linkName)
+    : ui::CDialogBase(res::Template(res::kIdAboutBox)), m_linkName(std::move(linkName))
 {
     QDialog* window = ui::qt::Widget(*this);
     window->setWindowIcon(res::AppIcon());
@@ -31,11 +44,17 @@ bool CAboutDlg::OnInitDialog()
     // A fixed frame on every platform, not only where the window manager honours the hint.
     QDialog* window = ui::qt::Widget(*this);
     window->setFixedSize(window->size());
-    return ui::CDialogBase::OnInitDialog();
+    const bool result = ui::CDialogBase::OnInitDialog();
+    // A long port name takes the second line of the label rather than being cut.
+    if (auto* label = ui::qt::Item<QLabel>(*this, kIdLink))
+        label->setWordWrap(true);
+    SetDlgItemText(kIdLink, m_linkName.toStdU16String());
+    return result;
 }
 
-CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link)
-    : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(res::AppIcon()), m_tabCtrl(link)
+CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo)
+    : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(res::AppIcon()),
+      m_linkInfo(std::move(linkInfo)), m_tabCtrl(link)
 {
     ui::qt::Adopt(*this, kIdTabControl, &m_tabCtrl);
     QDialog* window = ui::qt::Widget(*this);
@@ -53,6 +72,10 @@ bool CMERAKOAppDlg::OnInitDialog()
     ui::CDialogBase::OnInitDialog();
     QDialog* window = ui::qt::Widget(*this);
     window->setFixedSize(window->size());
+    // Nothing real answers a simulated adapter: the title says so, so that nobody takes an
+    // "OK" from it for the work of the adapter on the bench.
+    if (m_linkInfo.simulated)
+        window->setWindowTitle(window->windowTitle() + QStringLiteral(" (simulated adapter)"));
 
     // The About item of the window menu. Where the platform offers no window menu of ours it is
     // the context menu of the window background and the tab strip.
@@ -92,7 +115,7 @@ bool CMERAKOAppDlg::OnInitDialog()
 void CMERAKOAppDlg::OnSysCommand(unsigned id)
 {
     if ((id & 0xFFF0) == kIdmAboutBox) {
-        CAboutDlg about;
+        CAboutDlg about(m_linkInfo.name);
         about.DoModal(this);
     }
 }

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QIcon>
 #include <QObject>
+#include <QString>
+#include <string>
 
 #include "app/MERAKOTabCtrl.h"
 #include "core/DeviceLink.h"
@@ -12,12 +14,25 @@
 
 namespace app {
 
-// The About box.
+// The About box. It names the link to the adapter (linkName), so that an operator can tell
+// a simulated adapter from a real one.
 class CAboutDlg final : public ui::CDialogBase {
 public:
-    CAboutDlg();
+    using enum res::about_box::Id;
+
+    explicit CAboutDlg(QString linkName = {});
     bool OnInitDialog() override;
+
+private:
+    QString m_linkName;
 };
+
+// What the panel says about the adapter that MERAKO_DEVICE names (device: its value).
+struct LinkInfo {
+    bool simulated = false; // the adapter simulated inside the process
+    QString name;           // "simulated adapter", "tcp:HOST:PORT", "serial:PATH"
+};
+LinkInfo DescribeDevice(const std::string& device);
 
 // The main window: a fixed-size dialog that carries the page tab control and nothing else.
 class CMERAKOAppDlg final : public QObject,
@@ -31,7 +46,7 @@ public:
     static constexpr unsigned kIdmAboutBox = 0x0010;
     using enum res::main_dialog::Id;
 
-    explicit CMERAKOAppDlg(core::IDeviceLink& link);
+    CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo);
     ~CMERAKOAppDlg() override;
 
     bool OnInitDialog() override;
@@ -62,6 +77,7 @@ protected:
 
 private:
     QIcon m_icon;
+    LinkInfo m_linkInfo;
     CMERAKOTabCtrl m_tabCtrl;
     QAction* m_aboutAction = nullptr;
 };

@@ -9,11 +9,14 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-template <class Char> constexpr std::array<Char, 256> MakeDisplayTable()
+template <class Char, bool kAsciiOnly> constexpr std::array<Char, 256> MakeDisplayTable()
 {
     std::array<Char, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        table[b] = (b < 0x20 || (b >= 0x7F && b <= 0x9F)) ? Char('.') : static_cast<Char>(b);
+    for (int b = 0; b < 256; ++b) {
+        const bool shown =
+            kAsciiOnly ? (b >= 0x20 && b < 0x7F) : !(b < 0x20 || (b >= 0x7F && b <= 0x9F));
+        table[b] = shown ? static_cast<Char>(b) : Char('.');
+    }
     return table;
 }
 
@@ -31,8 +34,8 @@ template <class Char> constexpr std::array<Slot<Char>, 256> MakeSlotTable()
     return table;
 }
 
-template <class Char> struct Tables {
-    static constexpr std::array<Char, 256> kDisplay = MakeDisplayTable<Char>();
+template <class Char, bool kAsciiOnly = false> struct Tables {
+    static constexpr std::array<Char, 256> kDisplay = MakeDisplayTable<Char, kAsciiOnly>();
     static constexpr std::array<Slot<Char>, 256> kSlots = MakeSlotTable<Char>();
 };
 
@@ -51,10 +54,10 @@ template <class Char> inline Char* PutOffset(Char* out, uint32_t offset)
     return out + 3;
 }
 
-template <class Char>
+template <class Char, bool kLfOnly = false, bool kAsciiOnly = false>
 void Format(Char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset)
 {
-    const auto& display = Tables<Char>::kDisplay;
+    const auto& display = Tables<Char, kAsciiOnly>::kDisplay;
     const uint32_t fullLines = count / 8;
     const uint32_t rest = count % 8;
 
@@ -68,9 +71,14 @@ void Format(Char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset
         out += 24;
         for (int i = 0; i < 8; ++i)
             out[i] = display[b[i]];
-        out[8] = Char('\r');
-        out[9] = Char('\n');
-        out += 10;
+        if constexpr (kLfOnly) {
+            out[8] = Char('\n');
+            out += 9;
+        } else {
+            out[8] = Char('\r');
+            out[9] = Char('\n');
+            out += 10;
+        }
     }
     if (rest) {
         const uint8_t* b = data + offset;
@@ -107,6 +115,23 @@ void FormatHexDumpTo(char16_t* out, const uint8_t* data, uint32_t count, uint32_
 void FormatHexDumpTo(char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset)
 {
     Format(out, data, count, firstOffset);
+}
+
+std::size_t HexDumpLength(uint32_t count, HexDumpStyle style)
+{
+    const std::size_t full = style.crlf ? kHexDumpFullLine : kHexDumpFullLine - 1;
+    return static_cast<std::size_t>(count / 8) * full + (count % 8 ? kHexDumpShortLine : 0);
+}
+
+void FormatHexDumpTo(char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset,
+                     HexDumpStyle style)
+{
+    if (style.crlf)
+        style.asciiOnly ? Format<char, false, true>(out, data, count, firstOffset)
+                        : Format<char, false, false>(out, data, count, firstOffset);
+    else
+        style.asciiOnly ? Format<char, true, true>(out, data, count, firstOffset)
+                        : Format<char, true, false>(out, data, count, firstOffset);
 }
 
 } // namespace core

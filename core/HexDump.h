@@ -23,4 +23,21 @@ std::size_t HexDumpLength(uint32_t count);
 void FormatHexDumpTo(char16_t* out, const uint8_t* data, uint32_t count, uint32_t firstOffset = 0);
 void FormatHexDumpTo(char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset = 0);
 
+// The dump for a terminal or a file of the system it runs on: the panel's layout with the
+// system's line ends, and only printable ASCII in the character column, so the text is the same
+// in every encoding and no byte can move a terminal's cursor.
+struct HexDumpStyle {
+    bool crlf = true;
+    bool asciiOnly = false;
+};
+inline constexpr HexDumpStyle kPanelDump{};
+#if defined(_WIN32)
+inline constexpr HexDumpStyle kSystemDump{true, true};
+#else
+inline constexpr HexDumpStyle kSystemDump{false, true};
+#endif
+std::size_t HexDumpLength(uint32_t count, HexDumpStyle style);
+void FormatHexDumpTo(char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset,
+                     HexDumpStyle style);
+
 } // namespace core

@@ -22,8 +22,8 @@ std::string CannotConfigurePin(int pin)
 
 namespace {
 
-constexpr uint32_t kMaxAddressSize = 4;
-constexpr uint32_t kMaxArrayCount = 255;
+using field::kMaxAddressSize;
+using field::kMaxArrayCount;
 // PutBuffer takes the data followed by this many zero bytes.
 constexpr uint64_t kZeroTail = 128;
 
@@ -34,6 +34,12 @@ bool Send(IDeviceLink& link, const std::string& command, CAnswerBuffer& answer, 
         return true;
     outcome.Fail(kNotResponding);
     return false;
+}
+
+// An answer without the "OK" it should hold: a refusal, whether or not the panel says so.
+void Refused(Outcome& outcome, const CAnswerBuffer& answer)
+{
+    outcome.refusals.emplace_back(answer.Text());
 }
 
 // The low 8 bits of each value of a data answer, in answer order.
@@ -86,6 +92,7 @@ bool PointAtRegister(IDeviceLink& link, const I2cTarget& target, CAnswerBuffer& 
     if (!Send(link, cmd::I2cWrite(target.bus, Slave(target), address), answer, outcome))
         return false;
     if (!AnswerHasOK(answer.Text())) {
+        Refused(outcome, answer);
         outcome.Fail(text::kNoI2cDevice);
         return false;
     }
@@ -97,8 +104,10 @@ Outcome Acknowledged(IDeviceLink& link, const std::string& command, std::string_
 {
     Outcome outcome;
     CAnswerBuffer answer;
-    if (Send(link, command, answer, outcome) && !AnswerHasOK(answer.Text()))
+    if (Send(link, command, answer, outcome) && !AnswerHasOK(answer.Text())) {
+        Refused(outcome, answer);
         outcome.Fail(failMessage);
+    }
     return outcome;
 }
 
@@ -111,6 +120,7 @@ Result<std::vector<uint8_t>> DataBytes(IDeviceLink& link, const std::string& com
     if (!Send(link, command, answer, result))
         return result;
     if (!AnswerHasData(answer.Text())) {
+        Refused(result, answer);
         result.Fail(failMessage);
         return result;
     }
@@ -120,12 +130,24 @@ Result<std::vector<uint8_t>> DataBytes(IDeviceLink& link, const std::string& com
 
 } // namespace
 
-Result<std::string> SendRaw(IDeviceLink& link, std::string_view text)
+Result<std::string> SendRaw(IDeviceLink& link, std::string_view text, int32_t answerSize)
 {
     Result<std::string> result;
-    CAnswerBuffer answer;
-    if (Send(link, cmd::Raw(text), answer, result))
-        result.value = std::string(answer.Text());
+    if (answerSize <= CAnswerBuffer::kSize) {
+        CAnswerBuffer answer;
+        if (Send(link, cmd::Raw(text), answer, result))
+            result.value = std::string(answer.Text());
+    } else {
+        // One byte more than the longest answer, for the zero behind it.
+        std::vector<char> answer(static_cast<std::size_t>(answerSize) + 1, '\0');
+        const std::string command = cmd::Raw(text);
+        if (link.SendCommand(command.c_str(), answer.data(), answerSize + 1) != 1)
+            result.Fail(kNotResponding);
+        else
+            result.value = std::string(answer.data(), strnlen(answer.data(), answer.size()));
+    }
+    if (result.ok && !AnswerHasOK(result.value))
+        result.refusals.push_back(result.value);
     return result;
 }
 
@@ -257,6 +279,7 @@ Result<std::optional<uint8_t>> I2cReadRegister(IDeviceLink& link, const I2cTarge
     if (!Send(link, cmd::I2cReadOne(target.bus, Slave(target)), answer, result))
         return result;
     if (!AnswerHasData(answer.Text())) {
+        Refused(result, answer);
         result.Fail(text::kNoI2cDevice);
         return result;
     }
@@ -307,6 +330,7 @@ Result<std::vector<uint8_t>> I2cReadArray(IDeviceLink& link, const I2cTarget& ta
               result))
         return result;
     if (!AnswerHasData(answer.Text())) {
+        Refused(result, answer);
         result.Fail(text::kCannotReadI2c);
         return result;
     }
@@ -323,24 +347,49 @@ Outcome I2cWriteBuffer(IDeviceLink& link, const I2cTarget& target, uint32_t coun
     CAnswerBuffer answer;
     const auto address = AddressBytes(target.address, target.addressSize);
     if (Send(link, cmd::I2cWrite(target.bus, Slave(target), address), answer, outcome) &&
-        !AnswerHasOK(answer.Text()))
+        !AnswerHasOK(answer.Text())) {
+        Refused(outcome, answer);
         outcome.Fail(text::kCannotWriteI2c);
+    }
     if (Send(link, cmd::I2cWriteBuffer(target.bus, static_cast<int32_t>(count)), answer, outcome) &&
-        !AnswerHasOK(answer.Text()))
+        !AnswerHasOK(answer.Text())) {
+        Refused(outcome, answer);
         outcome.Fail(text::kCannotWriteI2c);
+    }
     return outcome;
 }
 
 Result<std::vector<uint8_t>> I2cScan(IDeviceLink& link, int32_t bus)
 {
-    return DataBytes(link, cmd::I2cScan(bus), text::kNoI2cDevices);
+    Result<std::vector<uint8_t>> result;
+    CAnswerBuffer answer;
+    if (!Send(link, cmd::I2cScan(bus), answer, result))
+        return result;
+    if (!AnswerHasData(answer.Text())) {
+        Refused(result, answer);
+        result.Fail(text::kNoI2cDevices);
+        return result;
+    }
+    result.value = AnswerBytes(answer.Text());
+    // The panel shows the low 8 bits of each value; an address beyond 7 bits is no answer to a
+    // scan, and a script must not take its low bits for a device.
+    for (const uint32_t value : ParseAnswerValues(answer.Text())) {
+        if (value > field::kMaxScanAddress) {
+            Refused(result, answer);
+            break;
+        }
+    }
+    return result;
 }
 
 Outcome I2cSetSpeed(IDeviceLink& link, int32_t bus, int32_t speedIndex)
 {
     Outcome outcome;
     CAnswerBuffer answer;
-    Send(link, cmd::I2cConfigure(bus, speedIndex), answer, outcome);
+    // The panel checks nothing here; the refusal is kept for those who do.
+    if (Send(link, cmd::I2cConfigure(bus, speedIndex), answer, outcome) &&
+        !AnswerHasOK(answer.Text()))
+        Refused(outcome, answer);
     return outcome;
 }
 
@@ -368,6 +417,7 @@ Result<uint16_t> MdioRead(IDeviceLink& link, int32_t phy, int32_t reg)
     if (!Send(link, cmd::MdioRead(phy, reg), answer, result))
         return result;
     if (!AnswerHasData(answer.Text())) {
+        Refused(result, answer);
         result.Fail(text::kNoMdioDevice);
         return result;
     }
@@ -381,7 +431,8 @@ Outcome MdioWrite(IDeviceLink& link, int32_t phy, int32_t reg, int32_t value)
 {
     Outcome outcome;
     CAnswerBuffer answer;
-    Send(link, cmd::MdioWrite(phy, reg, value), answer, outcome);
+    if (Send(link, cmd::MdioWrite(phy, reg, value), answer, outcome) && !AnswerHasOK(answer.Text()))
+        Refused(outcome, answer);
     return outcome;
 }
 
@@ -395,6 +446,7 @@ Result<uint32_t> PllGet(IDeviceLink& link)
         const std::vector<uint32_t> values = ParseAnswerValues(answer.Text());
         result.value = values.empty() ? 0 : values.front();
     } else {
+        Refused(result, answer);
         result.Fail(text::kPllGet);
     }
     return result;
@@ -404,7 +456,8 @@ Outcome PllSet(IDeviceLink& link, int32_t hertz)
 {
     Outcome outcome;
     CAnswerBuffer answer;
-    Send(link, cmd::PllSetFreq(hertz), answer, outcome);
+    if (Send(link, cmd::PllSetFreq(hertz), answer, outcome) && !AnswerHasOK(answer.Text()))
+        Refused(outcome, answer);
     return outcome;
 }
 
@@ -418,6 +471,7 @@ Outcome ConfigurePins(IDeviceLink& link, std::span<const PinFunction> pins)
         // An adapter that refuses a pin must not be reported as configured; the pins after it
         // are left alone so the operator sees where it stopped.
         if (!AnswerHasOK(answer.Text())) {
+            Refused(outcome, answer);
             outcome.Fail(text::CannotConfigurePin(pin.pin));
             return outcome;
         }

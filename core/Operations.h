@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/DeviceLink.h"
+#include "core/Fields.h"
 #include "core/Pins.h"
 
 // Every operation of the panel's pages, without the pages: each takes plain values, sends its
@@ -24,6 +25,21 @@ namespace core {
 struct Outcome {
     bool ok = true;
     std::vector<std::string> messages;
+    // Each answer that lacked the "OK" (or "OK,") it should hold, or held what the command
+    // cannot answer, in the order received. The panel goes by ok and messages and shows nothing
+    // for some of these; merako reports every one, so a script never takes a refusal for
+    // success.
+    std::vector<std::string> refusals;
+
+    static Outcome Failure(std::string_view message)
+    {
+        Outcome outcome;
+        outcome.Fail(message);
+        return outcome;
+    }
+
+    // Nothing failed and the adapter refused nothing.
+    bool Accepted() const { return ok && refusals.empty(); }
 
     void Fail(std::string_view message)
     {
@@ -62,8 +78,12 @@ inline constexpr std::string_view kNoDevice = "MERAKO device not found";
 std::string CannotConfigurePin(int pin);
 } // namespace text
 
-// The raw console: text goes out as it stands with CR LF behind it; the answer comes back.
-Result<std::string> SendRaw(IDeviceLink& link, std::string_view text);
+// The raw console: text goes out as it stands with CR LF behind it; the answer comes back. An
+// answer without "OK" is a refusal. answerSize is the buffer the library fills: the panel's
+// 1,024 bytes, or room for the longest answer the link can carry (kLongestAnswer) so that
+// nothing is cut.
+inline constexpr int32_t kLongestAnswer = 65536;
+Result<std::string> SendRaw(IDeviceLink& link, std::string_view text, int32_t answerSize = 1024);
 
 enum class Voltage { Off, V3_3, V2_5, V1_8 };
 Outcome SetVoltage(IDeviceLink& link, Voltage voltage);

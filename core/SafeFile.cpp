@@ -73,6 +73,11 @@ void SafeFileWriter::Fail(const char* what)
 
 bool SafeFileWriter::Open()
 {
+    // A device ("NUL", "COM1") is written as it is; only a file is replaced.
+    const DWORD attributes = GetFileAttributesW(m_target.c_str());
+    std::error_code ec;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !std::filesystem::is_regular_file(m_target, ec))
+        return OpenInPlace();
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
         m_temporary = TemporaryBeside(m_target, attempt);
         HANDLE h = CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -91,6 +96,11 @@ bool SafeFileWriter::Open()
         return false;
     }
     m_temporary.clear();
+    return OpenInPlace();
+}
+
+bool SafeFileWriter::OpenInPlace()
+{
     HANDLE h = CreateFileW(m_target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -164,6 +174,10 @@ bool SafeFileWriter::Open()
     // The new file takes the mode of the one it replaces, or what a plain create would give.
     struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    // A device, a pipe or a terminal is written as it is: putting a file in its place would
+    // replace the device itself.
+    if (exists && !S_ISREG(existing.st_mode))
+        return OpenInPlace();
     mode_t mode = 0666;
     if (exists) {
         mode = existing.st_mode & 07777;
@@ -191,6 +205,11 @@ bool SafeFileWriter::Open()
         return false;
     }
     m_temporary.clear();
+    return OpenInPlace();
+}
+
+bool SafeFileWriter::OpenInPlace()
+{
     const int fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         Fail("cannot open");
@@ -235,7 +254,7 @@ bool SafeFileWriter::Commit()
     if (m_fd < 0)
         return false;
     // A full disk may only show at the flush or the close.
-    if (!m_failed && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (!m_failed && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
         Fail("cannot flush");
     if (!m_failed && ::close(m_fd) != 0) {
         m_fd = -1;

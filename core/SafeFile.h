@@ -32,6 +32,7 @@ public:
     bool WritesInPlace() const { return m_inPlace; }
 
 private:
+    bool OpenInPlace();
     void Fail(const char* what);
     void CloseHandle();
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "wire/Frame.h"
 
@@ -19,7 +20,7 @@ enum class Status {
     TooLarge,      // over the memory size or the command limit; nothing was sent
     NoBackend,     // MERAKO_DEVICE is "none", unknown or malformed
     OpenFailed,    // connection refused, no such port, no route
-    WrongHello,    // the peer answered the hello with something else than "MERAKO/1 mem=N"
+    WrongHello,    // the peer answered the hello with something else than "MERAKO/V mem=N"
     Refused,       // the adapter answered E; the link stays up
     TimedOut,      // no reply byte within the time-out
     PeerClosed,    // the connection broke
@@ -54,9 +55,12 @@ public:
 
     // The adapter's reason for the last Refused, for the trace.
     const std::string& LastReason() const { return m_lastReason; }
+    // Replies of other requests (late or sent twice) read past since the last time asked.
+    uint64_t TakeStaleReplies() { return std::exchange(m_staleReplies, 0); }
 
 protected:
     std::string m_lastReason;
+    uint64_t m_staleReplies = 0;
 };
 
 // The backend named by a MERAKO_DEVICE value, not yet opened; nullptr for "none", an

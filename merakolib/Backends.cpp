@@ -1,7 +1,5 @@
-// MERAKO_DEVICE: a table of backends, chosen by the name before the first colon.
+// MERAKO_DEVICE: the backend its value names (wire/Address.h reads it).
 #include "merakolib/Backend.h"
-
-#include <array>
 
 #include "merakolib/StreamLink.h"
 #include "merakolib/WireBackend.h"
@@ -25,7 +23,7 @@ const char* Describe(Status status)
     case Status::OpenFailed:
         return "cannot reach the adapter";
     case Status::WrongHello:
-        return "the peer does not speak MERAKO/1";
+        return "the peer does not speak MERAKO/1 or MERAKO/2";
     case Status::Refused:
         return "refused by the adapter";
     case Status::TimedOut:
@@ -38,54 +36,25 @@ const char* Describe(Status status)
     return "unknown";
 }
 
-namespace {
-
-std::unique_ptr<CBackend> CreateSim(std::string_view)
-{
-    return CreateInProcessBackend();
-}
-
-std::unique_ptr<CBackend> CreateTcp(std::string_view argument)
-{
-    const auto address = wire::ParseHostPort(argument, false, false);
-    if (!address || address->host.empty())
-        return nullptr;
-    return std::make_unique<CWireBackend>(MakeTcpLink(address->host, address->port));
-}
-
-std::unique_ptr<CBackend> CreateSerial(std::string_view argument)
-{
-    if (argument.empty())
-        return nullptr;
-    return std::make_unique<CWireBackend>(MakeSerialLink(std::string(argument)));
-}
-
-struct BackendKind {
-    std::string_view name;
-    bool takesArgument; // "name:argument" or just "name"
-    std::unique_ptr<CBackend> (*create)(std::string_view argument); // nullptr: no adapter
-};
-
-constexpr std::array<BackendKind, 4> kBackends{{
-    {"sim", false, &CreateSim},
-    {"none", false, nullptr},
-    {"tcp", true, &CreateTcp},
-    {"serial", true, &CreateSerial},
-}};
-
-} // namespace
-
 std::unique_ptr<CBackend> CreateBackend(std::string_view device)
 {
-    if (device.empty())
-        device = "sim";
-    const std::size_t colon = device.find(':');
-    const bool hasArgument = colon != std::string_view::npos;
-    const std::string_view name = device.substr(0, colon);
-    const std::string_view argument = hasArgument ? device.substr(colon + 1) : std::string_view();
-    for (const BackendKind& kind : kBackends)
-        if (kind.name == name && kind.takesArgument == hasArgument)
-            return kind.create ? kind.create(argument) : nullptr;
+    const auto spec = wire::ParseDeviceSpec(device);
+    if (!spec)
+        return nullptr;
+    switch (spec->kind) {
+    case wire::DeviceKind::Simulated:
+        return CreateInProcessBackend();
+    case wire::DeviceKind::None:
+        return nullptr;
+    case wire::DeviceKind::Tcp:
+        return std::make_unique<CWireBackend>(MakeTcpLink(spec->address.host, spec->address.port));
+    case wire::DeviceKind::Serial: {
+        // A call's deadline follows the line: a 32 MiB read at 115,200 baud takes an hour.
+        WireTimeouts timeouts;
+        timeouts.floorBytesPerSecond = wire::SerialFloorBytesPerSecond(spec->baudRate);
+        return std::make_unique<CWireBackend>(MakeSerialLink(spec->path, spec->baudRate), timeouts);
+    }
+    }
     return nullptr;
 }
 

@@ -50,6 +50,7 @@ public:
     int32_t Finish(Status status, std::string_view command = {}, std::string_view answer = {})
     {
         const int32_t result = status == Status::Ok ? 1 : 0;
+        const uint64_t stale = m_state.backend ? m_state.backend->TakeStaleReplies() : 0;
         if (m_state.trace.Enabled()) {
             std::string reason;
             if (status != Status::Ok) {
@@ -57,6 +58,14 @@ public:
                 if (status == Status::Refused && m_state.backend &&
                     !m_state.backend->LastReason().empty())
                     reason += ": " + m_state.backend->LastReason();
+            }
+            // Replies of other requests that the call read past: the link is out of step
+            // somewhere, which an operator looking at a trace wants to know.
+            if (stale) {
+                if (!reason.empty())
+                    reason += "; ";
+                reason += std::to_string(stale) + (stale == 1 ? " stale reply" : " stale replies") +
+                          " discarded";
             }
             m_state.trace.Write(m_name, command, answer, result, reason,
                                 std::chrono::steady_clock::now() - m_start);

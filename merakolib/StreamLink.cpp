@@ -315,7 +315,9 @@ private:
 
 class CSerialLink final : public CAsioLink<asio::serial_port> {
 public:
-    explicit CSerialLink(std::string path) : m_path(std::move(path)) {}
+    CSerialLink(std::string path, uint32_t baudRate) : m_path(std::move(path)), m_baudRate(baudRate)
+    {
+    }
 
     Status Open() override
     {
@@ -325,7 +327,7 @@ public:
         if (error)
             return Status::OpenFailed;
         using asio::serial_port_base;
-        m_stream.set_option(serial_port_base::baud_rate(kSerialBaudRate), error);
+        m_stream.set_option(serial_port_base::baud_rate(m_baudRate), error);
         if (!error)
             m_stream.set_option(serial_port_base::character_size(8), error);
         if (!error)
@@ -347,6 +349,11 @@ public:
         }
 #endif
         return Status::Ok;
+    }
+
+    bool StartsOverAtHello() const override
+    {
+        return true;
     }
 
 private:
@@ -373,6 +380,7 @@ private:
     }
 
     std::string m_path;
+    uint32_t m_baudRate;
 };
 
 } // namespace
@@ -382,9 +390,9 @@ std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port)
     return std::make_unique<CTcpLink>(std::move(host), port);
 }
 
-std::unique_ptr<CStreamLink> MakeSerialLink(std::string path)
+std::unique_ptr<CStreamLink> MakeSerialLink(std::string path, uint32_t baudRate)
 {
-    return std::make_unique<CSerialLink>(std::move(path));
+    return std::make_unique<CSerialLink>(std::move(path), baudRate);
 }
 
 } // namespace merakolib

@@ -15,8 +15,6 @@ namespace merakolib {
 
 // Connecting (TCP) must succeed within this time.
 inline constexpr std::chrono::milliseconds kConnectTimeout{2000};
-// Serial line settings: 8N1, no flow control. USB adapters ignore the rate.
-inline constexpr unsigned kSerialBaudRate = 115200;
 
 // What a look at the link without waiting finds.
 enum class LinkState {
@@ -44,9 +42,13 @@ public:
     // Looks at the link without waiting. A pending byte may be consumed: the caller treats
     // it as a protocol error and starts over anyway.
     virtual LinkState Look() = 0;
+    // A serial line: bytes of an exchange given up on may still sit in front of a hello's
+    // reply, and starting over (reopen, flush, hello) gets past them.
+    virtual bool StartsOverAtHello() const { return false; }
 };
 
 std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port);
-std::unique_ptr<CStreamLink> MakeSerialLink(std::string path);
+// Serial line settings: the given rate, 8N1, no flow control. USB CDC adapters ignore the rate.
+std::unique_ptr<CStreamLink> MakeSerialLink(std::string path, uint32_t baudRate);
 
 } // namespace merakolib

@@ -5,7 +5,8 @@
 //
 // TIME is UTC with microseconds; COMMAND and ANSWER are escaped so that a line stays one
 // line (\r \n \t \\ and \xHH for other bytes outside printable ASCII); RESULT is the result
-// and, for a failure, the reason in parentheses; DURATION is in microseconds.
+// and, for a failure, the reason in parentheses (also, for any call, how many replies of
+// other requests it read past: "2 stale replies discarded"); DURATION is in microseconds.
 #include <chrono>
 #include <cstdio>
 #include <string>

@@ -1,6 +1,7 @@
 #include "merakolib/WireBackend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace merakolib {
@@ -11,10 +12,46 @@ namespace {
 // straight into the caller's memory.
 constexpr std::size_t kReceiveBuffer = 64 * 1024;
 
+enum class Looks { No, Maybe, Yes };
+
+// Whether bytes begin like the reply to a hello: an H header (a hello reply, right or wrong:
+// the hello's own check judges it), or a short refusal in lower-case words (a version 1
+// adapter turning version 2 down, "busy"). Maybe: what is there fits, but too little is there
+// to say.
+Looks LikeHelloReply(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        return Looks::Maybe;
+    const bool hello = bytes[0] == static_cast<uint8_t>(wire::FrameType::Hello);
+    if (!hello && bytes[0] != static_cast<uint8_t>(wire::FrameType::Error))
+        return Looks::No;
+    const std::size_t needed = hello ? wire::kHeaderSize : wire::kHeaderSize + 1;
+    std::array<uint8_t, wire::kHeaderSize + 1> head{};
+    const std::size_t have = std::min(bytes.size(), needed);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(have), head.begin());
+    // The length: at most 64 (H) or 256 (E), so its top bytes are zero.
+    if ((have > 3 && head[3] != 0) || (have > 4 && head[4] != 0) ||
+        (hello && have > 2 && head[2] != 0) || (!hello && have > 2 && head[2] > 1))
+        return Looks::No;
+    if (have < wire::kHeaderSize)
+        return Looks::Maybe;
+    const uint32_t length = wire::GetU32(head.data() + 1);
+    if (length == 0 || length > (hello ? wire::kMaxHello : wire::kMaxReason))
+        return Looks::No;
+    if (!hello && have > wire::kHeaderSize &&
+        (head[wire::kHeaderSize] < 'a' || head[wire::kHeaderSize] > 'z'))
+        return Looks::No;
+    return have < needed ? Looks::Maybe : Looks::Yes;
+}
+
 } // namespace
 
 CWireBackend::CWireBackend(std::unique_ptr<CStreamLink> link, WireTimeouts timeouts)
-    : m_link(std::move(link)), m_timeouts(timeouts), m_rx(kReceiveBuffer)
+    : m_link(std::move(link)), m_timeouts(timeouts),
+      // Tags count on from anywhere: a stale reply on a serial line, left by an earlier run,
+      // is then unlikely to carry the tag this run waits for.
+      m_nextTag(static_cast<uint16_t>(Clock::now().time_since_epoch().count() >> 10)),
+      m_rx(kReceiveBuffer)
 {
 }
 
@@ -67,12 +104,42 @@ Status CWireBackend::SayHello(bool* outOfStep)
 {
     *outOfStep = false;
     m_connected = false;
+    m_version = 0;
     m_rxBegin = m_rxEnd = 0;
     Status status = m_link->Open();
     if (status != Status::Ok)
         return status;
+    // Offer what the adapter spoke last time; before any answer, the newest version.
+    const int offer = m_knownVersion ? m_knownVersion : m_offer;
+    int version = 0;
+    status = Hello(offer, &version, outOfStep);
+    // An adapter of version 1 turns "MERAKO/2" down with E and keeps the connection.
+    if (status == Status::Refused && offer > 1) {
+        const Status second = Hello(1, &version, outOfStep);
+        // One that also hung up (busy, say) has said all it had to say with its refusal.
+        status = second == Status::PeerClosed ? Status::Refused : second;
+    }
+    if (status == Status::TimedOut && !m_knownVersion && m_link->StartsOverAtHello())
+        // No answer at all: perhaps an adapter of version 1 starting over on a serial line,
+        // which waits for a version 1 hello. The next attempt offers the other version.
+        m_offer = offer > 1 ? 1 : wire::kNewestVersion;
+    if (status == Status::Ok) {
+        m_version = version;
+        m_knownVersion = version;
+    } else {
+        m_link->Close();
+    }
+    return status;
+}
+
+Status CWireBackend::Hello(int offer, int* version, bool* outOfStep)
+{
     wire::FrameHeader header;
-    status = Exchange(wire::FrameType::Hello, wire::AsBytes(wire::kHelloRequest), {}, 0, &header);
+    const std::string_view request = offer > 1 ? wire::kHelloRequestV2 : wire::kHelloRequest;
+    Status status = Exchange(wire::FrameType::Hello, wire::AsBytes(request), {}, 0, &header);
+    // Bytes of a reply given up on, in front of this one: start over.
+    if (status == Status::ProtocolError && m_link->StartsOverAtHello())
+        *outOfStep = true;
     char text[wire::kMaxHello] = {};
     if (status == Status::Ok)
         status = ReadPayload(reinterpret_cast<uint8_t*>(text), header.length);
@@ -80,10 +147,9 @@ Status CWireBackend::SayHello(bool* outOfStep)
         status = EndOfReply();
         *outOfStep = status == Status::ProtocolError;
     }
-    if (status == Status::Ok && !wire::ParseHelloReply({text, header.length}, &m_memorySize))
+    if (status == Status::Ok &&
+        (!wire::ParseHelloReply({text, header.length}, &m_memorySize, version) || *version > offer))
         status = Status::WrongHello;
-    if (status != Status::Ok)
-        m_link->Close();
     return status;
 }
 
@@ -100,10 +166,13 @@ Status CWireBackend::BeginCall(uint64_t payload)
 {
     m_deadline = Clock::now() + CallBound(payload);
     if (m_connected) {
-        if (m_link->Look() == LinkState::Quiet)
+        const LinkState state = m_link->Look();
+        // With tags, bytes nobody asked for are replies to earlier requests: the exchange
+        // reads past them.
+        if (state == LinkState::Quiet || (state == LinkState::Pending && m_version > 1))
             return Status::Ok;
-        // Pending bytes: out of step, start over before the request. Closed: the adapter
-        // went away, perhaps restarted; reach it again now rather than fail this call.
+        // Version 1, pending bytes: out of step, start over before the request. Closed: the
+        // adapter went away, perhaps restarted; reach it again now rather than fail this call.
         m_link->Close();
         m_connected = false;
     }
@@ -114,27 +183,50 @@ Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> pay
                               std::span<const uint8_t> bulk, uint32_t readCount,
                               wire::FrameHeader* reply)
 {
-    // Header and a short payload leave in one piece; a bulk payload follows from the
-    // caller's memory without a copy.
-    std::array<uint8_t, wire::kHeaderSize + 4> head{};
+    // Header (with its tag) and a short payload leave in one piece; a bulk payload follows
+    // from the caller's memory without a copy.
+    const bool tagged = m_version > 1 && type != wire::FrameType::Hello;
+    const uint16_t tag = m_nextTag++;
     const auto header =
-        wire::EncodeHeader(type, static_cast<uint32_t>(payload.size() + bulk.size()));
-    std::copy(header.begin(), header.end(), head.begin());
-    std::span<const uint8_t> first(head.data(), wire::kHeaderSize);
+        wire::EncodeHeader(type, static_cast<uint32_t>(payload.size() + bulk.size()),
+                           tagged ? std::optional<uint16_t>(tag) : std::nullopt);
+    std::array<uint8_t, wire::kTaggedHeaderSize + 4> head{};
+    std::copy(header.bytes.begin(), header.bytes.begin() + header.size, head.begin());
+    std::span<const uint8_t> first(head.data(), header.size);
     std::span<const uint8_t> second = bulk;
     if (payload.size() <= 4) {
-        std::copy(payload.begin(), payload.end(), head.begin() + wire::kHeaderSize);
-        first = std::span<const uint8_t>(head.data(), wire::kHeaderSize + payload.size());
+        std::copy(payload.begin(), payload.end(), head.begin() + header.size);
+        first = std::span<const uint8_t>(head.data(), header.size + payload.size());
     } else {
         // Only a command has a longer small payload; it has no bulk part.
-        m_tx.assign(head.begin(), head.begin() + wire::kHeaderSize);
+        m_tx.assign(head.begin(), head.begin() + header.size);
         m_tx.insert(m_tx.end(), payload.begin(), payload.end());
         first = m_tx;
     }
     m_drainedByLastRead = false;
+    const auto expected = wire::ReplyRules(type, readCount);
+    const auto anyReply = wire::AnyReplyRules(m_memorySize);
     Status status = m_link->Write(first, second, m_timeouts.reply, m_deadline);
-    if (status == Status::Ok)
-        status = ReadHeader(wire::ReplyRules(type, readCount), reply);
+    if (status == Status::Ok && type == wire::FrameType::Hello && m_link->StartsOverAtHello())
+        status = SkipToHelloReply();
+    while (status == Status::Ok) {
+        if (!tagged) {
+            status = ReadHeader(expected, reply, false);
+            break;
+        }
+        status = ReadHeader(anyReply, reply, true);
+        if (status != Status::Ok)
+            break;
+        if (reply->type == wire::FrameType::Hello || reply->tag != tag) {
+            // Another request's reply, late or sent twice: never this call's answer.
+            ++m_staleReplies;
+            status = SkipPayload(reply->length);
+            continue;
+        }
+        if (!wire::Accepts(expected, *reply))
+            status = Status::ProtocolError;
+        break;
+    }
     // An answer's size is known only now; a D reply's was counted at the start.
     if (status == Status::Ok && type == wire::FrameType::Command)
         m_deadline += CallBound(reply->length) - m_timeouts.call;
@@ -223,17 +315,39 @@ Status CWireBackend::SetVoltage(wire::VoltageCode voltage)
     return Disconnect(status);
 }
 
-Status CWireBackend::ReadHeader(std::span<const wire::FrameRule> rules, wire::FrameHeader* header)
+Status CWireBackend::ReadHeader(std::span<const wire::FrameRule> rules, wire::FrameHeader* header,
+                                bool tagged)
 {
     for (;;) {
         const auto result = wire::ParseHeader(
-            std::span<const uint8_t>(m_rx.data() + m_rxBegin, Buffered()), rules, header);
+            std::span<const uint8_t>(m_rx.data() + m_rxBegin, Buffered()), rules, header, tagged);
         if (result == wire::ParseResult::Complete) {
-            m_rxBegin += wire::kHeaderSize;
+            m_rxBegin += header->size;
             return Status::Ok;
         }
         if (result == wire::ParseResult::Invalid)
             return Status::ProtocolError;
+        const Status status = Fill();
+        if (status != Status::Ok)
+            return status;
+    }
+}
+
+Status CWireBackend::SkipToHelloReply()
+{
+    // The rest of a reply that the host gave up on (it timed out, or was killed in the middle
+    // of a long read) may come in front of the hello's reply: the adapter stops it when it
+    // sees the hello, but a chunk may already be on its way. It is read past here rather
+    // than taken for a protocol error, which would only start over into the same race.
+    for (;;) {
+        const std::span<const uint8_t> bytes(m_rx.data() + m_rxBegin, Buffered());
+        std::size_t at = 0;
+        Looks looks = Looks::No;
+        while (at < bytes.size() && (looks = LikeHelloReply(bytes.subspan(at))) == Looks::No)
+            ++at;
+        m_rxBegin += at;
+        if (looks == Looks::Yes)
+            return Status::Ok;
         const Status status = Fill();
         if (status != Status::Ok)
             return status;
@@ -293,6 +407,10 @@ Status CWireBackend::SkipPayload(std::size_t count)
 
 Status CWireBackend::EndOfReply()
 {
+    // With tags, whatever follows a reply is another request's reply (late, or sent twice):
+    // it stays in the buffer, and the next call reads past it.
+    if (m_version > 1)
+        return Status::Ok;
     // Bytes behind a complete reply mean the two ends are out of step: this reply may be
     // the stale one. Not only what was read with it counts, but what waits on the link.
     if (Buffered())

@@ -1,13 +1,18 @@
 #pragma once
-// The wire protocol version 1 spoken over a stream link: hello at open, one request and its
-// one reply per call. After a time-out, a broken connection or bad bytes the call fails and
-// the link is closed; the next call reconnects and says hello again.
+// The wire protocol spoken over a stream link: hello at open, one request and its one reply
+// per call. After a time-out, a broken connection or bad bytes the call fails and the link is
+// closed; the next call reconnects and says hello again.
 //
-// One request, one reply: the link is looked at without waiting before every request and
-// after every reply. A byte nobody asked for means the two ends are out of step (a reply
+// The hello offers version 2 (tagged frames). Each request then carries a tag of its own and
+// only the reply with that tag answers it: a reply sent late or twice is read past and
+// counted, until the call's deadline. An adapter that answers as version 1 (or turns the
+// offer down) is spoken to as version 1 says.
+//
+// Version 1 has no tag, so there the link is looked at without waiting before every request
+// and after every reply. A byte nobody asked for means the two ends are out of step (a reply
 // sent twice, or one that came too late): the call fails if it is behind a reply, and a new
-// call reconnects and says hello before it sends anything. A peer that has gone is
-// reconnected at once, so the first call after the adapter restarted works.
+// call reconnects and says hello before it sends anything. With either version a peer that
+// has gone is reconnected at once, so the first call after the adapter restarted works.
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -42,14 +47,18 @@ public:
 
     // The longest a call with this many payload bytes (request and reply) may take.
     std::chrono::milliseconds CallBound(uint64_t payload) const;
+    // The version spoken on the open connection: 1 or 2, 0 while there is none.
+    int Version() const { return m_version; }
 
 private:
     using Clock = std::chrono::steady_clock;
 
     Status Connect();
     // One attempt: open the link, hello, its reply and nothing behind it. *outOfStep: a
-    // hello reply came, with bytes behind it.
+    // hello reply came with bytes behind it, or (on a serial line) behind stale bytes.
     Status SayHello(bool* outOfStep);
+    // One hello offering a version, on the open link; *version receives the one answered.
+    Status Hello(int offer, int* version, bool* outOfStep);
     Status Disconnect(Status why);
     // Starts a call with its deadline and gives it a connection in step: the open one when
     // nothing is waiting on it, else a new one.
@@ -57,7 +66,10 @@ private:
     // One request and the header of its reply. An E reply is read whole and gives Refused.
     Status Exchange(wire::FrameType type, std::span<const uint8_t> payload,
                     std::span<const uint8_t> bulk, uint32_t readCount, wire::FrameHeader* reply);
-    Status ReadHeader(std::span<const wire::FrameRule> rules, wire::FrameHeader* header);
+    Status ReadHeader(std::span<const wire::FrameRule> rules, wire::FrameHeader* header,
+                      bool tagged);
+    // Serial line: reads past what comes in front of what looks like the reply to a hello.
+    Status SkipToHelloReply();
     Status ReadPayload(uint8_t* out, std::size_t count);
     Status SkipPayload(std::size_t count);
     // The reply is complete: nothing may follow it.
@@ -72,6 +84,10 @@ private:
     Clock::time_point m_deadline;
     bool m_connected = false;
     uint32_t m_memorySize = 0;
+    int m_version = 0;      // of the open connection
+    int m_knownVersion = 0; // what the adapter answered last; offered again at a reconnect
+    int m_offer = wire::kNewestVersion; // while no hello has been answered yet
+    uint16_t m_nextTag;
     // Receive buffer for headers and short replies; bulk data goes straight to the caller.
     std::vector<uint8_t> m_rx;
     std::vector<uint8_t> m_tx; // a command frame

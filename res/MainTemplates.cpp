@@ -13,6 +13,7 @@ using enum main_dialog::Id;
 constexpr ControlTemplate kAboutControls[] = {
     {kNoId, Kind::Icon, "", 14, 14, 20, 20, 0},
     {kNoId, Kind::Label, "MERAKO Application", 42, 14, 114, 8, 0},
+    {about_box::kIdLink, Kind::Label, "", 42, 25, 114, 14, 0},
     {kIdOk, Kind::PushButton, "OK", 113, 41, 50, 14, kTabStop | kGroup | kDefault},
 };
 

@@ -37,6 +37,12 @@ enum Id : int {
 };
 }
 
+namespace about_box {
+enum Id : int {
+    kIdLink = 1000, // names the link to the adapter, set when the box opens
+};
+}
+
 namespace general_form {
 enum Id : int {
     kIdCommand = 1001,

@@ -22,6 +22,9 @@ enum class Fault {
     Delay,     // reply late, but within the host's time-out
     Duplicate, // send the reply twice
     Late,      // reply after the host has given up on it
+    // Send the reply again after the next request has arrived, in front of that one's reply:
+    // only a tag tells the host that it is not the answer it waits for.
+    LateDuplicate,
 };
 
 // The time-out a host gives a reply; a late reply comes after it.
@@ -85,7 +88,7 @@ private:
     {
         static constexpr Fault kFaults[] = {Fault::Drop,      Fault::Garble, Fault::Stall,
                                             Fault::Oversize,  Fault::Half,   Fault::Delay,
-                                            Fault::Duplicate, Fault::Late};
+                                            Fault::Duplicate, Fault::Late,   Fault::LateDuplicate};
         std::uniform_int_distribution<std::size_t> pick(0, std::size(kFaults) - 1);
         FaultChoice choice{kFaults[pick(m_random)], m_plan.delay};
         using std::chrono::milliseconds;

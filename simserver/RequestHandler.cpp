@@ -19,14 +19,17 @@ Reply CRequestHandler::Handle(const wire::Frame& request)
     using wire::FrameType;
     const auto payload = request.payload;
     switch (request.header.type) {
-    case FrameType::Hello:
-        if (wire::AsText(payload) != wire::kHelloRequest)
+    case FrameType::Hello: {
+        // A host offering version 1 only (an older library) is served as version 1.
+        const int version = wire::HelloVersion(wire::AsText(payload));
+        if (!version)
             return Text(FrameType::Error, "unsupported protocol version");
         if (m_resetOnHello)
             m_adapter = std::make_unique<sim::CSimulatedAdapter>();
         return Text(FrameType::Hello, m_helloReply.empty()
-                                          ? wire::FormatHelloReply(m_adapter->MemorySize())
+                                          ? wire::FormatHelloReply(m_adapter->MemorySize(), version)
                                           : m_helloReply);
+    }
     case FrameType::Command:
         return Text(FrameType::Answer, m_adapter->Execute(wire::AsText(payload)));
     case FrameType::Read: {

@@ -1,6 +1,7 @@
 #pragma once
-// What merako-sim does with one request frame: the simulated adapter behind wire protocol
-// version 1. No I/O here; Session.h moves the bytes.
+// What merako-sim does with one request frame: the simulated adapter behind the wire
+// protocol (versions 1 and 2 differ only in the framing). No I/O here; Session.h moves the
+// bytes.
 #include <memory>
 #include <span>
 #include <string>
@@ -18,7 +19,7 @@ struct Reply {
 
 class CRequestHandler {
 public:
-    // helloReply: the text to answer a hello with, empty for the true "MERAKO/1 mem=N" (a
+    // helloReply: the text to answer a hello with, empty for the true "MERAKO/V mem=N" (a
     // test can make the server lie). resetOnHello: a fresh adapter at every hello, as the
     // in-process backend has at every open.
     CRequestHandler(std::string helloReply, bool resetOnHello);

@@ -5,9 +5,16 @@
 // end: after a protocol error or a drop the session goes silent and throws input away
 // until it sees a whole hello frame, which is how a host starts over.
 //
-// No peer can wedge the adapter: a frame left incomplete with no byte for kGapTimeout is a
-// protocol error, a reply chunk that cannot leave within kWriteTimeout drops the session,
-// and while one host holds the adapter every other connection's hello is answered "busy".
+// The hello sets the version of the session: with version 2 every other frame carries a tag,
+// and each reply the tag of its request.
+//
+// No peer can wedge the adapter or make it hoard memory: a frame left incomplete with no
+// byte for kGapTimeout, or not whole by its deadline (kFrameTime and its length at the floor
+// rate), is a protocol error; a reply chunk that cannot leave within kWriteTimeout drops the
+// session; before its hello a connection has nothing but a hello stored (any other frame is
+// refused on its header and its payload thrown away as it comes); and while one host holds
+// the adapter every other connection's hello is answered "busy". On a serial line a new
+// hello that arrives while a reply is going out ends that reply: the host has given it up.
 // A session that is idle between frames is kept however long it sits.
 #include <algorithm>
 #include <array>
@@ -16,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -30,6 +38,10 @@ enum class LinkKind { Socket, SerialLine };
 
 inline constexpr std::chrono::milliseconds kGapTimeout{2000};
 inline constexpr std::chrono::milliseconds kWriteTimeout{2000};
+// A whole frame must arrive within this time plus its length at the floor rate.
+inline constexpr std::chrono::milliseconds kFrameTime{2000};
+// The floor rate of a socket, as the host's own deadlines assume it.
+inline constexpr uint64_t kSocketFloorBytesPerSecond = 1024 * 1024;
 
 inline constexpr std::string_view kBusy = "busy";
 inline constexpr std::string_view kHelloFirst = "hello first";
@@ -75,23 +87,56 @@ struct SessionContext {
     CHostSlot* slot = nullptr;        // sockets only: a serial line has one host by nature
     std::function<bool()> peerGone;   // for the slot
     std::function<void()> endSession; // for the slot
+    // The floor rate of the link in bytes per second, asked at the start of each frame (a
+    // serial line follows the rate the host set); empty: a socket's.
+    std::function<uint64_t()> floorRate;
 };
 
 namespace detail {
 
-// Writes every piece, each chunk within kWriteTimeout. False when the session must drop.
-// The stream is non-blocking: a write that fits goes out at once, with no timer at all.
+enum class WriteOutcome {
+    Done,
+    Failed,      // the session must drop
+    Interrupted, // serial line: a new hello came in; the reply is given up
+};
+
+// At most this much input is kept while a reply goes out; past it, only a tail that may be
+// the start of a hello.
+inline constexpr std::size_t kMaxHeard = 64 * 1024;
+
+// Writes every piece, each chunk within kWriteTimeout. The stream is non-blocking: a write
+// that fits goes out at once, with no timer at all. With heard (a serial line) it also
+// listens: what arrives is kept there, and a whole hello among it ends the write.
 template <class Stream>
-asio::awaitable<bool> WriteAll(Stream& stream, std::vector<std::span<const uint8_t>> pieces)
+asio::awaitable<WriteOutcome> WriteAll(Stream& stream, std::vector<std::span<const uint8_t>> pieces,
+                                       std::vector<uint8_t>* heard)
 {
     using namespace asio::experimental::awaitable_operators;
+    // True when a whole hello has arrived.
+    auto listen = [&] {
+        for (;;) {
+            uint8_t chunk[4096];
+            asio::error_code error;
+            const std::size_t n = stream.read_some(asio::buffer(chunk), error);
+            if (error || n == 0)
+                break;
+            heard->insert(heard->end(), chunk, chunk + n);
+            if (heard->size() > kMaxHeard) {
+                const std::size_t keep = wire::HelloFrame(1).size() - 1;
+                heard->erase(heard->begin(), heard->end() - static_cast<std::ptrdiff_t>(keep));
+            }
+        }
+        return wire::FindLastHello(*heard) != heard->size();
+    };
     std::size_t first = 0;
     while (first < pieces.size()) {
         if (pieces[first].empty()) {
             ++first;
             continue;
         }
-        std::array<asio::const_buffer, 4> buffers{};
+        if (heard && listen())
+            co_return WriteOutcome::Interrupted;
+        std::array<asio::const_buffer, 6> buffers{};
         std::size_t count = 0;
         for (std::size_t i = first; i < pieces.size() && count < buffers.size(); ++i)
             buffers[count++] = asio::buffer(pieces[i].data(), pieces[i].size());
@@ -100,15 +145,24 @@ asio::awaitable<bool> WriteAll(Stream& stream, std::vector<std::span<const uint8
             stream.write_some(std::span<asio::const_buffer>(buffers.data(), count), error);
         if (error == asio::error::would_block || error == asio::error::try_again) {
             asio::steady_timer timer(co_await asio::this_coro::executor, kWriteTimeout);
+            if (heard) {
+                const auto ready =
+                    co_await (stream.async_wait(Stream::wait_write, asio::use_awaitable) ||
+                              stream.async_wait(Stream::wait_read, asio::use_awaitable) ||
+                              timer.async_wait(asio::use_awaitable));
+                if (ready.index() == 2)
+                    co_return WriteOutcome::Failed; // the peer does not read
+                continue;
+            }
             const auto ready =
                 co_await (stream.async_wait(Stream::wait_write, asio::use_awaitable) ||
                           timer.async_wait(asio::use_awaitable));
             if (ready.index() == 1)
-                co_return false; // the peer does not read
+                co_return WriteOutcome::Failed; // the peer does not read
             continue;
         }
         if (error)
-            co_return false;
+            co_return WriteOutcome::Failed;
         while (sent) {
             const std::size_t n = std::min(sent, pieces[first].size());
             pieces[first] = pieces[first].subspan(n);
@@ -117,28 +171,50 @@ asio::awaitable<bool> WriteAll(Stream& stream, std::vector<std::span<const uint8
                 ++first;
         }
     }
-    co_return true;
+    co_return WriteOutcome::Done;
 }
 
 } // namespace detail
 
+// GCC 12 takes the coroutine frame's own operator delete, which Asio pairs with its own
+// operator new, for a mismatch once this coroutine grows past a certain size: a false alarm.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 template <class Stream>
 asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext context)
 {
     using namespace asio::experimental::awaitable_operators;
-    // Enough for every short frame; grown once to the size a long W frame announces.
-    constexpr std::size_t kInitialBuffer = 64 * 1024;
-    const std::vector<uint8_t> helloFrame =
-        wire::EncodeFrame(wire::FrameType::Hello, wire::kHelloRequest);
+    using Clock = std::chrono::steady_clock;
+    using detail::WriteOutcome;
+    // Enough for every short frame; grown to the size a long W frame of the host that holds
+    // the adapter announces.
+    constexpr std::size_t kInitialBuffer = 16 * 1024;
+    // A hello and what a host may send behind it before its reply comes.
+    constexpr std::size_t kMaxHelloTail = 4096;
+    const std::size_t helloSize = wire::HelloFrame(1).size();
     CRequestHandler& handler = context.handler;
     const auto rules = wire::RequestRules(handler.MemorySize());
     const auto executor = co_await asio::this_coro::executor;
+    const bool serial = kind == LinkKind::SerialLine;
 
     std::vector<uint8_t> in(kInitialBuffer);
     std::size_t have = 0;
     bool silent = false;
     // This connection said hello and holds the adapter. A serial line has no other host.
     bool holder = false;
+    int version = 0; // of the session's hello: 2 tags every frame but a hello
+    // A frame refused before the hello: its payload bytes still to come, thrown away as they
+    // come; the refusal goes out when it has passed.
+    bool refusing = false;
+    uint64_t discard = 0;
+    // The frame under way: it must be whole by frameDeadline.
+    bool inFrame = false;
+    Clock::time_point frameStart;
+    Clock::time_point frameDeadline;
+    std::vector<uint8_t> lateReply; // chaos: a reply to send again after the next request
+    std::vector<uint8_t> heard;     // serial line: input that came while a reply went out
     struct Release {
         CHostSlot* slot;
         const void* id;
@@ -152,82 +228,185 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
     asio::error_code ignored;
     stream.non_blocking(true, ignored);
 
+    auto consume = [&](std::size_t n) {
+        std::memmove(in.data(), in.data() + n, have - n);
+        have -= n;
+    };
+    auto endFrame = [&] { inFrame = false; };
+    auto deadlineFor = [&](uint64_t bytes) {
+        const uint64_t rate = std::max<uint64_t>(
+            context.floorRate ? context.floorRate() : kSocketFloorBytesPerSecond, 1);
+        return frameStart + kFrameTime + std::chrono::milliseconds(bytes * 1000 / rate);
+    };
+    // A serial line may carry the host's hello inside a frame that noise announced: what a
+    // refused frame's payload holds from its last hello on is kept for a start over.
+    std::vector<uint8_t> helloTail;
+    auto keepHelloTail = [&](std::span<const uint8_t> bytes) {
+        helloTail.insert(helloTail.end(), bytes.begin(), bytes.end());
+        const std::size_t at = wire::FindLastHello(helloTail);
+        const std::size_t keep = at < helloTail.size() && helloTail.size() - at <= kMaxHelloTail
+                                     ? helloTail.size() - at
+                                     : std::min(helloTail.size(), helloSize - 1);
+        helloTail.erase(helloTail.begin(), helloTail.end() - static_cast<std::ptrdiff_t>(keep));
+    };
     // Drops the connection: true when the session must end. A serial line goes silent and
     // waits for a hello; whatever it had is noise now, but a hello may be inside it.
     auto drop = [&] {
         silent = true;
+        if (refusing) {
+            refusing = false;
+            discard = 0;
+            have = 0;
+            if (in.size() < helloTail.size())
+                in.resize(helloTail.size());
+            std::memcpy(in.data(), helloTail.data(), helloTail.size());
+            have = helloTail.size();
+            helloTail.clear();
+            endFrame();
+            lateReply.clear();
+            return !serial;
+        }
+        endFrame();
+        lateReply.clear();
         if (have)
-            std::memmove(in.data(), in.data() + 1, --have); // skip the frame that failed
-        return kind == LinkKind::Socket;
+            consume(1); // skip the frame that failed
+        return !serial;
+    };
+    // What the serial line heard while a reply went out joins the input.
+    auto takeHeard = [&] {
+        if (heard.empty())
+            return;
+        if (in.size() < have + heard.size())
+            in.resize(have + heard.size());
+        std::memcpy(in.data() + have, heard.data(), heard.size());
+        have += heard.size();
+        heard.clear();
+    };
+    // A reply given up for a new hello: everything before that hello is stale now.
+    auto interrupted = [&] {
+        have = 0;
+        drop();
+        takeHeard();
+    };
+    auto write = [&](std::vector<std::span<const uint8_t>> pieces) {
+        return detail::WriteAll(stream, std::move(pieces), serial ? &heard : nullptr);
     };
     std::vector<uint8_t> refusal;
-    auto reply = [&](wire::FrameType type, std::string_view text) {
-        refusal = wire::EncodeFrame(type, text);
-        return detail::WriteAll(stream, {std::span<const uint8_t>(refusal)});
+    auto refuse = [&](std::string_view reason, std::optional<uint16_t> tag) {
+        refusal = wire::EncodeFrame(wire::FrameType::Error, reason, tag);
+        return write({std::span<const uint8_t>(refusal)});
     };
 
     for (;;) {
         // Answer every whole frame that is in the buffer.
         for (;;) {
+            if (refusing) {
+                const auto n = static_cast<std::size_t>(std::min<uint64_t>(discard, have));
+                if (serial)
+                    keepHelloTail({in.data(), n});
+                consume(n);
+                discard -= n;
+                if (discard)
+                    break;
+                // The whole frame has passed, and none of it was kept: now it is refused.
+                refusing = false;
+                endFrame();
+                helloTail.clear();
+                const WriteOutcome outcome = co_await refuse(kHelloFirst, std::nullopt);
+                if (outcome == WriteOutcome::Interrupted) {
+                    interrupted();
+                    continue;
+                }
+                if (outcome == WriteOutcome::Failed) {
+                    have = 0;
+                    if (drop())
+                        co_return;
+                    continue;
+                }
+                takeHeard();
+                continue;
+            }
             if (silent) {
                 // The last whole hello: a host that retried has given up on the earlier ones,
                 // and a reply to each would only be stale bytes on its line.
-                const auto at = std::find_end(in.begin(), in.begin() + have, helloFrame.begin(),
-                                              helloFrame.end());
-                if (at == in.begin() + have) {
+                const std::size_t at = wire::FindLastHello({in.data(), have});
+                if (at == have) {
                     // Keep a tail that may be the start of a hello.
-                    const std::size_t keep = std::min(have, helloFrame.size() - 1);
-                    std::memmove(in.data(), in.data() + have - keep, keep);
-                    have = keep;
+                    const std::size_t keep = std::min(have, helloSize - 1);
+                    consume(have - keep);
                     break;
                 }
-                have -= at - in.begin();
-                std::memmove(in.data(), &*at, have);
+                consume(at);
                 silent = false;
                 holder = false;
+                version = 0;
             }
-            wire::Frame frame;
-            std::size_t needed = 0;
-            const auto result =
-                wire::ParseFrame(std::span<const uint8_t>(in.data(), have), rules, &frame, &needed);
+            if (have == 0)
+                break;
+            if (!inFrame) {
+                inFrame = true;
+                frameStart = Clock::now();
+                frameDeadline = deadlineFor(0);
+            }
+            wire::FrameHeader header;
+            const auto result = wire::ParseHeader({in.data(), have}, rules, &header, version > 1);
             if (result == wire::ParseResult::Invalid) {
                 if (drop())
                     co_return;
                 continue;
             }
-            if (result == wire::ParseResult::NeedMore) {
-                if (in.size() < needed)
-                    in.resize(needed);
+            if (result == wire::ParseResult::NeedMore)
+                break;
+            const uint64_t size = header.size + uint64_t{header.length};
+            frameDeadline = deadlineFor(size);
+            if (!holder && header.type != wire::FrameType::Hello) {
+                // Judged by its header: before its hello a connection gets nothing stored
+                // but a hello. The payload is thrown away as it comes, then refused.
+                consume(header.size);
+                refusing = true;
+                discard = header.length;
+                continue;
+            }
+            if (have < size) {
+                if (in.size() < size)
+                    in.resize(static_cast<std::size_t>(size));
                 break;
             }
 
-            const auto type = frame.header.type;
-            const bool hello = type == wire::FrameType::Hello &&
-                               wire::AsText(frame.payload) == wire::kHelloRequest;
-            if (hello && !holder && context.slot) {
+            const wire::Frame frame{
+                header, std::span<const uint8_t>(in.data() + header.size, header.length),
+                static_cast<std::size_t>(size)};
+            const auto type = header.type;
+            const int offered = type == wire::FrameType::Hello
+                                    ? wire::HelloVersion(wire::AsText(frame.payload))
+                                    : 0;
+            if (offered && !holder && context.slot) {
                 const bool mine =
                     context.slot->Claim({&stream, context.peerGone, context.endSession});
                 if (!mine) {
-                    co_await reply(wire::FrameType::Error, kBusy);
+                    co_await refuse(kBusy, std::nullopt);
                     co_return; // one host at a time: this one is turned away
                 }
             }
-            if (type != wire::FrameType::Hello && !holder) {
-                if (!co_await reply(wire::FrameType::Error, kHelloFirst))
-                    co_return;
-                std::memmove(in.data(), in.data() + frame.size, have - frame.size);
-                have -= frame.size;
-                continue;
-            }
-            if (hello)
+            if (offered) {
                 holder = true;
+                lateReply.clear(); // a reply of the session before has no business here
+            }
 
             const FaultChoice choice = context.faults.Next();
             const Reply answer = handler.Handle(frame);
-            auto header =
-                wire::EncodeHeader(answer.type, static_cast<uint32_t>(answer.payload.size()));
+            if (offered && answer.type == wire::FrameType::Hello)
+                version = offered;
+            const bool tagged = version > 1 && type != wire::FrameType::Hello;
+            auto replyHeader =
+                wire::EncodeHeader(answer.type, static_cast<uint32_t>(answer.payload.size()),
+                                   tagged ? std::optional<uint16_t>(header.tag) : std::nullopt);
+            const std::span<const uint8_t> head = replyHeader.View();
             std::span<const uint8_t> payload = answer.payload;
-            std::vector<std::span<const uint8_t>> pieces{header, payload};
+            // A late duplicate: the reply of an earlier request, after this one arrived.
+            const std::vector<uint8_t> late = std::move(lateReply);
+            lateReply.clear();
+            std::vector<std::span<const uint8_t>> pieces{late, head, payload};
             switch (choice.fault) {
             case Fault::None:
             case Fault::Delay:
@@ -243,33 +422,43 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
                 drop();
                 continue;
             case Fault::Garble:
-                header[0] ^= 0x20; // 'A' becomes 'a': no frame type
+                replyHeader.bytes[0] ^= 0x20; // 'A' becomes 'a': no frame type
                 break;
             case Fault::Oversize:
-                wire::PutU32(header.data() + 1, 0xFFFFFFFFu);
-                pieces = {header};
+                wire::PutU32(replyHeader.bytes.data() + 1, 0xFFFFFFFFu);
+                pieces = {late, head};
                 break;
             case Fault::Half:
-                pieces = {header, payload.first(payload.size() / 2)};
+                pieces = {late, head, payload.first(payload.size() / 2)};
                 break;
             case Fault::Duplicate:
-                pieces = {header, payload, header, payload};
+                pieces = {late, head, payload, head, payload};
+                break;
+            case Fault::LateDuplicate:
+                lateReply.assign(head.begin(), head.end());
+                lateReply.insert(lateReply.end(), payload.begin(), payload.end());
                 break;
             }
             if (choice.wait.count() > 0) {
                 asio::steady_timer timer(executor, choice.wait);
                 co_await timer.async_wait(asio::use_awaitable);
             }
-            if (!co_await detail::WriteAll(stream, std::move(pieces))) {
+            const WriteOutcome outcome = co_await write(std::move(pieces));
+            if (outcome == WriteOutcome::Interrupted) {
+                interrupted();
+                continue;
+            }
+            if (outcome == WriteOutcome::Failed) {
                 have = 0;
                 if (drop())
                     co_return;
                 continue;
             }
 
-            // Done with the frame (the reply may have pointed into it).
-            std::memmove(in.data(), in.data() + frame.size, have - frame.size);
-            have -= frame.size;
+            // Done with the frame.
+            consume(frame.size);
+            endFrame();
+            takeHeard();
             if (choice.fault == Fault::Half) {
                 have = 0;
                 drop(); // stall after the half reply; the connection stays
@@ -277,13 +466,21 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
         }
 
         const auto into = asio::buffer(in.data() + have, in.size() - have);
-        if (have == 0 || silent) {
+        if (!inFrame || silent) {
             // Between frames, or discarding noise: no time limit.
             have += co_await stream.async_read_some(into, asio::use_awaitable);
             continue;
         }
-        // Inside a frame: the next byte must come within the gap time-out.
-        asio::steady_timer timer(executor, kGapTimeout);
+        // Inside a frame: the next byte must come within the gap time-out, and the whole
+        // frame by its deadline, however steadily a host drips it.
+        const auto now = Clock::now();
+        const auto limit = std::min(now + kGapTimeout, frameDeadline);
+        if (limit <= now) {
+            if (drop())
+                co_return;
+            continue;
+        }
+        asio::steady_timer timer(executor, limit);
         const auto got = co_await (stream.async_read_some(into, asio::use_awaitable) ||
                                    timer.async_wait(asio::use_awaitable));
         if (got.index() == 0) {
@@ -293,5 +490,8 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
         }
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace simserver

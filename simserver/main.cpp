@@ -1,6 +1,8 @@
-// merako-sim: the simulated MERAKO adapter served over wire protocol version 1, on TCP or on
-// a pseudo-terminal. It serves one host at a time: while a session is open, another
-// connection's hello is answered "busy" and the connection closed.
+// merako-sim: the simulated MERAKO adapter served over the wire protocol (version 2, and
+// version 1 to a host that offers only that), on TCP or on a pseudo-terminal. It serves one
+// host at a time: while a session is open, another connection's hello is answered "busy" and
+// the connection closed. It keeps serving whatever its peers do: at most kMaxConnections are
+// open at once, and running out of descriptors only pauses the accepting.
 //
 //   merako-sim [--listen [HOST:]PORT]   TCP, 127.0.0.1:5025 by default; port 0: any free port
 //   merako-sim --pty [--pty-link PATH]  a pseudo-terminal, its path printed first
@@ -39,11 +41,19 @@ constexpr std::string_view kDefaultListen = "127.0.0.1:5025";
 constexpr std::string_view kLoopback = "127.0.0.1";
 // Room for a 32 MiB reply to stream out in few large pieces.
 constexpr int kSocketBuffer = 4 * 1024 * 1024;
+// Connections open at once; past it a new one is closed at once. With the frames that a
+// connection may have stored before its hello (a hello, 64 bytes), this bounds the memory.
+constexpr int kMaxConnections = 64;
+// After the accept failed for want of descriptors (or memory), the next try.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+// The longest --delay: a day. Longer waits are no test of anything, and the timer's
+// arithmetic must not overflow.
+constexpr uint64_t kMaxDelayMs = 24ull * 60 * 60 * 1000;
 
 constexpr std::string_view kUsage =
     "usage: merako-sim [--listen [HOST:]PORT | --pty [--pty-link PATH]] [options]\n"
     "\n"
-    "Serves the simulated MERAKO adapter over wire protocol version 1.\n"
+    "Serves the simulated MERAKO adapter over wire protocol version 2 (and 1).\n"
     "  --listen [HOST:]PORT  TCP (default 127.0.0.1:5025; loopback unless HOST is given;\n"
     "                        port 0 takes any free port). Prints HOST:PORT first.\n"
     "  --pty                 a pseudo-terminal in raw mode. Prints its path first.\n"
@@ -52,16 +62,18 @@ constexpr std::string_view kUsage =
     "  --reset-on-hello      a fresh simulated adapter at every hello\n"
     "Faults for tests (N counts request frames over all connections, hello included;\n"
     "each fault fires once, on the request after the first N):\n"
-    "  --delay MS            wait MS milliseconds before every reply\n"
+    "  --delay MS            wait MS milliseconds (at most 86400000) before every reply\n"
     "  --drop-after N        drop the connection instead of replying\n"
     "  --garble-after N      garble the reply's type byte\n"
     "  --stall-after N       stop answering on that connection\n"
     "  --oversize-after N    reply with a length field of 0xFFFFFFFF and no payload\n"
     "  --half-after N        send half of the reply, then stop answering\n"
-    "  --hello-reply TEXT    answer every hello with TEXT instead of \"MERAKO/1 mem=N\"\n"
+    "  --hello-reply TEXT    answer every hello with TEXT instead of \"MERAKO/V mem=N\"\n"
     "  --chaos SEED,RATE     on a share RATE (0 to 1) of the replies, play a fault chosen at\n"
     "                        random from SEED: one of the above, a delay within the host's\n"
-    "                        time-out, a duplicate reply or a reply after the time-out\n";
+    "                        time-out, a duplicate reply, a reply after the time-out, or a\n"
+    "                        late duplicate (sent again after the next request arrived)\n"
+    "N is 0 to 18446744073709551615; a value out of range exits with status 2.\n";
 
 struct Options {
     std::string listen{kDefaultListen};
@@ -92,11 +104,12 @@ std::optional<simserver::ChaosPlan> ParseChaos(std::string_view text)
     return plan;
 }
 
-std::optional<uint64_t> ParseCount(std::string_view text)
+// Decimal digits only, at most max.
+std::optional<uint64_t> ParseCount(std::string_view text, uint64_t max = UINT64_MAX)
 {
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || value > max)
         return std::nullopt;
     return value;
 }
@@ -115,13 +128,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool* help)
             }
             return std::string_view(argv[++i]);
         };
-        auto count = [&](std::optional<uint64_t>* into) {
+        auto count = [&](std::optional<uint64_t>* into, uint64_t max = UINT64_MAX) {
             const auto text = value();
             if (!text)
                 return false;
-            *into = ParseCount(*text);
+            *into = ParseCount(*text, max);
             if (!*into)
-                std::cerr << "merako-sim: " << arg << " needs a number, not '" << *text << "'\n";
+                std::cerr << "merako-sim: " << arg << " needs a number from 0 to " << max
+                          << ", not '" << *text << "'\n";
             return into->has_value();
         };
         if (arg == "--help" || arg == "-h") {
@@ -154,7 +168,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool* help)
             }
         } else if (arg == "--delay") {
             std::optional<uint64_t> ms;
-            if (!count(&ms))
+            if (!count(&ms, kMaxDelayMs))
                 return std::nullopt;
             options.faults.delay = std::chrono::milliseconds(*ms);
         } else if (arg == "--drop-after") {
@@ -236,19 +250,28 @@ struct Server {
     simserver::CRequestHandler& handler;
     simserver::CFaults& faults;
     simserver::CHostSlot slot;
+    int connections = 0;
 };
 
+// The accept loop has counted the connection; it is uncounted when its session ends.
 asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, Server& server)
 {
+    struct Count {
+        int& connections;
+        ~Count() { --connections; }
+    } count{server.connections};
     asio::error_code ignored;
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);
     socket.set_option(asio::socket_base::send_buffer_size(kSocketBuffer), ignored);
-    simserver::SessionContext context{server.handler, server.faults, &server.slot,
+    simserver::SessionContext context{server.handler,
+                                      server.faults,
+                                      &server.slot,
                                       [&socket] { return PeerGone(socket); },
                                       [&socket] {
                                           asio::error_code error;
                                           socket.close(error);
-                                      }};
+                                      },
+                                      {}};
     try {
         co_await simserver::ServeSession(socket, simserver::LinkKind::Socket, std::move(context));
     } catch (const std::system_error&) {
@@ -260,8 +283,28 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, Server& serv
 // waiting; the slot decides who holds the adapter.
 asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor, Server& server)
 {
+    // Made before any descriptor can run short: the first timer of a program sets up the
+    // timer machinery, which is no work for a moment without descriptors.
+    asio::steady_timer pause(acceptor.get_executor());
     for (;;) {
-        asio::ip::tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
+        asio::error_code error;
+        asio::ip::tcp::socket socket =
+            co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
+        if (error == asio::error::operation_aborted)
+            co_return;
+        if (error) {
+            // Out of descriptors (EMFILE, ENFILE) or memory, or a connection that died in the
+            // backlog: never a reason to stop serving. The waiting host stays queued until
+            // descriptors are free again; the pause keeps the loop from spinning meanwhile.
+            pause.expires_after(kAcceptPause);
+            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
+            continue;
+        }
+        if (server.connections >= kMaxConnections) {
+            socket.close(error);
+            continue;
+        }
+        ++server.connections;
         asio::co_spawn(acceptor.get_executor(), ServeConnection(std::move(socket), server),
                        asio::detached);
     }
@@ -301,8 +344,8 @@ int ServeTcp(asio::io_context& io, const Options& options, simserver::CRequestHa
     }
     const std::string where = FormatEndpoint(acceptor.local_endpoint());
     Announce(where);
-    std::cerr << "merako-sim: serving MERAKO/1 on " << where << " (MERAKO_DEVICE=tcp:" << where
-              << ")\n";
+    std::cerr << "merako-sim: serving MERAKO/2 and MERAKO/1 on " << where
+              << " (MERAKO_DEVICE=tcp:" << where << ")\n";
     Server server{handler, faults, {}};
     asio::co_spawn(io, AcceptLoop(acceptor, server), [](std::exception_ptr) {});
     io.run();
@@ -328,13 +371,57 @@ bool ReplaceablePtyLink(const std::string& path)
     return S_ISLNK(info.st_mode) && LinkTarget(path).starts_with("/dev/pts/");
 }
 
-asio::awaitable<void> ServePty(asio::posix::stream_descriptor& master,
+// The rate a host set on the line, in bits per second; 0 when it is none of the usual.
+uint32_t LineRate(int fd)
+{
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0)
+        return 0;
+    static constexpr std::pair<speed_t, uint32_t> kRates[] = {
+        {B1200, 1200},
+        {B2400, 2400},
+        {B4800, 4800},
+        {B9600, 9600},
+        {B19200, 19200},
+        {B38400, 38400},
+        {B57600, 57600},
+        {B115200, 115200},
+        {B230400, 230400},
+#if defined(B460800)
+        {B460800, 460800},
+        {B500000, 500000},
+        {B576000, 576000},
+        {B921600, 921600},
+        {B1000000, 1000000},
+        {B1152000, 1152000},
+        {B1500000, 1500000},
+        {B2000000, 2000000},
+        {B2500000, 2500000},
+        {B3000000, 3000000},
+        {B3500000, 3500000},
+        {B4000000, 4000000},
+#endif
+    };
+    const speed_t speed = cfgetospeed(&settings);
+    for (const auto& [code, rate] : kRates)
+        if (code == speed)
+            return rate;
+    return 0;
+}
+
+asio::awaitable<void> ServePty(asio::posix::stream_descriptor& master, int slave,
                                simserver::CRequestHandler& handler, simserver::CFaults& faults)
 {
+    // A frame's deadline follows the line as the host set it, as the host's own deadlines
+    // do: a tenth of the rate in bytes per second, halved.
+    auto floorRate = [slave]() -> uint64_t {
+        const uint32_t rate = LineRate(slave);
+        return wire::SerialFloorBytesPerSecond(rate ? rate : wire::kDefaultBaudRate);
+    };
     try {
         co_await simserver::ServeSession(
             master, simserver::LinkKind::SerialLine,
-            simserver::SessionContext{handler, faults, nullptr, {}, {}});
+            simserver::SessionContext{handler, faults, nullptr, {}, {}, floorRate});
     } catch (const std::system_error& error) {
         std::cerr << "merako-sim: pseudo-terminal: " << error.what() << "\n";
     }
@@ -377,11 +464,12 @@ int ServePty(asio::io_context& io, const Options& options, simserver::CRequestHa
         }
     }
     Announce(path);
-    std::cerr << "merako-sim: serving MERAKO/1 on " << path
+    std::cerr << "merako-sim: serving MERAKO/2 and MERAKO/1 on " << path
               << " (MERAKO_DEVICE=serial:" << (options.ptyLink.empty() ? path : options.ptyLink)
               << ")\n";
     asio::posix::stream_descriptor stream(io, master);
-    asio::co_spawn(io, ServePty(stream, handler, faults), [&io](std::exception_ptr) { io.stop(); });
+    asio::co_spawn(io, ServePty(stream, slave, handler, faults),
+                   [&io](std::exception_ptr) { io.stop(); });
     io.run();
     // Remove the link only while it is still ours.
     if (!options.ptyLink.empty() && LinkTarget(options.ptyLink) == path)

@@ -1,5 +1,6 @@
 #include "wire/Address.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace wire {
@@ -47,6 +48,79 @@ std::optional<HostPort> ParseHostPort(std::string_view text, bool allowBarePort,
         if (c <= ' ' || c == '[' || c == ']' || c == '/')
             return std::nullopt;
     return HostPort{std::string(host), *port};
+}
+
+std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text)
+{
+    DeviceSpec spec;
+    if (text.empty() || text == "sim") {
+        spec.kind = DeviceKind::Simulated;
+        return spec;
+    }
+    if (text == "none") {
+        spec.kind = DeviceKind::None;
+        return spec;
+    }
+    constexpr std::string_view kTcp = "tcp:";
+    constexpr std::string_view kSerial = "serial:";
+    if (text.starts_with(kTcp)) {
+        const auto address = ParseHostPort(text.substr(kTcp.size()), false, false);
+        if (!address || address->host.empty())
+            return std::nullopt;
+        spec.kind = DeviceKind::Tcp;
+        spec.address = *address;
+        return spec;
+    }
+    if (text.starts_with(kSerial)) {
+        std::string_view path = text.substr(kSerial.size());
+        const std::size_t at = path.rfind('@');
+        if (at != std::string_view::npos) {
+            const std::string_view rate = path.substr(at + 1);
+            // A name may hold an '@' of its own; only digits after the last one are a rate.
+            const bool digits =
+                !rate.empty() && rate.find_first_not_of("0123456789") == std::string_view::npos;
+            if (digits) {
+                uint32_t value = 0;
+                const auto [end, error] =
+                    std::from_chars(rate.data(), rate.data() + rate.size(), value);
+                if (error != std::errc() || value == 0 || value > kMaxBaudRate)
+                    return std::nullopt;
+                spec.baudRate = value;
+                path = path.substr(0, at);
+            } else if (rate.empty()) {
+                return std::nullopt; // "serial:COM3@": a rate was meant
+            }
+        }
+        if (path.empty())
+            return std::nullopt;
+        spec.kind = DeviceKind::Serial;
+        spec.path = std::string(path);
+        return spec;
+    }
+    return std::nullopt;
+}
+
+std::string DescribeLink(const DeviceSpec& spec)
+{
+    switch (spec.kind) {
+    case DeviceKind::Simulated:
+        return "simulated adapter";
+    case DeviceKind::None:
+        return "no adapter";
+    case DeviceKind::Tcp: {
+        const std::string& host = spec.address.host;
+        const bool v6 = host.find(':') != std::string::npos;
+        return "tcp:" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(spec.address.port);
+    }
+    case DeviceKind::Serial:
+        return "serial:" + spec.path;
+    }
+    return {};
+}
+
+uint64_t SerialFloorBytesPerSecond(uint32_t baudRate)
+{
+    return std::max<uint64_t>(baudRate / 10 / 2, 1);
 }
 
 } // namespace wire

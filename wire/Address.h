@@ -1,5 +1,7 @@
 #pragma once
-// HOST:PORT as the device string "tcp:HOST:PORT" and merako-sim's --listen spell it.
+// HOST:PORT as the device string "tcp:HOST:PORT" and merako-sim's --listen spell it, and the
+// whole device string (MERAKO_DEVICE): the library opens what it names, the panel says which
+// kind of adapter answers. One reader for both, so that they never disagree.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,5 +18,35 @@ struct HostPort {
 // The port is decimal, 1 to 65535, or 0 when allowPortZero. Nothing else is accepted.
 std::optional<HostPort> ParseHostPort(std::string_view text, bool allowBarePort,
                                       bool allowPortZero);
+
+// The serial line rate when the device string names none.
+inline constexpr uint32_t kDefaultBaudRate = 115200;
+inline constexpr uint32_t kMaxBaudRate = 4000000;
+
+enum class DeviceKind {
+    Simulated, // unset, empty or "sim": the adapter simulated inside the process
+    None,      // "none": no adapter
+    Tcp,       // "tcp:HOST:PORT"
+    Serial,    // "serial:PATH[@BAUD]"
+};
+
+struct DeviceSpec {
+    DeviceKind kind = DeviceKind::Simulated;
+    HostPort address;                     // Tcp
+    std::string path;                     // Serial: the port, without the rate
+    uint32_t baudRate = kDefaultBaudRate; // Serial
+};
+
+// A MERAKO_DEVICE value; nullopt for an unknown kind or a malformed argument. A serial
+// rate is decimal, 1 to kMaxBaudRate, after the last '@'.
+std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text);
+
+// How the panel names the link: "simulated adapter", "tcp:HOST:PORT", "serial:PATH",
+// "no adapter".
+std::string DescribeLink(const DeviceSpec& spec);
+
+// The floor rate of a serial line for the call deadlines, in bytes per second: a tenth of
+// the baud rate (8N1 moves ten bits a byte), halved for margin.
+uint64_t SerialFloorBytesPerSecond(uint32_t baudRate);
 
 } // namespace wire

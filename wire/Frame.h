@@ -1,7 +1,9 @@
 #pragma once
-// Wire protocol version 1: the frame codec that both ends use (MERAKOLIB's stream backends
-// and merako-sim). A frame is one type byte, the payload length as an unsigned 32-bit
-// little-endian number, then the payload. docs/wire-protocol.md is the reference.
+// The wire protocol's frame codec that both ends use (MERAKOLIB's stream backends and
+// merako-sim). A frame is one type byte, the payload length as an unsigned 32-bit
+// little-endian number, then the payload. Version 2 puts a 16-bit tag between the length
+// and the payload of every frame but a hello and the reply to a hello, so that a reply is
+// never taken for another request's. docs/wire-protocol.md is the reference.
 //
 // The parser never allocates: it checks the type and the length against the receiver's
 // rules as soon as the five header bytes are there, and only then says how many bytes the
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,7 +21,7 @@
 namespace wire {
 
 enum class FrameType : uint8_t {
-    Hello = 'H',   // both ways: "MERAKO/1" and "MERAKO/1 mem=N"
+    Hello = 'H',   // both ways: "MERAKO/V" and "MERAKO/V mem=N", V the version
     Command = 'C', // host: command text
     Answer = 'A',  // adapter: answer text
     Read = 'R',    // host: u32 byte count
@@ -30,6 +33,9 @@ enum class FrameType : uint8_t {
 };
 
 inline constexpr std::size_t kHeaderSize = 5;
+// Version 2: the tag follows the length, so that it arrives with the header in one read.
+inline constexpr std::size_t kTagSize = 2;
+inline constexpr std::size_t kTaggedHeaderSize = kHeaderSize + kTagSize;
 // Payload limits fixed by the protocol.
 inline constexpr uint32_t kMaxCommand = 65536;
 inline constexpr uint32_t kMaxAnswer = 65536;
@@ -41,7 +47,10 @@ inline constexpr uint32_t kMaxReason = 256;
 // arriving the deadline is re-armed per chunk, so a long transfer is never cut.
 inline constexpr std::chrono::milliseconds kReplyTimeout{2000};
 
+// The hello a host sends offers one version; the adapter answers in that version or refuses.
 inline constexpr std::string_view kHelloRequest = "MERAKO/1";
+inline constexpr std::string_view kHelloRequestV2 = "MERAKO/2";
+inline constexpr int kNewestVersion = 2;
 
 // The voltage codes of a V frame.
 enum class VoltageCode : uint8_t { Off = 0, V3_3 = 1, V2_5 = 2, V1_8 = 3 };
@@ -56,6 +65,8 @@ struct FrameRule {
 struct FrameHeader {
     FrameType type{};
     uint32_t length = 0;
+    uint16_t tag = 0;               // version 2, every frame but a hello and its reply
+    std::size_t size = kHeaderSize; // the header's bytes, tag included
 };
 
 struct Frame {
@@ -73,21 +84,36 @@ enum class ParseResult {
 
 // Looks at the header only. Invalid as soon as the first byte is a type outside the rules;
 // Invalid when the length is outside the type's rule, before any payload is looked at.
+// tagged: the link speaks version 2, where every frame but an H carries a tag.
 ParseResult ParseHeader(std::span<const uint8_t> bytes, std::span<const FrameRule> rules,
-                        FrameHeader* header);
+                        FrameHeader* header, bool tagged = false);
 
 // The whole frame: Complete when header and payload are there; the payload is a view into
 // bytes. On NeedMore with a valid header, *needed holds the size of the whole frame (header
-// and payload), so the caller can make room for it at once; otherwise kHeaderSize.
+// and payload), so the caller can make room for it at once; otherwise the header's size.
 ParseResult ParseFrame(std::span<const uint8_t> bytes, std::span<const FrameRule> rules,
-                       Frame* frame, std::size_t* needed = nullptr);
+                       Frame* frame, std::size_t* needed = nullptr, bool tagged = false);
+
+// True when header passes one of rules (type and length).
+bool Accepts(std::span<const FrameRule> rules, const FrameHeader& header);
 
 // Encoder.
 std::array<uint8_t, kHeaderSize> EncodeHeader(FrameType type, uint32_t length);
+// A header with a tag (version 2), or without one when tag is empty; size says which.
+struct HeaderBytes {
+    std::array<uint8_t, kTaggedHeaderSize> bytes{};
+    std::size_t size = kHeaderSize;
+    std::span<const uint8_t> View() const { return {bytes.data(), size}; }
+    std::span<uint8_t> View() { return {bytes.data(), size}; }
+};
+HeaderBytes EncodeHeader(FrameType type, uint32_t length, std::optional<uint16_t> tag);
 // Appends a whole frame to out. The payload must fit in 32 bits.
-void AppendFrame(std::vector<uint8_t>& out, FrameType type, std::span<const uint8_t> payload);
-std::vector<uint8_t> EncodeFrame(FrameType type, std::span<const uint8_t> payload);
-std::vector<uint8_t> EncodeFrame(FrameType type, std::string_view payload);
+void AppendFrame(std::vector<uint8_t>& out, FrameType type, std::span<const uint8_t> payload,
+                 std::optional<uint16_t> tag = std::nullopt);
+std::vector<uint8_t> EncodeFrame(FrameType type, std::span<const uint8_t> payload,
+                                 std::optional<uint16_t> tag = std::nullopt);
+std::vector<uint8_t> EncodeFrame(FrameType type, std::string_view payload,
+                                 std::optional<uint16_t> tag = std::nullopt);
 
 inline void PutU32(uint8_t* out, uint32_t value)
 {
@@ -95,6 +121,17 @@ inline void PutU32(uint8_t* out, uint32_t value)
     out[1] = static_cast<uint8_t>(value >> 8);
     out[2] = static_cast<uint8_t>(value >> 16);
     out[3] = static_cast<uint8_t>(value >> 24);
+}
+
+inline void PutU16(uint8_t* out, uint16_t value)
+{
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
+}
+
+inline uint16_t GetU16(const uint8_t* in)
+{
+    return static_cast<uint16_t>(in[0] | in[1] << 8);
 }
 
 inline uint32_t GetU32(const uint8_t* in)
@@ -108,11 +145,23 @@ std::array<FrameRule, 5> RequestRules(uint32_t memorySize);
 // What the host accepts as the reply to one request: the expected type or E. A D reply
 // must carry exactly the requested count.
 std::array<FrameRule, 2> ReplyRules(FrameType request, uint32_t readCount = 0);
+// Every reply a version 2 host may meet while it waits for one tag: the replies to other
+// requests (sent late or twice) are read past, so each type within its own limits.
+std::array<FrameRule, 5> AnyReplyRules(uint32_t memorySize);
 
 // The hello texts.
-std::string FormatHelloReply(uint32_t memorySize);
-// True for exactly "MERAKO/1 mem=N", N decimal without sign, fitting 32 bits.
-bool ParseHelloReply(std::string_view payload, uint32_t* memorySize);
+// "MERAKO/V mem=N" for version 1 or 2.
+std::string FormatHelloReply(uint32_t memorySize, int version = 1);
+// True for exactly "MERAKO/1 mem=N" or "MERAKO/2 mem=N", N decimal without sign, fitting 32
+// bits; *version (when given) receives 1 or 2. Without version, only version 1 passes.
+bool ParseHelloReply(std::string_view payload, uint32_t* memorySize, int* version = nullptr);
+// The version a hello request offers: 1 or 2, 0 for any other payload.
+int HelloVersion(std::string_view payload);
+// The hello request frame of a version, as it travels (13 bytes).
+std::vector<uint8_t> HelloFrame(int version);
+// Where the last whole hello request frame (either version) begins in bytes; bytes.size()
+// when there is none. A serial line starts over there.
+std::size_t FindLastHello(std::span<const uint8_t> bytes);
 
 inline std::string_view AsText(std::span<const uint8_t> bytes)
 {

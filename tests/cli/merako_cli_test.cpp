@@ -46,6 +46,8 @@ std::string Slurp(const fs::path& path)
 
 class MerakoTool : public ::testing::Test {
 protected:
+    static constexpr const char* kUnset = "(unset)";
+
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() / ("merako-cli-" + std::to_string(::getpid()));
@@ -61,7 +63,10 @@ protected:
                    const std::string& device = "sim")
     {
         std::ofstream(Path("in"), std::ios::binary) << input;
-        std::string command = "MERAKO_DEVICE=" + Quote(device) + " " + Quote(Binary());
+        // kUnset runs merako as a user who never chose an adapter.
+        std::string command = device == kUnset
+                                  ? "env -u MERAKO_DEVICE " + Quote(Binary())
+                                  : "MERAKO_DEVICE=" + Quote(device) + " " + Quote(Binary());
         for (const std::string& arg : args)
             command += " " + Quote(arg);
         command +=
@@ -103,7 +108,7 @@ TEST_F(MerakoTool, ExitStatusesAndMessages)
         {{"i2c", "read", "0x11", "0"}, "sim", 1, "", "MERAKO cannot find I2C device"},
         {{"pins", "set", "3=SPIM_MISO"}, "none", 1, "", "MERAKO device not found"},
         {{"pll", "get"}, "sim", 1, "", "MERAKO device not found"}, // --device below wins
-        {{"mem", "read", "0x2000001"}, "sim", 1, "", "MERAKO not responding"},
+        {{"mem", "read", "0x2000001"}, "sim", 2, "", "SIZE"},
         {{}, "sim", 2, "", ""},
         {{"frobnicate"}, "sim", 2, "", ""},
         {{"i2c", "read", "zz", "0"}, "none", 2, "", "SLAVE"},
@@ -172,7 +177,7 @@ TEST_F(MerakoTool, JsonParsesBackWithTheValuesOrTheError)
 TEST_F(MerakoTool, ConsoleSendsEachLineOfAPipe)
 {
     const Outcome plain = Merako({"console"}, "hello\r\nnot-a-command\nstatus");
-    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.status, 1) << "a refused line is a failure, and the console goes on";
     EXPECT_EQ(plain.out.find("OK,MERAKO"), 0u) << plain.out;
     EXPECT_NE(plain.out.find("ERR,"), std::string::npos) << "every line answered, refusals too";
     EXPECT_NE(plain.out.find("pll 100000000"), std::string::npos) << "a last line without LF";
@@ -216,9 +221,13 @@ TEST_F(MerakoTool, OverTcpMemoryAndRegistersSurviveBetweenRuns)
 
     const Outcome dump = Merako({device, "mem", "read", "4099"});
     ASSERT_EQ(dump.status, 0) << dump.err;
-    std::string expected(core::HexDumpLength(4099), '\0');
-    core::FormatHexDumpTo(expected.data(), bytes.data(), 4099);
-    EXPECT_EQ(dump.out, expected + "\r\n") << "the panel's dump, with a line end after the last";
+    std::string expected(core::HexDumpLength(4099, core::kSystemDump), '\0');
+    core::FormatHexDumpTo(expected.data(), bytes.data(), 4099, 0, core::kSystemDump);
+    EXPECT_EQ(dump.out, expected + "\n") << "the panel's layout, with this system's line ends";
+    for (std::size_t at = 0; at < dump.out.size(); ++at) {
+        const auto c = static_cast<unsigned char>(dump.out[at]);
+        ASSERT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t') << "byte " << int(c);
+    }
 
     ASSERT_EQ(Merako({device, "i2c", "write", "0x50", "0x10", "0xAB", "015"}).status, 0);
     const Outcome reg = Merako({device, "i2c", "read", "0x50", "0x11", "-n", "1"});
@@ -241,7 +250,7 @@ TEST_F(MerakoTool, EachSettingReachesTheAdapter)
         {{"i2c", "-b", "2", "speed", "1m"}, 0, ""},
         {{"spi", "config", "--cs-high", "--cpha-second", "--lsb-first", "--khz", "2000"}, 0, ""},
         {{"pins", "set", "3=spi_miso", "15=6"}, 0, ""},
-        {{"flash", "start", "0"}, 1, "MERAKO cannot start SPI Flash emulator"},
+        {{"flash", "start", "0x2000001"}, 2, "SIZE"},
         {{"flash", "start", "0x10"}, 0, ""},
     };
     for (const auto& step : steps) {
@@ -256,4 +265,257 @@ TEST_F(MerakoTool, EachSettingReachesTheAdapter)
          {"voltage 2.5", "pll 50000000 hz", "spiflash running 16 bytes", "i2c speeds 0 2",
           "spi 1 0 1 2000000 hz lsb", "pins 0 0 0 7 0 0 0 0 0 0 0 0 0 0 0 6"})
         EXPECT_NE(status.out.find(part), std::string::npos) << part << " in " << status.out;
+}
+
+// Every answer without "OK" is a refusal: exit 1 with the adapter's answer on standard error,
+// and "ok":false in JSON, even where the panel shows nothing.
+TEST_F(MerakoTool, RefusalsAreFailures)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* answer;
+    } cases[] = {
+        {{"pll", "set", "1000"}, "ERR,frequency out of range"},
+        {{"send", "bogus"}, "ERR,"},
+        {{"spi", "config", "--khz", "0"}, "ERR,"},
+        {{"i2c", "read", "0x11", "0"}, "ERR,nack"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Merako(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[0] << ": " << run.out;
+        EXPECT_NE(run.err.find(c.answer), std::string::npos) << c.args[0] << ": " << run.err;
+
+        std::vector<std::string> json_args = {"--json"};
+        json_args.insert(json_args.end(), c.args.begin(), c.args.end());
+        const Outcome object = Merako(json_args);
+        EXPECT_EQ(object.status, 1);
+        const json parsed = json::parse(object.out);
+        EXPECT_EQ(parsed["ok"], false) << object.out;
+        EXPECT_NE(parsed["answers"][0].get<std::string>().find(c.answer), std::string::npos);
+    }
+}
+
+TEST_F(MerakoTool, ConsoleGoesOnAfterARefusalOrStopsWhenAsked)
+{
+    const std::string lines = "hello\nbogus\nstatus\n";
+    const Outcome goesOn = Merako({"console"}, lines);
+    EXPECT_EQ(goesOn.status, 1);
+    EXPECT_NE(goesOn.out.find("pll 100000000"), std::string::npos) << "the line after it ran";
+
+    const Outcome stops = Merako({"console", "--stop-on-error"}, lines);
+    EXPECT_EQ(stops.status, 1);
+    EXPECT_NE(stops.out.find("OK,MERAKO"), std::string::npos);
+    EXPECT_EQ(stops.out.find("pll 100000000"), std::string::npos) << "stopped at the refusal";
+
+    const Outcome clean = Merako({"console"}, "hello\nstatus\n");
+    EXPECT_EQ(clean.status, 0) << clean.err;
+
+    // With no adapter, every line still reports its own failure.
+    const Outcome gone = Merako({"console"}, "hello\nstatus\n", "none");
+    EXPECT_EQ(gone.status, 1);
+    std::size_t reports = 0;
+    for (std::size_t at = 0;
+         (at = gone.err.find("MERAKO device not found", at)) != std::string::npos; ++at)
+        ++reports;
+    EXPECT_EQ(reports, 2u) << gone.err;
+}
+
+// A value that its field cannot hold is bad input, named, and nothing goes out: none of these
+// reaches an adapter (the link is "none", which would fail with status 1).
+TEST_F(MerakoTool, ValuesBeyondTheirFieldAreRefusedBeforeSending)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"i2c", "read", "0x50", "0x100"}, "REG"},
+        {{"i2c", "read", "-a", "2", "0x50", "0x10000"}, "REG"},
+        {{"i2c", "write", "0x50", "0x1", "-a", "0", "7"}, "REG"},
+        {{"i2c", "read", "0x50", "0", "-n", "0"}, "--count"},
+        {{"spi", "config", "--khz", "4295967"}, "--khz"},
+        {{"spi", "read", "256"}, "COUNT"},
+        {{"pll", "set", "4344967.296"}, "KHZ"},
+        {{"pll", "set", "-5"}, "KHZ"},
+        {{"pll", "set", "nan"}, "KHZ"},
+        {{"mem", "read", "--", "-4294967295"}, "SIZE"},
+        {{"mem", "read", "99999999999"}, "SIZE"},
+        {{"mem", "read", "16", "--offset", "0x1FFFFFF"}, "SIZE"},
+        {{"mdio", "write", "1", "4", "70000"}, "VALUE"},
+        {{"mdio", "read", "32", "0"}, "PHY"},
+        {{"mdio", "read", "1", "0x20"}, "REG"},
+        {{"flash", "start", "0"}, "SIZE"},
+        {{"i2c", "write-buffer", "0x50", "0", "0x2000001"}, "COUNT"},
+        {{"i2c", "write-buffer", "0x50", "0"}, "COUNT"},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const auto& a : c.args)
+            trace += a + " ";
+        const Outcome run = Merako(c.args, {}, "none");
+        EXPECT_EQ(run.status, 2) << trace << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << trace << "\n" << run.err;
+        EXPECT_EQ(run.err.find("MERAKO device not found"), std::string::npos) << trace;
+
+        std::vector<std::string> args = {"--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome object = Merako(args, {}, "none");
+        EXPECT_EQ(json::parse(object.out)["ok"], false) << trace << object.out;
+    }
+}
+
+TEST_F(MerakoTool, JsonIsOneObjectForEveryOutcome)
+{
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--json", "frobnicate"},
+                                               {"--json"},
+                                               {"mem", "read", "zz", "--json"},
+                                               {"--json", "mem", "read", "16", "-o", "\xff\xfe/x"},
+                                               {"--json", "send", "bogus"}}) {
+        const Outcome run = Merako(args);
+        EXPECT_NE(run.status, 0);
+        std::istringstream lines(run.out);
+        std::vector<json> objects;
+        for (std::string line; std::getline(lines, line);)
+            objects.push_back(json::parse(line)); // throws, and fails, on anything but JSON
+        ASSERT_EQ(objects.size(), 1u) << run.out;
+        EXPECT_EQ(objects[0]["ok"], false);
+    }
+    // A path that is not UTF-8 is escaped, never fatal.
+    const std::string odd = Path("\xff-dump.bin").string();
+    const Outcome written = Merako({"--json", "mem", "read", "16", "-o", odd});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(json::parse(written.out)["file"].get<std::string>().find("\\xFF-dump.bin") !=
+                  std::string::npos,
+              true)
+        << written.out;
+    EXPECT_EQ(fs::file_size(odd), 16u);
+
+    // Reads carry bytes, and a value for one byte.
+    const json one = json::parse(Merako({"--json", "i2c", "read", "0x5D", "0", "-n", "1"}).out);
+    EXPECT_EQ(one["bytes"].size(), 1u);
+    EXPECT_EQ(one["value"], one["bytes"][0]);
+    const json spi = json::parse(Merako({"spi", "read", "3", "--json"}).out);
+    EXPECT_EQ(spi["bytes"].size(), 3u) << spi;
+}
+
+TEST_F(MerakoTool, GlobalOptionsGoBeforeOrAfterTheVerbAndShowInItsHelp)
+{
+    const Outcome before = Merako({"--json", "i2c", "-b", "2", "scan"});
+    const Outcome after = Merako({"i2c", "scan", "-b", "2", "--json"});
+    EXPECT_EQ(before.out, after.out);
+    EXPECT_EQ(json::parse(after.out)["devices"], json::array({0x51, 0x68}));
+    EXPECT_EQ(Merako({"mdio", "read", "1", "2", "--device", "none"}).status, 1);
+
+    const Outcome help = Merako({"i2c", "read", "--help"});
+    for (const char* option : {"--json", "--device", "-b", "-a"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    const Outcome version = Merako({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("merako ", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find('.'), std::string::npos) << version.out;
+}
+
+TEST_F(MerakoTool, SaysWhenNoAdapterWasChosen)
+{
+    const std::string warning = "simulated adapter that starts afresh";
+    const Outcome unset = Merako({"send", "hello"}, {}, kUnset);
+    EXPECT_EQ(unset.status, 0);
+    EXPECT_NE(unset.err.find(warning), std::string::npos) << unset.err;
+    EXPECT_EQ(unset.err.find(warning), unset.err.rfind(warning)) << "said once";
+
+    EXPECT_EQ(Merako({"--device", "sim", "send", "hello"}, {}, kUnset).err.find(warning),
+              std::string::npos);
+    EXPECT_EQ(Merako({"send", "hello"}, {}, "sim").err.find(warning), std::string::npos);
+    EXPECT_EQ(Merako({"mem", "read", "zz"}, {}, kUnset).err.find(warning), std::string::npos)
+        << "bad input is reported before any adapter is opened";
+}
+
+TEST_F(MerakoTool, FailedOutputIsAFailure)
+{
+    // Standard output on a full device.
+    const int full = std::system(("env MERAKO_DEVICE=sim " + Quote(Binary()) +
+                                  " mem read 4096 >/dev/full 2>" + Quote(Path("err")))
+                                     .c_str());
+    EXPECT_EQ(WEXITSTATUS(full), 1);
+    EXPECT_NE(Slurp(Path("err")).find("cannot write"), std::string::npos);
+
+    // -o onto a device writes the device; it is never replaced by a file.
+    EXPECT_EQ(Merako({"mem", "read", "16", "-o", "/dev/full"}).status, 1);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(Merako({"mem", "read", "16", "-o", "/dev/null"}).status, 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    // A dump cut short (the file size limit stands in for a full disk) leaves the file that was
+    // there as it was, and no temporary file beside it.
+    const std::string before = "the earlier dump";
+    std::ofstream(Path("kept.bin"), std::ios::binary) << before;
+    const int cut = std::system(("trap '' XFSZ; ulimit -f 8; MERAKO_DEVICE=sim " + Quote(Binary()) +
+                                 " mem read 65536 -o " + Quote(Path("kept.bin").string()) + " 2>" +
+                                 Quote(Path("err")))
+                                    .c_str());
+    EXPECT_EQ(WEXITSTATUS(cut), 1) << Slurp(Path("err"));
+    EXPECT_EQ(Slurp(Path("kept.bin")), before);
+    for (const auto& entry : fs::directory_iterator(Path("")))
+        EXPECT_EQ(entry.path().filename().string().rfind("kept.bin.", 0), std::string::npos)
+            << "a temporary file left behind: " << entry.path();
+
+    // A dump that succeeds replaces the file whole; "-" is standard output.
+    ASSERT_EQ(Merako({"mem", "read", "64", "-o", Path("kept.bin").string()}).status, 0);
+    EXPECT_EQ(Slurp(Path("kept.bin")), std::string(64, '\0'));
+    const Outcome raw = Merako({"mem", "read", "5", "-o", "-"});
+    EXPECT_EQ(raw.out, std::string(5, '\0'));
+}
+
+TEST_F(MerakoTool, DataByPipeAndFileOverTcp)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::string device = "--device=" + sim.Device();
+
+    // Pipes and /dev/stdin are read to their end.
+    const Outcome piped = Merako({device, "mem", "write", "-", "--verify"}, "abc");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(Merako({device, "mem", "read", "3", "-o", "-"}).out, "abc");
+    ASSERT_EQ(Merako({device, "mem", "write", "/dev/stdin"}, "xyz!").status, 0);
+    EXPECT_EQ(Merako({device, "mem", "read", "4", "-o", "-"}).out, "xyz!");
+    const Outcome image = Merako({device, "flash", "load", "-", "--verify"}, "0123456789");
+    EXPECT_EQ(image.status, 0) << image.err;
+    EXPECT_EQ(image.out, "10\n");
+
+    // An offset writes and reads in place, the bytes around it kept.
+    ASSERT_EQ(Merako({device, "mem", "write", "--offset", "4", "-"}, "AB").status, 0);
+    EXPECT_EQ(Merako({device, "mem", "read", "10", "-o", "-"}).out, "0123AB6789");
+    EXPECT_EQ(Merako({device, "mem", "read", "2", "--offset", "4", "-o", "-"}).out, "AB");
+    const Outcome shown = Merako({device, "mem", "read", "2", "--offset", "8"});
+    EXPECT_EQ(shown.out.rfind("00000008 : 38 39", 0), 0u) << shown.out;
+
+    // The I2C buffer write takes its bytes from a file, stored in the buffer first.
+    ASSERT_EQ(Merako({device, "i2c", "write-buffer", "0x50", "0x20", "-i", "-"}, "\x11\x22").status,
+              0);
+    EXPECT_EQ(Merako({device, "i2c", "read", "0x50", "0x21", "-n", "1"}).out, "0x22\n");
+}
+
+TEST_F(MerakoTool, InputBeyondTheMemoryIsRefusedWithoutReadingIt)
+{
+    // A sparse file of 5 GiB: refused by its size, at once.
+    const fs::path huge = Path("huge.bin");
+    {
+        std::ofstream(huge, std::ios::binary).put('x');
+    }
+    fs::resize_file(huge, 5ull << 30);
+    const Outcome file = Merako({"mem", "write", huge.string()}, {}, "none");
+    EXPECT_EQ(file.status, 2);
+    EXPECT_NE(file.err.find("FILE"), std::string::npos) << file.err;
+
+    // A pipe one byte longer than the memory.
+    const int piped = std::system(("head -c 33554433 /dev/zero | MERAKO_DEVICE=none " +
+                                   Quote(Binary()) + " flash load - 2>" + Quote(Path("err")))
+                                      .c_str());
+    EXPECT_EQ(WEXITSTATUS(piped), 2) << Slurp(Path("err"));
+    EXPECT_NE(Slurp(Path("err")).find("FILE"), std::string::npos);
+
+    const Outcome missing = Merako({"mem", "write", Path("absent.bin").string()}, {}, "none");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("absent.bin"), std::string::npos);
 }

@@ -35,6 +35,7 @@ protected:
     int Run(std::function<void(CMERAKOAppDlg&)> body)
     {
         CMERAKOAppApp program(fake);
+        program.device = device;
         program.onMainWindow = [this, body](CMERAKOAppDlg& dialog) {
             mainWindow = &dialog;
             QTimer::singleShot(0, &dialog, [&dialog, body] {
@@ -49,6 +50,8 @@ protected:
     testing_support::CFakeDeviceLink fake;
     testing_support::CMessageRecorder messages;
     CMERAKOAppDlg* mainWindow = nullptr;
+    // The MERAKO_DEVICE the panel believes it runs on: a real link unless a test says.
+    std::string device = "tcp:127.0.0.1:5025";
 };
 
 } // namespace
@@ -253,4 +256,67 @@ TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)
         EXPECT_EQ(ui::qt::Widget(dialog)->geometry(), before);
         EXPECT_EQ(dialog.TabCtrl().CurrentPage(), 0);
     });
+}
+
+// The operator always knows what answers: the simulated adapter says so in the title, and the
+// About box names the link. A real link keeps the title of the template, exactly.
+TEST_F(AppShell, TitleAndAboutBoxNameTheLink)
+{
+    struct Case {
+        const char* device;
+        const char* title;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"", "MERAKO - Application (simulated adapter)", "simulated adapter"},
+        {"sim", "MERAKO - Application (simulated adapter)", "simulated adapter"},
+        {"tcp:127.0.0.1:5025", "MERAKO - Application", "tcp:127.0.0.1:5025"},
+        {"tcp:[::1]:6000", "MERAKO - Application", "tcp:[::1]:6000"},
+        {"serial:/dev/ttyUSB0@921600", "MERAKO - Application", "serial:/dev/ttyUSB0"},
+        {"serial:COM3", "MERAKO - Application", "serial:COM3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        device = c.device;
+        fake.QueueAnswer("OK,100000000\r\n"); // the PLL page of each run
+        QString title;
+        QString aboutTitle;
+        QStringList aboutLabels;
+        Run([&](CMERAKOAppDlg& dialog) {
+            title = ui::qt::Widget(dialog)->windowTitle();
+            QTimer::singleShot(0, [&] {
+                auto* about = qobject_cast<ui::qt::CQtDialog*>(QApplication::activeModalWidget());
+                if (!about)
+                    return;
+                auto* box = dynamic_cast<app::CAboutDlg*>(&about->Owner());
+                ASSERT_NE(box, nullptr);
+                aboutTitle = about->windowTitle();
+                for (QLabel* label : about->findChildren<QLabel*>())
+                    aboutLabels << label->text();
+                EXPECT_EQ(box->GetDlgItemText(app::CAboutDlg::kIdLink),
+                          QString::fromUtf8(c.link).toStdU16String());
+                QTest::mouseClick(ui::qt::Item<QPushButton>(*box, ui::kIdOk), Qt::LeftButton);
+            });
+            dialog.AboutAction()->trigger();
+        });
+        EXPECT_EQ(title, c.title);
+        // Nothing else changes: the About box keeps its title and its line of text.
+        EXPECT_EQ(aboutTitle, "About MERAKO_App");
+        EXPECT_TRUE(aboutLabels.contains("MERAKO Application"))
+            << aboutLabels.join('|').toStdString();
+        EXPECT_TRUE(aboutLabels.contains(c.link)) << aboutLabels.join('|').toStdString();
+    }
+}
+
+TEST(AppShellDevice, TheEnvironmentNamesTheLinkByDefault)
+{
+    testing_support::CFakeDeviceLink fake;
+    setenv("MERAKO_DEVICE", "serial:COM7@9600", 1);
+    EXPECT_EQ(CMERAKOAppApp(fake).device, "serial:COM7@9600");
+    EXPECT_EQ(app::DescribeDevice("serial:COM7@9600").name, "serial:COM7");
+    EXPECT_FALSE(app::DescribeDevice("serial:COM7@9600").simulated);
+    unsetenv("MERAKO_DEVICE");
+    EXPECT_EQ(CMERAKOAppApp(fake).device, "");
+    EXPECT_TRUE(app::DescribeDevice("").simulated);
+    setenv("MERAKO_DEVICE", "sim", 1);
 }

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -87,6 +88,40 @@ TEST_F(DeviceChoice, TcpAndSerialReachMerakoSim)
     EXPECT_EQ(MERAKO_OpenDevice(), 1);
     EXPECT_EQ(tcp.Stop(), 0);
     EXPECT_EQ(pty.Stop(), 0);
+}
+
+TEST_F(DeviceChoice, ASerialRateIsSetOnTheLine)
+{
+    merakotest::CSimProcess pty;
+    ASSERT_TRUE(pty.StartPty()) << pty.Error();
+    // The line's settings belong to the terminal: any descriptor of it shows them.
+    const int fd = open(pty.Where().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    struct Case {
+        std::string suffix;
+        speed_t speed;
+    };
+    for (const Case& c : {Case{"", B115200}, Case{"@921600", B921600}, Case{"@9600", B9600}}) {
+        SCOPED_TRACE(c.suffix);
+        setenv("MERAKO_DEVICE", (pty.Device() + c.suffix).c_str(), 1);
+        ASSERT_EQ(MERAKO_OpenDevice(), 1);
+        termios settings{};
+        ASSERT_EQ(tcgetattr(fd, &settings), 0);
+        EXPECT_EQ(cfgetospeed(&settings), c.speed);
+        EXPECT_EQ(cfgetispeed(&settings), c.speed);
+        // 8N1, no flow control.
+        EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+        EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u);
+        char answer[64] = {};
+        EXPECT_EQ(MERAKO_SendCommand("echo rate", answer, sizeof answer), 1);
+        EXPECT_STREQ(answer, "OK,rate\r\n");
+        MERAKO_CloseDevice();
+    }
+    close(fd);
+    // A rate that is no rate names no adapter.
+    setenv("MERAKO_DEVICE", (pty.Device() + "@0").c_str(), 1);
+    EXPECT_EQ(MERAKO_OpenDevice(), 0);
 }
 
 class Trace : public testing::Test {

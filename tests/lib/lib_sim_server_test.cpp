@@ -2,6 +2,7 @@
 // frames that break the protocol, and how it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -105,6 +108,24 @@ public:
                               std::string(payload.begin(), payload.end()));
     }
 
+    // The next frame of a version 2 session: type, tag and payload (a hello reply has no tag).
+    std::optional<std::tuple<char, uint16_t, std::string>> TaggedFrame()
+    {
+        const auto header = Read(wire::kHeaderSize);
+        if (header.size() < wire::kHeaderSize)
+            return std::nullopt;
+        uint16_t tag = 0;
+        if (header[0] != 'H') {
+            const auto bytes = Read(wire::kTagSize);
+            if (bytes.size() < wire::kTagSize)
+                return std::nullopt;
+            tag = wire::GetU16(bytes.data());
+        }
+        const auto payload = Read(wire::GetU32(header.data() + 1));
+        return std::make_tuple(static_cast<char>(header[0]), tag,
+                               std::string(payload.begin(), payload.end()));
+    }
+
     std::optional<std::pair<char, std::string>> Ask(FrameType type, std::string_view payload)
     {
         Send(wire::EncodeFrame(type, payload));
@@ -158,8 +179,32 @@ TEST(MerakoSim, AnswersEveryRequestType)
     // Well-formed requests that the adapter turns down get E, and the connection stays.
     EXPECT_EQ(client.Ask(FrameType::Voltage, "\x04")->first, 'E');
     EXPECT_EQ(client.Ask(FrameType::Read, U32(33554433))->first, 'E');
-    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/2")->first, 'E');
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/3")->first, 'E');
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+}
+
+TEST(MerakoSim, Version2TagsEveryReplyWithItsRequestsTag)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    auto client = CRawClient::Connect(sim.Where());
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/2"),
+              std::make_pair('H', std::string("MERAKO/2 mem=33554432")));
+    using Tagged = std::tuple<char, uint16_t, std::string>;
+    client.Send(wire::EncodeFrame(FrameType::Command, std::string_view("echo tagged"), 0xBEEF));
+    EXPECT_EQ(client.TaggedFrame(), Tagged('A', 0xBEEF, "OK,tagged\r\n"));
+    client.Send(wire::EncodeFrame(FrameType::Write, std::string_view("xyz"), 1));
+    EXPECT_EQ(client.TaggedFrame(), Tagged('K', 1, ""));
+    client.Send(wire::EncodeFrame(FrameType::Read, wire::AsBytes(U32(3)), 0));
+    EXPECT_EQ(client.TaggedFrame(), Tagged('D', 0, "xyz"));
+    // A refusal answers its request like any reply: with its tag.
+    client.Send(wire::EncodeFrame(FrameType::Voltage, std::string_view("\x04"), 77));
+    EXPECT_EQ(client.TaggedFrame(), Tagged('E', 77, "unknown voltage code"));
+    // A hello of version 1 on the same connection goes back to untagged frames.
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    EXPECT_EQ(client.Ask(FrameType::Command, "echo plain"),
+              std::make_pair('A', std::string("OK,plain\r\n")));
 }
 
 TEST(MerakoSim, TakesAFrameInAnyPieces)
@@ -259,6 +304,9 @@ TEST(MerakoSim, EveryRequestBeforeTheHelloIsRefused)
     EXPECT_EQ(client.Ask(FrameType::Read, U32(4)), helloFirst);
     EXPECT_EQ(client.Ask(FrameType::Write, "abc"), helloFirst);
     EXPECT_EQ(client.Ask(FrameType::Voltage, "\x01"), helloFirst);
+    // Frames without a payload too.
+    EXPECT_EQ(client.Ask(FrameType::Command, ""), helloFirst);
+    EXPECT_EQ(client.Ask(FrameType::Write, ""), helloFirst);
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
     EXPECT_EQ(client.Ask(FrameType::Write, "abc"), std::make_pair('K', std::string()));
     EXPECT_EQ(client.Ask(FrameType::Read, U32(3)), std::make_pair('D', std::string("abc")));
@@ -349,10 +397,144 @@ TEST(MerakoSim, RefusesABadCommandLine)
                                                  {"--chaos", "1"},
                                                  {"--chaos", "x,0.1"},
                                                  {"--chaos", "1,1.5"},
-                                                 {"--chaos", "1,-0.1"}}) {
+                                                 {"--chaos", "1,-0.1"},
+                                                 // Numbers out of their range: the timer of
+                                                 // this delay would overflow.
+                                                 {"--delay", "9223372036854775"},
+                                                 {"--delay", "86400001"},
+                                                 {"--delay", "-1"},
+                                                 {"--delay", "1e3"},
+                                                 {"--stall-after", "18446744073709551616"},
+                                                 {"--half-after", "-0"}}) {
         merakotest::CSimProcess sim;
         EXPECT_FALSE(sim.Start(args)) << testing::PrintToString(args);
+        EXPECT_EQ(sim.EarlyExit(), 2) << testing::PrintToString(args);
     }
+    // The largest values in range are taken.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--delay", "86400000"},
+                                                 {"--drop-after", "18446744073709551615"}}) {
+        merakotest::CSimProcess sim;
+        EXPECT_TRUE(sim.StartTcp(args)) << testing::PrintToString(args) << sim.Error();
+    }
+}
+
+// The resident memory of a process, in bytes.
+std::size_t ResidentBytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:"))
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+TEST(MerakoSim, KeepsAcceptingAfterRunningOutOfDescriptors)
+{
+    merakotest::CSimProcess sim;
+    sim.SetFileLimit(32);
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    {
+        // A host served and gone before: the server's ordinary paths have run once (under
+        // the sanitizers their first run needs a descriptor of the runtime's own).
+        auto before = CRawClient::Connect(sim.Where());
+        EXPECT_EQ(before.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    }
+    std::this_thread::sleep_for(100ms);
+    // More idle connections than the server has descriptors: the last ones wait in the
+    // backlog while every accept fails with EMFILE.
+    std::vector<CRawClient> idle;
+    for (int i = 0; i < 60; ++i) {
+        idle.push_back(CRawClient::Connect(sim.Where()));
+        ASSERT_TRUE(idle.back().Connected());
+    }
+    std::this_thread::sleep_for(500ms);
+    idle.clear();
+    auto host = CRawClient::Connect(sim.Where());
+    ASSERT_TRUE(host.Connected());
+    host.Send(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/1")));
+    EXPECT_EQ(host.Frame(10s), kHelloReply) << "the server stopped accepting";
+    EXPECT_EQ(host.Ask(FrameType::Command, "echo served"),
+              std::make_pair('A', std::string("OK,served\r\n")));
+}
+
+TEST(MerakoSim, ClosesConnectionsPastItsCapAtOnce)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    std::vector<CRawClient> open;
+    for (int i = 0; i < 64; ++i)
+        open.push_back(CRawClient::Connect(sim.Where()));
+    // Past the cap: closed at once, without a word.
+    for (int i = 0; i < 3; ++i) {
+        auto extra = CRawClient::Connect(sim.Where());
+        ASSERT_TRUE(extra.Connected());
+        EXPECT_TRUE(extra.ClosedByPeer()) << i;
+    }
+    // The first ones are kept, and one of them can take the adapter.
+    EXPECT_EQ(open.front().Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    EXPECT_EQ(open.back().Ask(FrameType::Command, "echo"),
+              std::make_pair('E', std::string("hello first")));
+    // A place that frees up is taken by the next connection.
+    open.pop_back();
+    std::this_thread::sleep_for(200ms);
+    auto next = CRawClient::Connect(sim.Where());
+    next.Send(wire::EncodeFrame(FrameType::Command, std::string_view("echo")));
+    EXPECT_EQ(next.Frame(), std::make_pair('E', std::string("hello first")));
+}
+
+TEST(MerakoSim, StoresNoPayloadOfAFrameBeforeTheHello)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::size_t before = ResidentBytes(sim.Pid());
+    ASSERT_GT(before, 0u);
+    // 50 connections announce a write of the whole memory, 32 MiB, and send a little of it.
+    std::vector<CRawClient> hoarders;
+    auto header = wire::EncodeHeader(FrameType::Write, 32u * 1024u * 1024u);
+    std::vector<uint8_t> start(header.begin(), header.end());
+    start.resize(start.size() + 4096, 0x5A);
+    for (int i = 0; i < 50; ++i) {
+        hoarders.push_back(CRawClient::Connect(sim.Where()));
+        hoarders.back().Send(start);
+    }
+    std::this_thread::sleep_for(500ms);
+    // Room for 32 MiB each would be 1.6 GB.
+    EXPECT_LT(ResidentBytes(sim.Pid()), before + 64u * 1024u * 1024u);
+    // Nothing is refused before the frame is whole, and the adapter is free for a host.
+    auto host = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(host.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    // A frame before the hello that does end is refused whole, the connection kept.
+    auto small = CRawClient::Connect(sim.Where());
+    small.Send(wire::EncodeFrame(FrameType::Write, std::vector<uint8_t>(100000, 1)));
+    EXPECT_EQ(small.Frame(), std::make_pair('E', std::string("hello first")));
+    EXPECT_EQ(small.Ask(FrameType::Hello, "MERAKO/1"), kBusy);
+}
+
+TEST(MerakoSim, AHostDrippingAFrameLosesTheAdapterAtTheFrameDeadline)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    auto dripper = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(dripper.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    // A byte every 1.5 s: never 2 s without one, but the 18-byte frame is not whole 2 s
+    // (and its length at the floor rate) after it began.
+    const auto frame = wire::EncodeFrame(FrameType::Command, std::string_view("pll getfreq\r\n"));
+    std::optional<std::pair<char, std::string>> answer;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < frame.size() && answer != kHelloReply; ++i) {
+        dripper.Send({frame[i]});
+        std::this_thread::sleep_for(1500ms);
+        auto other = CRawClient::Connect(sim.Where());
+        answer = other.Ask(FrameType::Hello, "MERAKO/1");
+        if (answer != kHelloReply) {
+            EXPECT_EQ(answer, kBusy);
+        }
+        if (SecondsSince(start) > 10)
+            break;
+    }
+    EXPECT_EQ(answer, kHelloReply) << "the dripping host kept the adapter";
+    EXPECT_TRUE(dripper.ClosedByPeer());
 }
 
 TEST(MerakoSim, PseudoTerminalIsRawAndServed)
@@ -391,6 +573,41 @@ TEST(MerakoSim, PseudoTerminalStartsOverAtAHelloAfterAProtocolError)
     client.Send({'C', 1, 2});
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
     EXPECT_EQ(client.Ask(FrameType::Command, "hello\r\n")->first, 'A');
+}
+
+TEST(MerakoSim, PseudoTerminalEndsAReplyWhenANewHelloArrives)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartPty()) << sim.Error();
+    const int fd = open(sim.Where().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    CRawClient client(fd);
+    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    // A host reads the start of a 32 MiB reply, gives up on it, and starts over as a host
+    // does: flush the line, say hello.
+    constexpr uint32_t kMemory = 32u * 1024u * 1024u;
+    client.Send(wire::EncodeFrame(FrameType::Read, U32(kMemory)));
+    EXPECT_EQ(client.Read(65536).size(), 65536u);
+    tcflush(fd, TCIOFLUSH);
+    client.Send(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/1")));
+    // What comes before the hello's reply is what was already under way: a chunk or two, not
+    // the rest of the 32 MiB.
+    const auto reply = wire::EncodeFrame(FrameType::Hello, kHelloReply.second);
+    std::vector<uint8_t> line;
+    std::size_t at = std::string::npos;
+    while (at == std::string::npos && line.size() < kMemory) {
+        const auto more = client.Read(1 << 20, 500ms);
+        if (more.empty())
+            break;
+        line.insert(line.end(), more.begin(), more.end());
+        const auto found = std::search(line.begin(), line.end(), reply.begin(), reply.end());
+        if (found != line.end())
+            at = static_cast<std::size_t>(found - line.begin());
+    }
+    ASSERT_NE(at, std::string::npos) << "no reply to the hello";
+    EXPECT_LT(at, 1u << 20) << "stale bytes in front of the hello's reply";
+    EXPECT_EQ(client.Ask(FrameType::Command, "echo fresh"),
+              std::make_pair('A', std::string("OK,fresh\r\n")));
 }
 
 TEST(MerakoSim, PseudoTerminalRecoversFromLineNoise)

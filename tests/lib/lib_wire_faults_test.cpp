@@ -12,9 +12,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <new>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -264,7 +266,7 @@ TEST_P(WireFaults, SlowReplyWithinTheTimeOutIsWaitedFor)
 
 TEST_P(WireFaults, WrongHelloFailsTheOpen)
 {
-    for (const char* hello : {"MERAKO/2 mem=1024", "MERAKO/1 mem=", "MERAKO/1 mem=-5",
+    for (const char* hello : {"MERAKO/3 mem=1024", "MERAKO/1 mem=", "MERAKO/1 mem=-5",
                               "MERAKO/1 mem=99999999999", "HELLO"}) {
         SCOPED_TRACE(hello);
         ASSERT_NO_FATAL_FAILURE(StartSim({"--hello-reply", hello}));
@@ -378,6 +380,54 @@ TEST_P(WireFaults, LineNoiseOrAHostKilledMidWriteIsRecoveredFrom)
     }
 }
 
+// A host that asks for the whole memory and goes away after the first 64 KiB, as a panel
+// killed or timed out in the middle of a dump does. The rest of that reply must not reach
+// the next host: on a serial line its hello ends the reply.
+TEST_P(WireFaults, AHostInterruptedDuringA32MiBReadLeavesNoStaleReplyBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    int fd = -1;
+    if (Serial()) {
+        fd = open(m_sim.Where().c_str(), O_RDWR | O_NOCTTY);
+    } else {
+        const std::string where = m_sim.Where();
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port =
+            htons(static_cast<uint16_t>(std::stoi(where.substr(where.rfind(':') + 1))));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    ASSERT_GE(fd, 0);
+    auto request = wire::EncodeFrame(wire::FrameType::Hello, wire::kHelloRequest);
+    uint8_t count[4];
+    wire::PutU32(count, kMemory);
+    wire::AppendFrame(request, wire::FrameType::Read, count);
+    ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    std::size_t got = 0;
+    std::vector<uint8_t> chunk(65536);
+    while (got < 65536) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, 3000), 0);
+        const ssize_t n = read(fd, chunk.data(), chunk.size());
+        ASSERT_GT(n, 0);
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    int failed = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::string command = "echo " + std::to_string(i);
+        char answer[kAnswerSize] = {};
+        if (MERAKO_SendCommand(command.c_str(), answer, kAnswerSize) != 1 ||
+            answer != "OK," + std::to_string(i) + "\r\n")
+            ++failed;
+    }
+    EXPECT_EQ(failed, 0) << "calls after the interrupted read";
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, WireFaults, testing::Values(Transport::Tcp, Transport::Serial),
                          [](const testing::TestParamInfo<Transport>& info) {
                              return info.param == Transport::Tcp ? "Tcp" : "Serial";
@@ -456,7 +506,6 @@ public:
         (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
 
-private:
     static bool ReadExactly(int fd, uint8_t* out, std::size_t n)
     {
         while (n) {
@@ -542,6 +591,59 @@ TEST(WireOpen, HelloRefusedOrUnansweredFailsTheOpenPromptly)
         EXPECT_EQ(MERAKO_OpenDevice(), 0);
         EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
     }
+}
+
+// Version 2 over a socket: a peer that answers every command twice, 50 ms apart, one request
+// at a time, so that each copy arrives after the next request went out. Every call gets its
+// own answer, and the trace counts the copies it read past.
+TEST(WireTags, RepliesSentTwiceAreNeverTakenForTheNextAnswer)
+{
+    CScriptedPeer peer(
+        [](int fd) {
+            CScriptedPeer::Send(
+                fd, wire::EncodeFrame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory, 2)));
+            for (;;) {
+                uint8_t header[wire::kTaggedHeaderSize];
+                if (!CScriptedPeer::ReadExactly(fd, header, sizeof header))
+                    return;
+                std::string payload(wire::GetU32(header + 1), '\0');
+                if (!CScriptedPeer::ReadExactly(fd, reinterpret_cast<uint8_t*>(payload.data()),
+                                                payload.size()))
+                    return;
+                const auto reply = wire::EncodeFrame(wire::FrameType::Answer, "OK," + payload,
+                                                     wire::GetU16(header + wire::kHeaderSize));
+                CScriptedPeer::Send(fd, reply);
+                std::this_thread::sleep_for(50ms);
+                CScriptedPeer::Send(fd, reply);
+            }
+        },
+        false);
+    char dir[] = "/tmp/merako-tags-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string trace = std::string(dir) + "/trace.log";
+    setenv("MERAKO_TRACE", trace.c_str(), 1);
+    setenv("MERAKO_DEVICE", peer.Device().c_str(), 1);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    for (const char* command : {"one", "two", "three", "four"}) {
+        char answer[kAnswerSize] = {};
+        EXPECT_EQ(MERAKO_SendCommand(command, answer, kAnswerSize), 1) << command;
+        EXPECT_EQ(std::string(answer), std::string("OK,") + command);
+    }
+    MERAKO_CloseDevice();
+    unsetenv("MERAKO_TRACE");
+    setenv("MERAKO_DEVICE", "sim", 1);
+    MERAKO_OpenDevice(); // reads MERAKO_TRACE again: tracing off for the next tests
+    MERAKO_CloseDevice();
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("MERAKO_SendCommand") != std::string::npos)
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].find("stale"), std::string::npos) << lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find("\t1 (1 stale reply discarded)\t"), std::string::npos) << lines[i];
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

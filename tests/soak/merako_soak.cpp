@@ -6,8 +6,10 @@
 // Every request names itself: a command "echo TOKEN" must be answered "OK,TOKEN", and a
 // memory write of a token must read back as that token. A call may fail (the faults are
 // there to make calls fail); it must never succeed with an answer that belongs to another
-// request, and it must end within its deadline. Prints one line of figures; the exit status
-// is 0 only with no wrong answer and no call past its deadline.
+// request, and it must end within its deadline. Among the faults are replies sent twice and
+// late duplicates (an old reply sent after the next request has arrived): only the tags of
+// protocol version 2 keep those from being taken for the answer. Prints one line of figures; the
+// exit status is 0 only with no wrong answer and no call past its deadline.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,9 +27,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The library's deadline for a call: 2 s and its payload at 1 MiB/s.
+// The library's deadline for a call: 2 s and its payload (request and reply) at the floor
+// rate: 1 MiB/s on TCP; on a serial line (115,200 baud unless told) a tenth of the baud rate
+// in bytes per second, halved.
 constexpr double kCallSeconds = 2.0;
-constexpr double kFloorBytesPerSecond = 1024.0 * 1024.0;
+constexpr double kTcpFloorBytesPerSecond = 1024.0 * 1024.0;
+constexpr double kSerialFloorBytesPerSecond = 115200.0 / 10 / 2;
 // What a timed call may overrun its deadline by, for the scheduler of a loaded machine (the
 // soak runs beside other builds and tests): the library's waits end at the deadline, but the
 // process may not run again at once.
@@ -44,7 +49,10 @@ struct Figures {
 
 class CSoak {
 public:
-    explicit CSoak(uint64_t seed) : m_random(seed) {}
+    CSoak(uint64_t seed, double floorBytesPerSecond)
+        : m_random(seed), m_floorBytesPerSecond(floorBytesPerSecond)
+    {
+    }
 
     // One timed call; payload is the bytes it moves, for its deadline.
     template <class Call> int32_t Timed(uint32_t payload, Call&& call)
@@ -52,7 +60,7 @@ public:
         const auto start = Clock::now();
         const int32_t result = call();
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
-        const double deadline = kCallSeconds + payload / kFloorBytesPerSecond;
+        const double deadline = kCallSeconds + payload / m_floorBytesPerSecond;
         ++m_figures.exchanges;
         if (result != 1)
             ++m_figures.failures;
@@ -66,7 +74,8 @@ public:
         const std::string token = Token(sequence);
         const std::string command = "echo " + token;
         char answer[1024] = {};
-        if (Timed(static_cast<uint32_t>(command.size()),
+        // The answer, "OK,TOKEN" and CR LF, counts too.
+        if (Timed(static_cast<uint32_t>(command.size() * 2),
                   [&] { return MERAKO_SendCommand(command.c_str(), answer, sizeof answer); }) ==
                 1 &&
             answer != "OK," + token + "\r\n") {
@@ -99,6 +108,7 @@ private:
     }
 
     std::mt19937_64 m_random;
+    double m_floorBytesPerSecond;
     Figures m_figures;
 };
 
@@ -144,7 +154,8 @@ int main(int argc, char** argv)
     setenv("MERAKO_DEVICE", sim.Device().c_str(), 1);
     unsetenv("MERAKO_TRACE");
 
-    CSoak soak(seed ^ 0x9E3779B97F4A7C15ull);
+    CSoak soak(seed ^ 0x9E3779B97F4A7C15ull,
+               transport == "tcp" ? kTcpFloorBytesPerSecond : kSerialFloorBytesPerSecond);
     // The open meets the chaos too: it may take a few attempts.
     int attempts = 0;
     while (soak.Timed(0, [] { return MERAKO_OpenDevice(); }) != 1) {

@@ -44,3 +44,55 @@ TEST(WireAddress, RefusesMalformedText)
 }
 
 } // namespace
+
+namespace {
+
+// MERAKO_DEVICE: one reader for the library and the panel.
+TEST(WireDeviceSpec, NamesEveryKindOfLink)
+{
+    struct Case {
+        const char* text;
+        wire::DeviceKind kind;
+        const char* link; // as the panel names it
+        uint32_t baudRate;
+        uint64_t floor; // the serial deadline's floor rate, bytes per second
+    };
+    const Case cases[] = {
+        {"", wire::DeviceKind::Simulated, "simulated adapter", 0, 0},
+        {"sim", wire::DeviceKind::Simulated, "simulated adapter", 0, 0},
+        {"none", wire::DeviceKind::None, "no adapter", 0, 0},
+        {"tcp:127.0.0.1:5025", wire::DeviceKind::Tcp, "tcp:127.0.0.1:5025", 0, 0},
+        {"tcp:[::1]:5025", wire::DeviceKind::Tcp, "tcp:[::1]:5025", 0, 0},
+        {"serial:/dev/ttyACM0", wire::DeviceKind::Serial, "serial:/dev/ttyACM0", 115200, 5760},
+        {"serial:/dev/ttyUSB0@921600", wire::DeviceKind::Serial, "serial:/dev/ttyUSB0", 921600,
+         46080},
+        {"serial:COM3@115200", wire::DeviceKind::Serial, "serial:COM3", 115200, 5760},
+        {"serial:COM3@9600", wire::DeviceKind::Serial, "serial:COM3", 9600, 480},
+        // An '@' in a port's name that is no rate belongs to the name.
+        {"serial:/dev/serial/by-id/usb@1-if00", wire::DeviceKind::Serial,
+         "serial:/dev/serial/by-id/usb@1-if00", 115200, 5760},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto spec = wire::ParseDeviceSpec(c.text);
+        ASSERT_TRUE(spec);
+        EXPECT_EQ(spec->kind, c.kind);
+        EXPECT_EQ(wire::DescribeLink(*spec), c.link);
+        if (c.kind == wire::DeviceKind::Serial) {
+            EXPECT_EQ(spec->baudRate, c.baudRate);
+            EXPECT_EQ(wire::SerialFloorBytesPerSecond(spec->baudRate), c.floor);
+        }
+    }
+}
+
+TEST(WireDeviceSpec, RefusesWhatNamesNoLink)
+{
+    for (const char* text :
+         {"simulated", "sim:", "none:x", "tcp", "tcp:", "tcp:host", "tcp::5025", "tcp:host:0",
+          "serial", "serial:", "serial:@115200", "serial:COM3@", "serial:COM3@0",
+          "serial:COM3@4000001", "serial:COM3@99999999999", "usb:1", "TCP:host:1"}) {
+        EXPECT_FALSE(wire::ParseDeviceSpec(text)) << '"' << text << '"';
+    }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,12 +42,27 @@ std::vector<uint8_t> Answer(std::string_view text)
     return Frame(wire::FrameType::Answer, text);
 }
 
+// One request as the peer read it.
+struct Request {
+    wire::FrameType type;
+    uint16_t tag; // version 2
+    std::string payload;
+};
+
 // What the test sees of the stream: the scripted replies it queues and what the backend did.
 struct Script {
     std::deque<std::vector<Chunk>> replies; // one list of chunks per request, hello aside
     int opens = 0;
     std::vector<std::vector<uint8_t>> written;
     int staleHellos = 0; // hellos answered with a stale hello reply in front of their own
+    // The peer's version: 1 answers every hello as version 1; 2 answers each hello in the
+    // version it offers. refusesV2: a version 1 adapter that turns "MERAKO/2" down.
+    int version = 1;
+    bool refusesV2 = false;
+    // When set, it answers every request but a hello instead of the queued replies. Such a
+    // peer works one request at a time: its chunks for a request come after all the
+    // chunks it sent before.
+    std::function<std::vector<Chunk>(const Request&)> responder;
 };
 
 // The peer answers every hello at once by itself; every other request takes the next
@@ -62,6 +78,7 @@ public:
         m_inbox.clear();
         m_ended = false;
         m_open = true;
+        m_version = 1;
         return Status::Ok;
     }
 
@@ -80,12 +97,33 @@ public:
         m_script->written.push_back(bytes);
         const auto now = Clock::now();
         if (bytes[0] == static_cast<uint8_t>(wire::FrameType::Hello)) {
-            const auto hello = Frame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory));
+            const std::string_view offer =
+                wire::AsText(std::span(bytes).subspan(wire::kHeaderSize));
+            if (offer == wire::kHelloRequestV2 && m_script->refusesV2) {
+                m_arrivals.push_back(
+                    {now, {0ms, Frame(wire::FrameType::Error, "unsupported protocol version")}});
+                return Status::Ok;
+            }
+            m_version = m_script->version > 1 ? wire::HelloVersion(offer) : 1;
+            const auto hello =
+                Frame(wire::FrameType::Hello, wire::FormatHelloReply(kMemory, m_version));
             if (m_script->staleHellos > 0) {
                 --m_script->staleHellos;
                 m_arrivals.push_back({now, {0ms, hello}});
             }
             m_arrivals.push_back({now, {0ms, hello}});
+        } else if (m_script->responder) {
+            const std::size_t head = m_version > 1 ? wire::kTaggedHeaderSize : wire::kHeaderSize;
+            const Request request{
+                static_cast<wire::FrameType>(bytes[0]),
+                m_version > 1 ? wire::GetU16(bytes.data() + wire::kHeaderSize) : uint16_t{0},
+                std::string(bytes.begin() + static_cast<long>(head), bytes.end())};
+            auto at = std::max(now, m_busyUntil);
+            for (Chunk& chunk : m_script->responder(request)) {
+                at += chunk.after;
+                m_arrivals.push_back({at, std::move(chunk)});
+            }
+            m_busyUntil = at;
         } else if (!m_script->replies.empty()) {
             for (Chunk& chunk : m_script->replies.front())
                 m_arrivals.push_back({now + chunk.after, std::move(chunk)});
@@ -150,6 +188,8 @@ private:
     std::vector<uint8_t> m_inbox;
     bool m_ended = false;
     bool m_open = false;
+    int m_version = 1;             // of the connection's hello
+    Clock::time_point m_busyUntil; // a responder's last chunk
 };
 
 // Short time-outs: 100 ms to the first byte and between chunks, 1 s for a whole call.
@@ -336,6 +376,101 @@ TEST_F(WireBackend, AReplyAndItsDuplicateTogetherFailTheCall)
     EXPECT_EQ(Command("one", &answer), Status::ProtocolError);
     EXPECT_EQ(Command("two", &answer), Status::Ok);
     EXPECT_EQ(answer, "OK,2\r\n");
+}
+
+// Version 2: tags. A peer that answers every command twice, 50 ms apart, one request at a
+// time: each copy of a reply comes in front of the next request's reply.
+TEST_F(WireBackend, RepliesSentTwiceAreReadPastByTheirTag)
+{
+    m_script->version = 2;
+    m_script->responder = [](const Request& request) {
+        const auto reply =
+            wire::EncodeFrame(wire::FrameType::Answer, "OK," + request.payload, request.tag);
+        return std::vector<Chunk>{{0ms, reply}, {50ms, reply}};
+    };
+    Open();
+    EXPECT_EQ(m_backend->Version(), 2);
+    const char* commands[] = {"one", "two", "three", "four"};
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        SCOPED_TRACE(commands[i]);
+        std::string answer;
+        EXPECT_EQ(Command(commands[i], &answer), Status::Ok);
+        EXPECT_EQ(answer, std::string("OK,") + commands[i]);
+        // The first call has no copy in front of its reply; each later one has one.
+        EXPECT_EQ(m_backend->TakeStaleReplies(), i == 0 ? 0u : 1u);
+    }
+    EXPECT_EQ(m_script->opens, 1) << "a tagged link never needs to start over for a copy";
+}
+
+TEST_F(WireBackend, ATaggedReplyOfTheWrongKindIsStillAProtocolError)
+{
+    // Its tag is right, but K does not answer a command: bytes out of step, not a stale reply.
+    m_script->version = 2;
+    m_script->responder = [](const Request& request) {
+        return std::vector<Chunk>{
+            {0ms, wire::EncodeFrame(wire::FrameType::Done, std::string_view(), request.tag)}};
+    };
+    Open();
+    EXPECT_EQ(Command("one"), Status::ProtocolError);
+    EXPECT_EQ(m_backend->TakeStaleReplies(), 0u);
+}
+
+TEST_F(WireBackend, StaleRepliesAreReadPastOnlyUntilTheCallDeadline)
+{
+    // A peer that never sends the awaited tag, but keeps the line busy with other replies.
+    m_script->version = 2;
+    m_script->responder = [](const Request& request) {
+        std::vector<Chunk> chunks;
+        for (int i = 0; i < 40; ++i)
+            chunks.push_back({50ms, wire::EncodeFrame(wire::FrameType::Answer, "OK,old",
+                                                      static_cast<uint16_t>(request.tag + 1))});
+        return chunks;
+    };
+    Open();
+    double took = 0;
+    EXPECT_EQ(Command("one", nullptr, &took), Status::TimedOut);
+    EXPECT_GE(took, 0.95); // the 1 s deadline, not the 100 ms reply time-out
+    EXPECT_GE(m_backend->TakeStaleReplies(), 15u);
+}
+
+TEST_F(WireBackend, AnAdapterOfVersion1IsSpokenToAsVersion1)
+{
+    struct Case {
+        const char* what;
+        bool refusesV2;
+        std::vector<std::string> hellos; // as the backend sent them at the open
+    };
+    const Case cases[] = {
+        {"answers a version 2 hello as version 1", false, {"MERAKO/2"}},
+        {"turns version 2 down and keeps the connection", true, {"MERAKO/2", "MERAKO/1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_script = std::make_shared<Script>();
+        m_script->refusesV2 = c.refusesV2;
+        Open();
+        EXPECT_EQ(m_backend->Version(), 1);
+        std::vector<std::string> hellos;
+        for (const auto& bytes : m_script->written)
+            hellos.emplace_back(bytes.begin() + wire::kHeaderSize, bytes.end());
+        EXPECT_EQ(hellos, c.hellos);
+        EXPECT_EQ(m_script->opens, 1);
+        // Version 1 frames: no tag, and the one-request-one-reply look at the line.
+        Reply({{0ms, Answer("OK,1\r\n")}});
+        std::string answer;
+        EXPECT_EQ(Command("one", &answer), Status::Ok);
+        EXPECT_EQ(answer, "OK,1\r\n");
+        EXPECT_EQ(m_script->written.back(),
+                  wire::EncodeFrame(wire::FrameType::Command, std::string_view("one")));
+        // A reconnect offers the version the adapter answered with.
+        Reply({{0ms, {}, true}});
+        Reply({{0ms, Answer("OK,2\r\n")}});
+        EXPECT_EQ(Command("two"), Status::PeerClosed);
+        EXPECT_EQ(Command("three", &answer), Status::Ok);
+        EXPECT_EQ(answer, "OK,2\r\n");
+        const auto& lastHello = m_script->written[m_script->written.size() - 2];
+        EXPECT_EQ(wire::AsText(std::span(lastHello).subspan(wire::kHeaderSize)), "MERAKO/1");
+    }
 }
 
 } // namespace

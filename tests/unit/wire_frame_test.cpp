@@ -1,5 +1,5 @@
-// Wire protocol version 1: the frame codec, byte for byte, and the hello texts. The byte
-// examples are the ones in docs/wire-protocol.md.
+// The wire protocol's frame codec, byte for byte, and the hello texts, for version 1 and the
+// tags of version 2. The byte examples are the ones in docs/wire-protocol.md.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -182,6 +182,121 @@ TEST(WireHello, RefusesEverythingElse)
         EXPECT_FALSE(wire::ParseHelloReply(text, &memory)) << '"' << text << '"';
     }
     EXPECT_EQ(memory, 7u);
+}
+
+TEST(WireTags, EncodeTheDocumentedExamples)
+{
+    // The tag follows the length, little-endian; a hello and its reply never carry one.
+    EXPECT_EQ(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/2"), 7),
+              Bytes({'H', 8, 0, 0, 0, 'M', 'E', 'R', 'A', 'K', 'O', '/', '2'}));
+    EXPECT_EQ(wire::EncodeFrame(FrameType::Command, std::string_view("pll getfreq\r\n"), 0x0102),
+              Bytes({'C', 13,  0,   0,   0,   0x02, 0x01, 'p', 'l',  'l',
+                     ' ', 'g', 'e', 't', 'f', 'r',  'e',  'q', '\r', '\n'}));
+    EXPECT_EQ(wire::EncodeFrame(FrameType::Done, Bytes({}), 0xBEEF),
+              Bytes({'K', 0, 0, 0, 0, 0xEF, 0xBE}));
+    EXPECT_EQ(wire::EncodeFrame(FrameType::Error, std::string_view("busy"), 0x0001),
+              Bytes({'E', 4, 0, 0, 0, 0x01, 0x00, 'b', 'u', 's', 'y'}));
+}
+
+TEST(WireTags, TaggedFramesParseWithTheirTagAndHellosWithout)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        FrameType type;
+        uint16_t tag;
+        std::size_t headerSize;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"command", wire::EncodeFrame(FrameType::Command, std::string_view("status"), 0xA55A),
+         FrameType::Command, 0xA55A, 7, "status"},
+        {"read", wire::EncodeFrame(FrameType::Read, Bytes({4, 0, 0, 0}), 3), FrameType::Read, 3, 7,
+         std::string("\x04\0\0\0", 4)},
+        {"hello", wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/2")),
+         FrameType::Hello, 0, 5, "MERAKO/2"},
+    };
+    const auto rules = wire::RequestRules(1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every prefix needs more, the tag included: it comes with the header.
+        for (std::size_t n = 0; n < c.bytes.size(); ++n) {
+            wire::Frame parsed;
+            EXPECT_EQ(wire::ParseFrame({c.bytes.data(), n}, rules, &parsed, nullptr, true),
+                      ParseResult::NeedMore)
+                << n;
+        }
+        wire::Frame frame;
+        ASSERT_EQ(wire::ParseFrame(c.bytes, rules, &frame, nullptr, true), ParseResult::Complete);
+        EXPECT_EQ(frame.header.type, c.type);
+        EXPECT_EQ(frame.header.tag, c.tag);
+        EXPECT_EQ(frame.header.size, c.headerSize);
+        EXPECT_EQ(frame.size, c.bytes.size());
+        EXPECT_EQ(wire::AsText(frame.payload), c.payload);
+    }
+}
+
+TEST(WireTags, AReplyOfAnotherRequestIsReadPastWithinItsOwnLimits)
+{
+    const auto any = wire::AnyReplyRules(1024);
+    wire::FrameHeader header;
+    // A late D of another read, within the memory size: its header is taken, to skip it.
+    EXPECT_EQ(wire::ParseHeader(Bytes({'D', 0, 4, 0, 0, 9, 0}), any, &header, true),
+              ParseResult::Complete);
+    EXPECT_EQ(header.length, 1024u);
+    EXPECT_EQ(header.tag, 9);
+    EXPECT_FALSE(wire::Accepts(wire::ReplyRules(FrameType::Command), header));
+    EXPECT_TRUE(wire::Accepts(wire::ReplyRules(FrameType::Read, 1024), header));
+    EXPECT_FALSE(wire::Accepts(wire::ReplyRules(FrameType::Read, 16), header));
+    // Past the limits it is a protocol error still, never skipped.
+    EXPECT_EQ(wire::ParseHeader(Bytes({'D', 1, 4, 0, 0, 9, 0}), any, &header, true),
+              ParseResult::Invalid);
+    EXPECT_EQ(wire::ParseHeader(Bytes({'K', 1, 0, 0, 0}), any, &header, true),
+              ParseResult::Invalid);
+    EXPECT_EQ(wire::ParseHeader(Bytes({'C', 1, 0, 0, 0}), any, &header, true),
+              ParseResult::Invalid);
+}
+
+TEST(WireHello, NegotiatesTheVersion)
+{
+    EXPECT_EQ(wire::HelloVersion("MERAKO/1"), 1);
+    EXPECT_EQ(wire::HelloVersion("MERAKO/2"), 2);
+    for (const char* text : {"", "MERAKO/3", "MERAKO/21", "MERAKO/2 ", "merako/2", "MERAKO/0"})
+        EXPECT_EQ(wire::HelloVersion(text), 0) << '"' << text << '"';
+    EXPECT_EQ(wire::FormatHelloReply(1024, 2), "MERAKO/2 mem=1024");
+    uint32_t memory = 0;
+    int version = 0;
+    EXPECT_TRUE(wire::ParseHelloReply("MERAKO/2 mem=1024", &memory, &version));
+    EXPECT_EQ(memory, 1024u);
+    EXPECT_EQ(version, 2);
+    EXPECT_TRUE(wire::ParseHelloReply("MERAKO/1 mem=33554432", &memory, &version));
+    EXPECT_EQ(version, 1);
+    for (const char* text : {"MERAKO/3 mem=1", "MERAKO/0 mem=1", "MERAKO/2 mem=", "MERAKO/22 mem=1",
+                             "MERAKO/2mem=1", "MERAKO/2 mem=1 "}) {
+        EXPECT_FALSE(wire::ParseHelloReply(text, &memory, &version)) << '"' << text << '"';
+    }
+}
+
+TEST(WireHello, TheLastWholeHelloOfEitherVersionIsFound)
+{
+    const auto v1 = wire::HelloFrame(1);
+    const auto v2 = wire::HelloFrame(2);
+    EXPECT_EQ(v2, Bytes({'H', 8, 0, 0, 0, 'M', 'E', 'R', 'A', 'K', 'O', '/', '2'}));
+    std::vector<uint8_t> noise = Bytes({'C', 0xFF, 0xFF, 0, 0, 'H', 8, 0});
+    auto at = [](const std::vector<uint8_t>& bytes) { return wire::FindLastHello(bytes); };
+    EXPECT_EQ(at(noise), noise.size());
+    auto line = noise;
+    line.insert(line.end(), v1.begin(), v1.end());
+    EXPECT_EQ(at(line), noise.size());
+    const std::size_t second = line.size();
+    line.insert(line.end(), v2.begin(), v2.end());
+    EXPECT_EQ(at(line), second);
+    // A hello with another version digit, or cut short, is no hello.
+    auto other = v2;
+    other.back() = '3';
+    EXPECT_EQ(at(other), other.size());
+    line.pop_back();
+    EXPECT_EQ(at(line), noise.size());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -62,6 +63,7 @@ bool CSimProcess::Start(const std::vector<std::string>& args)
     m_where.clear();
     m_device.clear();
     m_error.clear();
+    m_earlyExit = -1;
     const std::string binary = SimBinary();
     std::vector<std::string> all{binary};
     all.insert(all.end(), args.begin(), args.end());
@@ -86,6 +88,11 @@ bool CSimProcess::Start(const std::vector<std::string>& args)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        if (m_fileLimit) {
+            const rlimit limit{m_fileLimit, m_fileLimit};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                _exit(126);
+        }
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
@@ -109,6 +116,11 @@ bool CSimProcess::Start(const std::vector<std::string>& args)
         const ssize_t n = read(out[0], chunk, sizeof chunk);
         if (n <= 0) {
             m_error = "merako-sim ended before it was ready (" + binary + ")";
+            int status = 0;
+            if (WaitFor(m_pid, kStopTimeout, &status)) {
+                m_earlyExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                m_pid = -1;
+            }
             break;
         }
         line.append(chunk, static_cast<std::size_t>(n));

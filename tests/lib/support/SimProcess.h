@@ -31,6 +31,12 @@ public:
     const std::string& Device() const { return m_device; }
     const std::string& Error() const { return m_error; }
     bool Running() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+    // The descriptor limit (RLIMIT_NOFILE) the next Start gives the server; 0: inherited.
+    void SetFileLimit(unsigned limit) { m_fileLimit = limit; }
+    // The exit status of a server that ended by itself before it was ready (a bad command
+    // line), else -1.
+    int EarlyExit() const { return m_earlyExit; }
 
     // SIGKILL: the peer vanishes mid-sentence. Waits for the process to be gone.
     void Kill();
@@ -39,6 +45,8 @@ public:
 
 private:
     pid_t m_pid = -1;
+    unsigned m_fileLimit = 0;
+    int m_earlyExit = -1;
     std::string m_where;
     std::string m_device;
     std::string m_error;

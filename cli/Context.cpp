@@ -1,0 +1,269 @@
+#include "cli/Context.h"
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "core/Fields.h"
+
+namespace cli {
+
+uint32_t Number(std::string_view argument, const std::string& text, uint32_t least, uint32_t most,
+                std::string_view why)
+{
+    const core::field::Read read = core::field::Number(argument, text, least, most, why);
+    if (!read.value)
+        throw UsageError{read.error};
+    return *read.value;
+}
+
+std::filesystem::path PathArgument(const std::string& text)
+{
+#if defined(_WIN32)
+    // A narrow path would be taken in the legacy code page; the argument is UTF-8.
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
+}
+
+std::string SafeUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t length = b < 0x80         ? 1
+                             : (b >> 5) == 6  ? 2
+                             : (b >> 4) == 14 ? 3
+                             : (b >> 3) == 30 ? 4
+                                              : 0;
+        bool valid = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
+        if (valid && length == 2)
+            valid = b >= 0xC2; // no overlong form
+        if (valid && length == 3) {
+            const auto c = static_cast<unsigned char>(text[i + 1]);
+            valid =
+                !(b == 0xE0 && c < 0xA0) && !(b == 0xED && c >= 0xA0); // no overlong, no surrogate
+        }
+        if (valid && length == 4) {
+            const auto c = static_cast<unsigned char>(text[i + 1]);
+            valid = b <= 0xF4 && !(b == 0xF0 && c < 0x90) && !(b == 0xF4 && c >= 0x90);
+        }
+        if (valid) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+            out += escaped;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string Latin1ToUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out.push_back(c);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string Escaped(std::string_view answer)
+{
+    if (answer.size() >= 2 && answer.substr(answer.size() - 2) == "\r\n")
+        answer.remove_suffix(2);
+    else if (!answer.empty() && answer.back() == '\n')
+        answer.remove_suffix(1);
+    std::string out;
+    out.reserve(answer.size());
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+        const auto b = static_cast<unsigned char>(answer[i]);
+        // Lines of a several-line answer stay lines.
+        if (b == '\r' && i + 1 < answer.size() && answer[i + 1] == '\n') {
+            out += '\n';
+            ++i;
+        } else if (b == '\n' || b == '\t') {
+            out.push_back(static_cast<char>(b));
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+            out += escaped;
+        } else if (b >= 0xA0) {
+            out += Latin1ToUtf8(answer.substr(i, 1));
+        } else {
+            out.push_back(static_cast<char>(b));
+        }
+    }
+    return out;
+}
+
+COpenOnUse::~COpenOnUse()
+{
+    if (m_open)
+        Inner().CloseDevice();
+}
+
+void COpenOnUse::Open()
+{
+    if (!m_open) {
+        if (m_warn) {
+            std::fprintf(m_err, "merako: %s\n",
+                         std::string(core::field::text::kNoAdapterChosen).c_str());
+            m_warn = false;
+        }
+        if (Inner().OpenDevice() == 0)
+            throw DeviceMissing{};
+        m_open = true;
+    }
+}
+
+bool CTool::OutIsTerminal() const
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(m_out)) != 0;
+#else
+    return isatty(fileno(m_out)) != 0;
+#endif
+}
+
+void CTool::Write(const void* data, std::size_t size)
+{
+    if (m_writeFailed || size == 0)
+        return;
+    if (std::fwrite(data, 1, size, m_out) != size) {
+        m_writeFailed = true;
+        m_writeErrno = errno;
+    }
+}
+
+void CTool::Print(std::string_view text)
+{
+    Write(text.data(), text.size());
+}
+
+void CTool::PrintJson(const Json& object)
+{
+    // A byte that is not UTF-8 is replaced rather than fatal; strings from outside went
+    // through SafeUtf8 already, so this is only the last guard.
+    Print(object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
+int CTool::Done(const Json& values, const std::string& text)
+{
+    if (asJson) {
+        Json object = values.is_null() ? Json::object() : values;
+        object["ok"] = true;
+        PrintJson(object);
+    } else {
+        Print(text);
+    }
+    return 0;
+}
+
+bool CTool::Succeeded(const core::Outcome& outcome)
+{
+    if (outcome.Accepted())
+        return true;
+    std::vector<std::string> messages = outcome.messages;
+    if (messages.empty() && !outcome.ok)
+        messages.emplace_back(core::field::text::kNoMemory);
+    if (messages.empty())
+        messages.emplace_back(core::field::text::kRefused);
+    for (const std::string& message : messages)
+        std::fprintf(m_err, "%s\n", message.c_str());
+    for (const std::string& answer : outcome.refusals)
+        std::fprintf(m_err, "adapter answered: %s\n", Escaped(answer).c_str());
+    if (asJson) {
+        Json object{{"ok", false}, {"error", messages.front()}, {"messages", messages}};
+        if (!outcome.refusals.empty()) {
+            Json answers = Json::array();
+            for (const std::string& answer : outcome.refusals)
+                answers.push_back(Latin1ToUtf8(answer));
+            object["answers"] = answers;
+        }
+        PrintJson(object);
+    }
+    return false;
+}
+
+int CTool::Failed(const std::string& message)
+{
+    std::fprintf(m_err, "merako: %s\n", SafeUtf8(message).c_str());
+    if (asJson)
+        PrintJson({{"ok", false}, {"error", SafeUtf8(message)}});
+    return 1;
+}
+
+int CTool::Usage(const std::string& message)
+{
+    std::fprintf(m_err, "merako: %s\n", SafeUtf8(message).c_str());
+    if (asJson)
+        PrintJson({{"ok", false}, {"usage", true}, {"error", SafeUtf8(message)}});
+    return 2;
+}
+
+int CTool::Bytes(const std::vector<uint8_t>& bytes)
+{
+    if (asJson) {
+        Json values{{"bytes", bytes}};
+        if (bytes.size() == 1)
+            values["value"] = bytes.front();
+        return Done(values, "");
+    }
+    StreamDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return 0;
+}
+
+void CTool::StreamDump(const uint8_t* data, uint32_t count, uint32_t firstOffset)
+{
+    constexpr uint32_t kPart = 1u << 16; // a multiple of eight bytes
+    constexpr core::HexDumpStyle kStyle = core::kSystemDump;
+    std::vector<char> text(core::HexDumpLength(kPart, kStyle));
+    for (uint32_t offset = 0; offset < count && !m_writeFailed; offset += kPart) {
+        const uint32_t n = std::min(kPart, count - offset);
+        core::FormatHexDumpTo(text.data(), data + offset, n, firstOffset + offset, kStyle);
+        Write(text.data(), core::HexDumpLength(n, kStyle));
+    }
+    if (count % 8)
+        Print(kStyle.crlf ? "\r\n" : "\n");
+}
+
+int CTool::Finish(int status)
+{
+    if (std::fflush(m_out) != 0 && !m_writeFailed) {
+        m_writeFailed = true;
+        m_writeErrno = errno;
+    }
+    if (std::ferror(m_out) && !m_writeFailed) {
+        m_writeFailed = true;
+        m_writeErrno = EIO;
+    }
+    if (!m_writeFailed)
+        return status;
+    std::fprintf(m_err, "merako: cannot write to standard output: %s\n",
+                 std::strerror(m_writeErrno ? m_writeErrno : EIO));
+    return status == 0 ? 1 : status;
+}
+
+} // namespace cli

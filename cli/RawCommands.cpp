@@ -1,0 +1,163 @@
+// The raw console, one raw command, and the I/O voltage.
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+#if MERAKO_HAS_EDITLINE
+#include <editline/readline.h>
+#endif
+
+#include "cli/Context.h"
+#include "core/Fields.h"
+
+namespace cli {
+
+namespace {
+
+bool StdinIsTerminal()
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+// An answer as it came, for a pipe or a file; with its control bytes shown, for a terminal.
+std::string AnswerText(CTool& tool, const std::string& answer)
+{
+    return tool.OutIsTerminal() ? Escaped(answer) + "\n" : answer;
+}
+
+// One line of the console. Refused lines are shown like any other (the console is a
+// transcript) but count against the exit status.
+bool ConsoleLine(CTool& tool, const std::string& line)
+{
+    core::Result<std::string> sent;
+    try {
+        sent = core::SendRaw(tool.Link(), line, core::kLongestAnswer);
+    } catch (const DeviceMissing&) {
+        sent.Fail(core::text::kNoDevice);
+    }
+    if (!sent.ok) {
+        tool.Succeeded(sent);
+        return false;
+    }
+    const bool accepted = sent.Accepted();
+    if (tool.asJson) {
+        Json object{{"ok", accepted},
+                    {"command", Latin1ToUtf8(line)},
+                    {"answer", Latin1ToUtf8(sent.value)}};
+        if (!accepted)
+            object["error"] = core::field::text::kRefused;
+        tool.Print(object.dump() + "\n");
+    } else {
+        tool.Print(AnswerText(tool, sent.value));
+    }
+    return accepted;
+}
+
+// One command a line; libedit's line editing and history on a terminal (where there is no
+// libedit, as on Windows, the terminal's own line input with a prompt).
+int Console(CTool& tool, bool stopOnError)
+{
+    const bool terminal = StdinIsTerminal();
+    int status = 0;
+    for (;;) {
+        std::string line;
+#if MERAKO_HAS_EDITLINE
+        if (terminal) {
+            char* read = readline("merako> ");
+            if (!read)
+                break;
+            line = read;
+            std::free(read);
+            if (!line.empty())
+                add_history(line.c_str());
+        } else {
+#else
+        {
+            if (terminal) {
+                std::fputs("merako> ", stdout);
+                std::fflush(stdout);
+            }
+#endif
+            int c;
+            bool any = false;
+            while ((c = std::getchar()) != EOF && c != '\n') {
+                line.push_back(static_cast<char>(c));
+                any = true;
+            }
+            if (c == EOF && !any)
+                break;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+        }
+        if (!ConsoleLine(tool, line)) {
+            status = 1;
+            if (stopOnError)
+                break;
+        }
+        // A terminal shows each answer as it comes; a pipe's reader may be waiting for it.
+        std::fflush(tool.Out());
+    }
+    return status;
+}
+
+} // namespace
+
+void AddRawCommands(Commands& c)
+{
+    CTool& tool = c.tool;
+
+    struct Values {
+        std::string sendText;
+        bool stopOnError = false;
+        std::string level;
+    };
+    Values& v = c.Make<Values>();
+    std::string& sendText = v.sendText;
+    auto* send = c.app.add_subcommand(
+        "send", "send one raw command (CR LF added); print the whole answer. An answer without "
+                "\"OK\" is a refusal: exit status 1, the answer on standard error");
+    send->add_option("TEXT", sendText, "the command text")->required();
+    c.addCommon(send);
+    send->callback([&] {
+        c.action = [&] {
+            const auto sent = core::SendRaw(tool.Link(), sendText, core::kLongestAnswer);
+            if (!tool.Succeeded(sent))
+                return 1;
+            return tool.Done({{"answer", Latin1ToUtf8(sent.value)}}, AnswerText(tool, sent.value));
+        };
+    });
+
+    bool& stopOnError = v.stopOnError;
+    auto* console = c.app.add_subcommand(
+        "console", "raw commands line by line: line editing and history on a terminal, plain "
+                   "lines from a pipe. Exit status 1 when any line was refused or failed");
+    console->add_flag("--stop-on-error", stopOnError, "stop at the first refused or failed line");
+    c.addCommon(console);
+    console->callback([&] { c.action = [&] { return Console(tool, stopOnError); }; });
+
+    std::string& level = v.level;
+    auto* voltage = c.app.add_subcommand("voltage", "switch the external I/O voltage");
+    voltage->add_option("LEVEL", level, "off, 3.3, 2.5 or 1.8")
+        ->required()
+        ->check(CLI::IsMember({"off", "3.3", "2.5", "1.8"}));
+    c.addCommon(voltage);
+    voltage->callback([&] {
+        c.action = [&] {
+            const core::Voltage chosen = level == "off"   ? core::Voltage::Off
+                                         : level == "3.3" ? core::Voltage::V3_3
+                                         : level == "2.5" ? core::Voltage::V2_5
+                                                          : core::Voltage::V1_8;
+            return tool.Status(core::SetVoltage(tool.Link(), chosen));
+        };
+    });
+}
+
+} // namespace cli
