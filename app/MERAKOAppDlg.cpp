@@ -65,7 +65,13 @@ CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo)
                            Qt::MSWindowsFixedSizeDialogHint);
 }
 
-CMERAKOAppDlg::~CMERAKOAppDlg() = default;
+CMERAKOAppDlg::~CMERAKOAppDlg()
+{
+    // The window outlives this object by the base's destructor, and while it is torn down it
+    // still sends events (its deactivation): they must not reach a filter whose object is gone.
+    if (QDialog* window = ui::qt::Widget(*this))
+        window->removeEventFilter(this);
+}
 
 bool CMERAKOAppDlg::OnInitDialog()
 {
@@ -137,8 +143,10 @@ bool CMERAKOAppDlg::nativeEventFilter(const QByteArray& eventType, void* message
 
 bool CMERAKOAppDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() != QEvent::Paint)
+        return false;
     QDialog* window = ui::qt::Widget(*this);
-    if (watched != window || event->type() != QEvent::Paint || !window->isMinimized())
+    if (watched != window || !window->isMinimized())
         return false;
     // Minimised by other means than a box of its own: the client area shows the icon.
     QPainter painter(window);
