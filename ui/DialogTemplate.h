@@ -51,6 +51,11 @@ struct ControlTemplate {
 // A dialog template: the data the dialog layer builds a dialog's widgets from. The order of
 // the controls is the tab order. Every dialog of the panel is laid out in the one dialog font,
 // which the toolkit's side of the layer gives (ui::DialogFont under Qt).
+// The font of every dialog, in which its dialog units are measured: given here once, for
+// every toolkit under the pages.
+inline constexpr char kDialogFontFace[] = "MS Shell Dlg";
+inline constexpr int kDialogFontPoints = 8;
+
 struct DialogTemplate {
     int id;
     const char* caption; // UTF-8; empty for a child page

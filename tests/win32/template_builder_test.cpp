@@ -31,7 +31,7 @@ constexpr ControlTemplate kControls[] = {
     {kIdView, Kind::Edit, "", 14, 60, 154, 80, kBorder | kMultiLine | kTabStop},
     {kIdTab, Kind::Custom, "", 260, 7, 90, 60, kTabStop},
 };
-constexpr DialogTemplate kDialog = {131, "Sample", 358, 183, "MS Shell Dlg", 8, kControls};
+constexpr DialogTemplate kDialog = {131, "Sample", 358, 183, kControls};
 
 std::wstring ClassOf(HWND window)
 {
@@ -167,7 +167,7 @@ TEST_F(TemplateBuilder, TheDialogFontIsTheTemplates)
     ASSERT_NE(font, nullptr);
     LOGFONTW face{};
     ASSERT_NE(GetObjectW(font, sizeof face, &face), 0);
-    EXPECT_STREQ(face.lfFaceName, L"MS Shell Dlg");
+    EXPECT_STREQ(face.lfFaceName, L"MS Shell Dlg") << "the dialog font, ui::kDialogFontFace";
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(dialog, kIdSend), WM_GETFONT, 0, 0)),
               font)
         << "controls take the dialog's font";

@@ -1,5 +1,7 @@
 #include "ui/qt/DialogUnits.h"
 
+#include "ui/DialogTemplate.h"
+
 #include <QFontMetrics>
 #include <QStringList>
 
@@ -17,7 +19,7 @@ void RegisterSubstitutions()
 {
     static const bool done = [] {
         // Metric-compatible faces first: their advance widths equal the original ones.
-        QFont::insertSubstitutions("MS Shell Dlg",
+        QFont::insertSubstitutions(QString::fromLatin1(ui::kDialogFontFace),
                                    {"Tahoma", "Liberation Sans", "Arial", "DejaVu Sans"});
         QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
         return true;
@@ -30,7 +32,7 @@ void RegisterSubstitutions()
 QFont DialogFont()
 {
     RegisterSubstitutions();
-    QFont font(QStringLiteral("MS Shell Dlg"), 8);
+    QFont font(QString::fromLatin1(ui::kDialogFontFace), ui::kDialogFontPoints);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }

@@ -54,10 +54,10 @@ CTemplateBuilder::CTemplateBuilder(const DialogTemplate& dialog, Role role, Clas
     Word(0); // no menu
     Word(0); // the dialog class
     Text(dialog.caption);
-    Word(static_cast<uint16_t>(dialog.fontPoints));
+    Word(static_cast<uint16_t>(kDialogFontPoints));
     Word(FW_NORMAL);
     Word(0x0100); // not italic; DEFAULT_CHARSET in the high byte
-    Text(dialog.fontFace);
+    Text(kDialogFontFace);
     for (const ControlTemplate& control : dialog.controls)
         Control(control, classOf);
 }
