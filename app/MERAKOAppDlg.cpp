@@ -23,11 +23,11 @@ namespace app {
 LinkInfo DescribeDevice(const std::string& device)
 {
     // The library reads MERAKO_DEVICE with the same reader, so the two never disagree.
-    const auto spec = wire::ParseDeviceSpec(device);
-    if (!spec)
+    const auto parsed = wire::ParseDeviceSpec(device);
+    if (!parsed)
         return {false, QString::fromStdString(device)};
-    return {spec->kind == wire::DeviceKind::Simulated,
-            QString::fromStdString(wire::DescribeLink(*spec))};
+    return {parsed->kind == wire::DeviceKind::Simulated,
+            QString::fromStdString(wire::DescribeLink(*parsed))};
 }
 
 CAboutDlg::CAboutDlg(QString linkName)

@@ -15,20 +15,20 @@ namespace cli {
 
 namespace {
 
-void ChooseDevice(const std::string& spec)
+void ChooseDevice(const std::string& device)
 {
 #if defined(_WIN32)
-    _putenv_s("MERAKO_DEVICE", spec.c_str());
+    _putenv_s("MERAKO_DEVICE", device.c_str());
 #else
-    setenv("MERAKO_DEVICE", spec.c_str(), 1);
+    setenv("MERAKO_DEVICE", device.c_str(), 1);
 #endif
 }
 
 // No --device and nothing in MERAKO_DEVICE: the library picks its simulated adapter.
-bool NoAdapterChosen(const std::string& spec)
+bool NoAdapterChosen(const std::string& device)
 {
     const char* variable = std::getenv("MERAKO_DEVICE");
-    return spec.empty() && (!variable || *variable == '\0');
+    return device.empty() && (!variable || *variable == '\0');
 }
 
 } // namespace

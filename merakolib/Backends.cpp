@@ -38,21 +38,23 @@ const char* Describe(Status status)
 
 std::unique_ptr<CBackend> CreateBackend(std::string_view device)
 {
-    const auto spec = wire::ParseDeviceSpec(device);
-    if (!spec)
+    const auto parsed = wire::ParseDeviceSpec(device);
+    if (!parsed)
         return nullptr;
-    switch (spec->kind) {
+    switch (parsed->kind) {
     case wire::DeviceKind::Simulated:
         return CreateInProcessBackend();
     case wire::DeviceKind::None:
         return nullptr;
     case wire::DeviceKind::Tcp:
-        return std::make_unique<CWireBackend>(MakeTcpLink(spec->address.host, spec->address.port));
+        return std::make_unique<CWireBackend>(
+            MakeTcpLink(parsed->address.host, parsed->address.port));
     case wire::DeviceKind::Serial: {
         // A call's deadline follows the line: a 32 MiB read at 115,200 baud takes an hour.
         WireTimeouts timeouts;
-        timeouts.floorBytesPerSecond = wire::SerialFloorBytesPerSecond(spec->baudRate);
-        return std::make_unique<CWireBackend>(MakeSerialLink(spec->path, spec->baudRate), timeouts);
+        timeouts.floorBytesPerSecond = wire::SerialFloorBytesPerSecond(parsed->baudRate);
+        return std::make_unique<CWireBackend>(MakeSerialLink(parsed->path, parsed->baudRate),
+                                              timeouts);
     }
     }
     return nullptr;

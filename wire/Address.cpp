@@ -52,14 +52,14 @@ std::optional<HostPort> ParseHostPort(std::string_view text, bool allowBarePort,
 
 std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text)
 {
-    DeviceSpec spec;
+    DeviceSpec parsed;
     if (text.empty() || text == "sim") {
-        spec.kind = DeviceKind::Simulated;
-        return spec;
+        parsed.kind = DeviceKind::Simulated;
+        return parsed;
     }
     if (text == "none") {
-        spec.kind = DeviceKind::None;
-        return spec;
+        parsed.kind = DeviceKind::None;
+        return parsed;
     }
     constexpr std::string_view kTcp = "tcp:";
     constexpr std::string_view kSerial = "serial:";
@@ -67,9 +67,9 @@ std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text)
         const auto address = ParseHostPort(text.substr(kTcp.size()), false, false);
         if (!address || address->host.empty())
             return std::nullopt;
-        spec.kind = DeviceKind::Tcp;
-        spec.address = *address;
-        return spec;
+        parsed.kind = DeviceKind::Tcp;
+        parsed.address = *address;
+        return parsed;
     }
     if (text.starts_with(kSerial)) {
         std::string_view path = text.substr(kSerial.size());
@@ -85,7 +85,7 @@ std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text)
                     std::from_chars(rate.data(), rate.data() + rate.size(), value);
                 if (error != std::errc() || value == 0 || value > kMaxBaudRate)
                     return std::nullopt;
-                spec.baudRate = value;
+                parsed.baudRate = value;
                 path = path.substr(0, at);
             } else if (rate.empty()) {
                 return std::nullopt; // "serial:COM3@": a rate was meant
@@ -93,27 +93,27 @@ std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text)
         }
         if (path.empty())
             return std::nullopt;
-        spec.kind = DeviceKind::Serial;
-        spec.path = std::string(path);
-        return spec;
+        parsed.kind = DeviceKind::Serial;
+        parsed.path = std::string(path);
+        return parsed;
     }
     return std::nullopt;
 }
 
-std::string DescribeLink(const DeviceSpec& spec)
+std::string DescribeLink(const DeviceSpec& parsed)
 {
-    switch (spec.kind) {
+    switch (parsed.kind) {
     case DeviceKind::Simulated:
         return "simulated adapter";
     case DeviceKind::None:
         return "no adapter";
     case DeviceKind::Tcp: {
-        const std::string& host = spec.address.host;
+        const std::string& host = parsed.address.host;
         const bool v6 = host.find(':') != std::string::npos;
-        return "tcp:" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(spec.address.port);
+        return "tcp:" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(parsed.address.port);
     }
     case DeviceKind::Serial:
-        return "serial:" + spec.path;
+        return "serial:" + parsed.path;
     }
     return {};
 }

@@ -43,7 +43,7 @@ std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text);
 
 // How the panel names the link: "simulated adapter", "tcp:HOST:PORT", "serial:PATH",
 // "no adapter".
-std::string DescribeLink(const DeviceSpec& spec);
+std::string DescribeLink(const DeviceSpec& parsed);
 
 // The floor rate of a serial line for the call deadlines, in bytes per second: a tenth of
 // the baud rate (8N1 moves ten bits a byte), halved for margin.

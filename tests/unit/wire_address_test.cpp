@@ -74,13 +74,13 @@ TEST(WireDeviceSpec, NamesEveryKindOfLink)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto spec = wire::ParseDeviceSpec(c.text);
-        ASSERT_TRUE(spec);
-        EXPECT_EQ(spec->kind, c.kind);
-        EXPECT_EQ(wire::DescribeLink(*spec), c.link);
+        const auto parsed = wire::ParseDeviceSpec(c.text);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->kind, c.kind);
+        EXPECT_EQ(wire::DescribeLink(*parsed), c.link);
         if (c.kind == wire::DeviceKind::Serial) {
-            EXPECT_EQ(spec->baudRate, c.baudRate);
-            EXPECT_EQ(wire::SerialFloorBytesPerSecond(spec->baudRate), c.floor);
+            EXPECT_EQ(parsed->baudRate, c.baudRate);
+            EXPECT_EQ(wire::SerialFloorBytesPerSecond(parsed->baudRate), c.floor);
         }
     }
 }
