@@ -10,6 +10,7 @@
 #endif
 
 #include "core/Fields.h"
+#include "core/TypedText.h"
 
 namespace cli {
 
@@ -73,18 +74,7 @@ std::string SafeUtf8(std::string_view text)
 
 std::string Latin1ToUtf8(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out.push_back(c);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    return out;
+    return core::ToUtf8(core::FromLatin1(text));
 }
 
 std::string Escaped(std::string_view answer)

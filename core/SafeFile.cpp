@@ -139,32 +139,28 @@ void SafeFileWriter::CloseHandle()
     }
 }
 
-bool SafeFileWriter::Commit()
+bool SafeFileWriter::IsOpen() const
 {
-    if (!m_handle)
-        return false;
-    if (!m_failed && !FlushFileBuffers(static_cast<HANDLE>(m_handle)))
-        Fail("cannot flush");
-    CloseHandle();
-    if (!m_failed && !m_inPlace &&
-        !MoveFileExW(m_temporary.c_str(), m_target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        Fail("cannot replace");
-    if (m_failed) {
-        Cancel();
-        return false;
-    }
-    m_temporary.clear();
-    return true;
+    return m_handle != nullptr;
 }
 
-void SafeFileWriter::Cancel()
+void SafeFileWriter::FlushAndClose()
 {
+    if (!FlushFileBuffers(static_cast<HANDLE>(m_handle)))
+        Fail("cannot flush");
     CloseHandle();
-    if (!m_temporary.empty()) {
-        DeleteFileW(m_temporary.c_str());
-        m_temporary.clear();
-    }
+}
+
+void SafeFileWriter::ReplaceTarget()
+{
+    if (!MoveFileExW(m_temporary.c_str(), m_target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail("cannot replace");
+}
+
+void SafeFileWriter::RemoveTemporary()
+{
+    DeleteFileW(m_temporary.c_str());
 }
 
 #else
@@ -249,20 +245,45 @@ void SafeFileWriter::CloseHandle()
     }
 }
 
+bool SafeFileWriter::IsOpen() const
+{
+    return m_fd >= 0;
+}
+
+void SafeFileWriter::FlushAndClose()
+{
+    // A full disk may only show at the flush or the close.
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        Fail("cannot flush");
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        Fail("cannot close");
+}
+
+void SafeFileWriter::ReplaceTarget()
+{
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        Fail("cannot replace");
+}
+
+void SafeFileWriter::RemoveTemporary()
+{
+    ::unlink(m_temporary.c_str());
+}
+
+#endif
+
 bool SafeFileWriter::Commit()
 {
-    if (m_fd < 0)
+    if (!IsOpen())
         return false;
-    // A full disk may only show at the flush or the close.
-    if (!m_failed && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-        Fail("cannot flush");
-    if (!m_failed && ::close(m_fd) != 0) {
-        m_fd = -1;
-        Fail("cannot close");
-    }
-    m_fd = -1;
-    if (!m_failed && !m_inPlace && ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
-        Fail("cannot replace");
+    if (m_failed)
+        CloseHandle();
+    else
+        FlushAndClose();
+    if (!m_failed && !m_inPlace)
+        ReplaceTarget();
     if (m_failed) {
         Cancel();
         return false;
@@ -275,24 +296,9 @@ void SafeFileWriter::Cancel()
 {
     CloseHandle();
     if (!m_temporary.empty()) {
-        ::unlink(m_temporary.c_str());
+        RemoveTemporary();
         m_temporary.clear();
     }
-}
-
-#endif
-
-bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                     std::string* error)
-{
-    SafeFileWriter writer(path);
-    const bool ok = writer.Open() && writer.Write(bytes.data(), bytes.size()) && writer.Commit();
-    if (!ok) {
-        writer.Cancel();
-        if (error)
-            *error = writer.Error();
-    }
-    return ok;
 }
 
 } // namespace core

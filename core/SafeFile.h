@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 
 namespace core {
@@ -34,7 +33,12 @@ public:
 private:
     bool OpenInPlace();
     void Fail(const char* what);
+    // What differs between systems; Commit and Cancel are written once over them.
+    bool IsOpen() const;
     void CloseHandle();
+    void FlushAndClose();
+    void ReplaceTarget();
+    void RemoveTemporary();
 
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
@@ -47,9 +51,5 @@ private:
     bool m_inPlace = false;
     bool m_failed = false;
 };
-
-// The whole of bytes into path through a SafeFileWriter. error, when given, receives the reason.
-bool WriteFileSafely(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                     std::string* error = nullptr);
 
 } // namespace core
