@@ -13,7 +13,7 @@
 #include <windows.h>
 #endif
 
-#include "res/AppIcon.h"
+#include "app/AppIcon.h"
 #include "res/Templates.h"
 #include "ui/qt/QtDialog.h"
 #include "wire/Address.h"
@@ -34,7 +34,7 @@ CAboutDlg::CAboutDlg(QString linkName)
     : ui::CDialogBase(res::Template(res::kIdAboutBox)), m_linkName(std::move(linkName))
 {
     QDialog* window = ui::qt::Widget(*this);
-    window->setWindowIcon(res::AppIcon());
+    window->setWindowIcon(app::AppIcon());
     window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
@@ -53,7 +53,7 @@ bool CAboutDlg::OnInitDialog()
 }
 
 CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo)
-    : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(res::AppIcon()),
+    : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_icon(app::AppIcon()),
       m_linkInfo(std::move(linkInfo)), m_tabCtrl(link)
 {
     ui::qt::Adopt(*this, kIdTabControl, &m_tabCtrl);

@@ -3,14 +3,14 @@
 #include "app/MERAKOAppApp.h"
 #include "app/WaitingDeviceLink.h"
 #include "core/DeviceLink.h"
-#include "res/AppIcon.h"
+#include "app/AppIcon.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MERAKO_App"));
     QApplication::setOrganizationName(QStringLiteral("MERAKO application"));
-    QApplication::setWindowIcon(res::AppIcon());
+    QApplication::setWindowIcon(app::AppIcon());
 
     core::CLibraryDeviceLink library;
     app::CWaitingDeviceLink link(library);

@@ -12,14 +12,14 @@
 #include "app/MERAKOAppApp.h"
 #include "app/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
-#include "res/AppIcon.h"
+#include "app/AppIcon.h"
 #include "ui/qt/QtDialog.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MERAKO_App"));
-    QApplication::setWindowIcon(res::AppIcon());
+    QApplication::setWindowIcon(app::AppIcon());
     const QString folder =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(folder);

@@ -1,8 +1,8 @@
-#include "res/AppIcon.h"
+#include "app/AppIcon.h"
 
 #include <QString>
 
-namespace res {
+namespace app {
 
 QIcon AppIcon()
 {
@@ -10,4 +10,4 @@ QIcon AppIcon()
     return icon;
 }
 
-} // namespace res
+} // namespace app

@@ -2,9 +2,9 @@
 
 #include <QIcon>
 
-namespace res {
+namespace app {
 
 // The application icon (resource 128), drawn for this program: for the shell, which knows Qt.
 QIcon AppIcon();
 
-} // namespace res
+} // namespace app
