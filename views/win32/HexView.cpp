@@ -135,9 +135,9 @@ CHexViewWindow::~CHexViewWindow()
 void CHexViewWindow::MakeDumpFont()
 {
     const int dpi = DpiOf(m_window);
-    m_dumpFont = CreateFontW(-MulDiv(kDumpPixels, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                             FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, kDumpFace);
+    m_dumpFont = CreateFontW(-MulDiv(kDumpPixels, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             FIXED_PITCH | FF_MODERN, kDumpFace);
     m_margin = MulDiv(kMarginPixels, dpi, 96);
     m_tabStop = MulDiv(kTabStopPixels, dpi, 96);
 }
@@ -237,8 +237,8 @@ RECT CHexViewWindow::CharacterRect(Position position) const
 
 CHexViewWindow::Position CHexViewWindow::PositionAtPoint(POINT point) const
 {
-    const int64_t row = static_cast<int64_t>(
-        std::floor(static_cast<double>(point.y - m_margin) / m_lineHeight));
+    const int64_t row =
+        static_cast<int64_t>(std::floor(static_cast<double>(point.y - m_margin) / m_lineHeight));
     const int64_t line = std::clamp<int64_t>(m_topLine + row, 0, m_model.LineCount() - 1);
     return {line, ColumnAtX(m_model.LineText(line), point.x - m_margin + m_xOffset)};
 }
@@ -272,7 +272,8 @@ void CHexViewWindow::UpdateScrollBars()
             bar.nPage = static_cast<UINT>(visible);
         } else {
             const int page = static_cast<int>(std::max<int64_t>(
-                1, static_cast<int64_t>(static_cast<long double>(visible) * kScrollRange / maxTop)));
+                1,
+                static_cast<int64_t>(static_cast<long double>(visible) * kScrollRange / maxTop)));
             bar.nMax = kScrollRange + page - 1;
             bar.nPage = static_cast<UINT>(page);
         }
@@ -515,7 +516,8 @@ LRESULT CHexViewWindow::GetText(WPARAM size, wchar_t* buffer) const
     if (!buffer || size == 0)
         return 0;
     // Bounded by the caller's buffer: a big dump is never made whole for it.
-    const int64_t count = std::min<int64_t>(m_model.CharacterCount(), static_cast<int64_t>(size) - 1);
+    const int64_t count =
+        std::min<int64_t>(m_model.CharacterCount(), static_cast<int64_t>(size) - 1);
     m_model.CopyRange(0, count, reinterpret_cast<char16_t*>(buffer));
     buffer[count] = L'\0';
     return static_cast<LRESULT>(count);
@@ -543,7 +545,8 @@ void CHexViewWindow::SetSelectionOffsets(int64_t start, int64_t end)
     }
     if (end < 0)
         end = count;
-    SetSelection(m_model.PositionAt(std::min(start, count)), m_model.PositionAt(std::min(end, count)));
+    SetSelection(m_model.PositionAt(std::min(start, count)),
+                 m_model.PositionAt(std::min(end, count)));
 }
 
 LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)

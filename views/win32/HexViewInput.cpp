@@ -314,9 +314,9 @@ void CHexViewWindow::ContextMenu(POINT screen)
     HMENU menu = CreateContextMenu();
     if (!menu)
         return;
-    const UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y,
-                       0, m_window, nullptr));
+    const UINT command =
+        static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                         screen.x, screen.y, 0, m_window, nullptr));
     DestroyMenu(menu);
     if (command == kMenuSelectAll)
         SelectAll();

@@ -110,9 +110,9 @@ private:
     HWND m_window;
     CHexModel m_model;
 
-    HFONT m_dumpFont = nullptr;     // ours, made for the window's DPI
-    HFONT m_pageFont = nullptr;     // the dialog's, until the first dump (not ours)
-    HFONT m_font = nullptr;         // the one in use
+    HFONT m_dumpFont = nullptr; // ours, made for the window's DPI
+    HFONT m_pageFont = nullptr; // the dialog's, until the first dump (not ours)
+    HFONT m_font = nullptr;     // the one in use
     bool m_dumpShown = false;
     int m_lineHeight = 16;
     int m_ascent = 12;
