@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/MERAKOAppDlg.h"
+#include "app/MainWindow.h"
 #include "ui/MessageBox.h"
 
 namespace app {

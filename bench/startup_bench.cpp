@@ -8,8 +8,8 @@
 #include <sys/resource.h>
 
 #include "app/MERAKOAppApp.h"
-#include "app/MERAKOAppDlg.h"
 #include "app/WaitingDeviceLink.h"
+#include "app/qt/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
 #include "views/HexEdit.h"
 

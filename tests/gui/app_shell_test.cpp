@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MERAKOAppApp.h"
-#include "app/MERAKOAppDlg.h"
+#include "app/qt/MERAKOAppDlg.h"
 #include "pages/GeneralForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
@@ -313,7 +313,7 @@ TEST(AppShellDevice, TheEnvironmentNamesTheLinkByDefault)
     testing_support::CFakeDeviceLink fake;
     setenv("MERAKO_DEVICE", "serial:COM7@9600", 1);
     EXPECT_EQ(CMERAKOAppApp(fake).device, "serial:COM7@9600");
-    EXPECT_EQ(app::DescribeDevice("serial:COM7@9600").name, "serial:COM7");
+    EXPECT_EQ(app::DescribeDevice("serial:COM7@9600").name, u"serial:COM7");
     EXPECT_FALSE(app::DescribeDevice("serial:COM7@9600").simulated);
     unsetenv("MERAKO_DEVICE");
     EXPECT_EQ(CMERAKOAppApp(fake).device, "");

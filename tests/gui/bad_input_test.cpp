@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/MERAKOAppApp.h"
-#include "app/MERAKOAppDlg.h"
+#include "app/qt/MERAKOAppDlg.h"
 #include "pages/GeneralForm.h"
 #include "pages/I2CForm.h"
 #include "pages/MDIOForm.h"

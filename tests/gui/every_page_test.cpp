@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MERAKOTabCtrl.h"
+#include "app/PageTable.h"
 #include "pages/EIO.h"
 #include "pages/GeneralForm.h"
 #include "pages/I2CForm.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MERAKOAppApp.h"
-#include "app/MERAKOAppDlg.h"
+#include "app/qt/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
 #include "pages/EIO.h"
 #include "pages/GeneralForm.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MERAKOAppApp.h"
-#include "app/MERAKOAppDlg.h"
+#include "app/qt/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
 #include "pages/GeneralForm.h"
 #include "pages/PLLForm.h"

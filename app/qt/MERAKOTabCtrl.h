@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QProxyStyle>
+#include <QString>
 #include <QTabBar>
 #include <QWidget>
 #include <array>
 #include <memory>
-#include <span>
 
+#include "app/PageTable.h"
 #include "core/DeviceLink.h"
 #include "pages/PageForm.h"
 
@@ -20,24 +21,13 @@ public:
                     const QWidget* widget) const override;
 };
 
-// One page of the panel: its tab caption and how the page object is made.
-struct CPageEntry {
-    const char* caption;
-    std::unique_ptr<pages::CPageForm> (*make)(core::IDeviceLink& link);
-};
-
-// The panel's pages in tab order, the one list of them: it names the tabs and fills the tab
-// control's page slots.
-std::span<const CPageEntry> PageTable();
-
 // The main window's tab control: owns the twelve pages, lays them out under the tab strip, and
 // shows the page of the selected tab.
 class CMERAKOTabCtrl final : public QWidget {
     Q_OBJECT
 
 public:
-    // The page slots; the page table fills the first of them.
-    static constexpr int kMaxPages = 64;
+    static constexpr int kMaxPages = app::kMaxPages;
 
     explicit CMERAKOTabCtrl(core::IDeviceLink& link);
     ~CMERAKOTabCtrl() override;

@@ -2,8 +2,8 @@
 
 #include "app/MERAKOAppApp.h"
 #include "app/WaitingDeviceLink.h"
+#include "app/qt/AppIcon.h"
 #include "core/DeviceLink.h"
-#include "app/AppIcon.h"
 
 int main(int argc, char** argv)
 {

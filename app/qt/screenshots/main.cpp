@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "app/MERAKOAppApp.h"
-#include "app/MERAKOAppDlg.h"
+#include "app/qt/AppIcon.h"
+#include "app/qt/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
-#include "app/AppIcon.h"
 #include "ui/qt/QtDialog.h"
 
 int main(int argc, char** argv)

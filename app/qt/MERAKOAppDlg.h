@@ -4,35 +4,15 @@
 #include <QAction>
 #include <QIcon>
 #include <QObject>
-#include <QString>
-#include <string>
 
-#include "app/MERAKOTabCtrl.h"
+#include "app/AboutDlg.h"
+#include "app/LinkInfo.h"
+#include "app/qt/MERAKOTabCtrl.h"
 #include "core/DeviceLink.h"
 #include "res/ResourceIds.h"
 #include "ui/Dialog.h"
 
 namespace app {
-
-// The About box. It names the link to the adapter (linkName), so that an operator can tell
-// a simulated adapter from a real one.
-class CAboutDlg final : public ui::CDialogBase {
-public:
-    using enum res::about_box::Id;
-
-    explicit CAboutDlg(QString linkName = {});
-    bool OnInitDialog() override;
-
-private:
-    QString m_linkName;
-};
-
-// What the panel says about the adapter that MERAKO_DEVICE names (device: its value).
-struct LinkInfo {
-    bool simulated = false; // the adapter simulated inside the process
-    QString name;           // "simulated adapter", "tcp:HOST:PORT", "serial:PATH"
-};
-LinkInfo DescribeDevice(const std::string& device);
 
 // The main window: a fixed-size dialog that carries the page tab control and nothing else.
 class CMERAKOAppDlg final : public QObject,
@@ -43,7 +23,7 @@ class CMERAKOAppDlg final : public QObject,
     Q_OBJECT
 
 public:
-    static constexpr unsigned kIdmAboutBox = 0x0010;
+    static constexpr unsigned kIdmAboutBox = app::kIdmAboutBox;
     using enum res::main_dialog::Id;
 
     CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo);

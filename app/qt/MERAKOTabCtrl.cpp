@@ -1,21 +1,11 @@
-#include "app/MERAKOTabCtrl.h"
+#include "app/qt/MERAKOTabCtrl.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <algorithm>
-#include <iterator>
 
-#include "pages/EIO.h"
-#include "pages/GeneralForm.h"
-#include "pages/I2CForm.h"
-#include "pages/MDIOForm.h"
-#include "pages/NoticeForms.h"
-#include "pages/PLLForm.h"
-#include "pages/SDRAMForm.h"
-#include "pages/SPIFEmuForm.h"
-#include "pages/SPIForm.h"
 #include "ui/qt/QtDialog.h"
 
 namespace app {
@@ -30,40 +20,9 @@ int CCompactTabStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
     return value;
 }
 
-namespace {
-
-template <class Page> std::unique_ptr<pages::CPageForm> Make(core::IDeviceLink& link)
-{
-    return std::make_unique<Page>(link);
-}
-
-// The panel's pages in tab order: a page's index is its tab's index.
-constexpr CPageEntry kPageTable[] = {
-    {"General", Make<pages::CGeneralForm>},
-    {"Memory", Make<pages::CSDRAMForm>},
-    {"I/O", Make<pages::CEIO>},
-    {"I2C", Make<pages::CI2CForm>},
-    {"SPI", Make<pages::CSPIForm>},
-    {"I2S (Audio)", Make<pages::CI2SForm>},
-    {"MDIO", Make<pages::CMDIOForm>},
-    {"CAN", Make<pages::CCANForm>},
-    {"Camera", Make<pages::CCameraForm>},
-    {"Waveform generator", Make<pages::CWFGForm>},
-    {"PLL", Make<pages::CPLLForm>},
-    {"SPI Flash Emulator", Make<pages::CSPIFEmuForm>},
-};
-static_assert(std::size(kPageTable) <= CMERAKOTabCtrl::kMaxPages);
-
-} // namespace
-
-std::span<const CPageEntry> PageTable()
-{
-    return kPageTable;
-}
-
 CMERAKOTabCtrl::CMERAKOTabCtrl(core::IDeviceLink& link) : m_tabBar(new QTabBar(this))
 {
-    for (const CPageEntry& entry : kPageTable)
+    for (const CPageEntry& entry : PageTable())
         m_pages[m_pageCount++] = entry.make(link);
 
     m_tabBar->setDrawBase(false);

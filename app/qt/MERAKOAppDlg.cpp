@@ -1,4 +1,4 @@
-#include "app/MERAKOAppDlg.h"
+#include "app/qt/MERAKOAppDlg.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,43 +13,28 @@
 #include <windows.h>
 #endif
 
-#include "app/AppIcon.h"
+#include "app/qt/AppIcon.h"
 #include "res/Templates.h"
 #include "ui/qt/QtDialog.h"
-#include "wire/Address.h"
 
 namespace app {
 
-LinkInfo DescribeDevice(const std::string& device)
+void PrepareAboutBox(CAboutDlg& box)
 {
-    // The library reads MERAKO_DEVICE with the same reader, so the two never disagree.
-    const auto parsed = wire::ParseDeviceSpec(device);
-    if (!parsed)
-        return {false, QString::fromStdString(device)};
-    return {parsed->kind == wire::DeviceKind::Simulated,
-            QString::fromStdString(wire::DescribeLink(*parsed))};
-}
-
-CAboutDlg::CAboutDlg(QString linkName)
-    : ui::CDialogBase(res::Template(res::kIdAboutBox)), m_linkName(std::move(linkName))
-{
-    QDialog* window = ui::qt::Widget(*this);
+    QDialog* window = ui::qt::Widget(box);
     window->setWindowIcon(app::AppIcon());
     window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
 
-bool CAboutDlg::OnInitDialog()
+void InitAboutBox(CAboutDlg& box)
 {
     // A fixed frame on every platform, not only where the window manager honours the hint.
-    QDialog* window = ui::qt::Widget(*this);
+    QDialog* window = ui::qt::Widget(box);
     window->setFixedSize(window->size());
-    const bool result = ui::CDialogBase::OnInitDialog();
     // A long port name takes the second line of the label rather than being cut.
-    if (auto* label = ui::qt::Item<QLabel>(*this, kIdLink))
+    if (auto* label = ui::qt::Item<QLabel>(box, CAboutDlg::kIdLink))
         label->setWordWrap(true);
-    SetDlgItemText(kIdLink, m_linkName.toStdU16String());
-    return result;
 }
 
 CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo)
@@ -78,10 +63,7 @@ bool CMERAKOAppDlg::OnInitDialog()
     ui::CDialogBase::OnInitDialog();
     QDialog* window = ui::qt::Widget(*this);
     window->setFixedSize(window->size());
-    // Nothing real answers a simulated adapter: the title says so, so that nobody takes an
-    // "OK" from it for the work of the adapter on the bench.
-    if (m_linkInfo.simulated)
-        window->setWindowTitle(window->windowTitle() + QStringLiteral(" (simulated adapter)"));
+    window->setWindowTitle(ui::qt::ToQString(MainWindowTitle(m_linkInfo)));
 
     // The About item of the window menu. Where the platform offers no window menu of ours it is
     // the context menu of the window background and the tab strip.
@@ -120,10 +102,7 @@ bool CMERAKOAppDlg::OnInitDialog()
 
 void CMERAKOAppDlg::OnSysCommand(unsigned id)
 {
-    if ((id & 0xFFF0) == kIdmAboutBox) {
-        CAboutDlg about(m_linkInfo.name);
-        about.DoModal(this);
-    }
+    app::OnSysCommand(*this, m_linkInfo, id);
 }
 
 #ifdef Q_OS_WIN

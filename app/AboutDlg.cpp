@@ -1,0 +1,32 @@
+#include "app/AboutDlg.h"
+
+#include <utility>
+
+#include "res/Templates.h"
+
+namespace app {
+
+CAboutDlg::CAboutDlg(std::u16string linkName)
+    : ui::CDialogBase(res::Template(res::kIdAboutBox)), m_linkName(std::move(linkName))
+{
+    PrepareAboutBox(*this);
+}
+
+bool CAboutDlg::OnInitDialog()
+{
+    InitAboutBox(*this);
+    const bool result = ui::CDialogBase::OnInitDialog();
+    SetDlgItemText(kIdLink, m_linkName);
+    return result;
+}
+
+bool OnSysCommand(const ui::CDialogBase& owner, const LinkInfo& link, unsigned id)
+{
+    if ((id & 0xFFF0) != kIdmAboutBox)
+        return false;
+    CAboutDlg about(link.name);
+    about.DoModal(owner);
+    return true;
+}
+
+} // namespace app

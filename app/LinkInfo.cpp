@@ -1,0 +1,29 @@
+#include "app/LinkInfo.h"
+
+#include "core/TypedText.h"
+#include "res/Templates.h"
+#include "wire/Address.h"
+
+namespace app {
+
+LinkInfo DescribeDevice(const std::string& device)
+{
+    // The library reads MERAKO_DEVICE with the same reader, so the two never disagree.
+    const auto parsed = wire::ParseDeviceSpec(device);
+    if (!parsed)
+        return {false, core::FromUtf8(device)};
+    return {parsed->kind == wire::DeviceKind::Simulated,
+            core::FromUtf8(wire::DescribeLink(*parsed))};
+}
+
+std::u16string MainWindowTitle(const LinkInfo& link)
+{
+    std::u16string title = core::FromUtf8(res::Template(res::kIdMainDialog).caption);
+    // Nothing real answers a simulated adapter: the title says so, so that nobody takes an
+    // "OK" from it for the work of the adapter on the bench.
+    if (link.simulated)
+        title += u" (simulated adapter)";
+    return title;
+}
+
+} // namespace app

@@ -1,0 +1,57 @@
+// merako-app.exe: the panel on the platform's own dialogs.
+//   --screenshots DIR    once the window is shown, saves it with each page to DIR/NN-caption.bmp
+//                        and closes
+//   --exit-when-shown    prints the milliseconds from process creation to the window shown and
+//                        painted, and closes (the start-up budget)
+#include <cstdio>
+#include <string>
+
+#include "app/MERAKOAppApp.h"
+#include "app/WaitingDeviceLink.h"
+#include "app/win32/Capture.h"
+#include "app/win32/MERAKOAppDlg.h"
+#include "core/DeviceLink.h"
+
+#include <shellapi.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    std::wstring screenshots;
+    bool exitWhenShown = false;
+    int argc = 0;
+    if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+        for (int i = 1; i < argc; ++i) {
+            const std::wstring argument = argv[i];
+            if (argument == L"--screenshots" && i + 1 < argc)
+                screenshots = argv[++i];
+            else if (argument == L"--exit-when-shown")
+                exitWhenShown = true;
+        }
+        LocalFree(argv);
+    }
+
+    // The standard classes, the tab control among them.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    core::CLibraryDeviceLink library;
+    app::CWaitingDeviceLink link(library);
+    app::CMERAKOAppApp program(link);
+    int written = 0;
+    program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
+        if (exitWhenShown) {
+            dialog.onShown = [&dialog] {
+                std::printf("%lld\n", app::MillisecondsSinceStart());
+                std::fflush(stdout);
+                dialog.EndDialog(0);
+            };
+        } else if (!screenshots.empty()) {
+            dialog.onShown = [&dialog, &screenshots, &written] {
+                written = app::TakeScreenshots(dialog, screenshots);
+                dialog.EndDialog(0);
+            };
+        }
+    };
+    const int status = program.InitInstance();
+    return status == 0 && !screenshots.empty() && written == 0 ? 1 : status;
+}

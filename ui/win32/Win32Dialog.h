@@ -1,0 +1,56 @@
+#pragma once
+
+// The Win32 side of the dialog layer, for the code that may know Win32: the application shell,
+// the toolkit's own tests. Pages never include it.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+// Our own functions carry these names; the platform's ANSI/Unicode macros would rename them.
+#undef MessageBox
+#undef GetOpenFileName
+#undef GetSaveFileName
+#undef LoadString
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ui/Dialog.h"
+
+namespace ui::win32 {
+
+// Text between our UTF-16 strings and the platform's: wchar_t is 16 bits wide here, so every
+// code unit, a surrogate half included, goes across unchanged.
+std::wstring Wide(std::u16string_view text);
+std::u16string FromWide(std::wstring_view text);
+
+// The window of a dialog of the panel (null before it is built or after it is gone), and the
+// window of one of its controls by ID.
+HWND Handle(const CDialogBase& dialog);
+HWND Item(const CDialogBase& dialog, int id);
+// The dialog of the panel whose window this is; nullptr for any other window.
+CDialogBase* DialogOf(HWND window);
+
+// A window message of a dialog that the layer does not handle itself (the system menu, the tab
+// control's notifications, painting) goes first to the dialog's hook. A hook that handles it
+// returns true and sets result: what the message answers.
+using MessageHook =
+    std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result)>;
+void SetMessageHook(CDialogBase& dialog, MessageHook hook);
+
+// One message of a modal run: offered to the dialog manager of each dialog of ours from the one
+// that holds the keyboard focus outward, so that Enter and Escape reach the innermost dialog
+// (a page) rather than the main window; else translated and dispatched.
+void DispatchDialogMessage(MSG& msg);
+// Dispatches, as above, every message already queued for this thread; returns how many.
+int PumpPendingMessages();
+
+// "Binary files (*.bin)|*.bin|All Files (*.*)|*.*||" -> the same with each '|' a NUL, ending in
+// two NULs (the terminator of the string included), as the common file dialogs take it.
+std::wstring ToWin32Filter(std::u16string_view filter);
+
+} // namespace ui::win32
