@@ -244,14 +244,14 @@ public:
             HWND window = Control(control.id);
             if (window && IsWindowEnabled(window) &&
                 (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE)) {
-                SetFocus(window);
+                GiveFocus(window);
                 // As the Tab key does: a field reached this way has its text selected.
                 if (control.kind == Kind::Edit && !DataViewIdsHave(control.id))
                     SendMessageW(window, EM_SETSEL, 0, -1);
                 return;
             }
         }
-        SetFocus(m_hwnd);
+        GiveFocus(m_hwnd);
     }
 
     void Connect(int id, Event event, std::function<void()> handler) override
@@ -270,6 +270,7 @@ private:
     }
     HWND Combo(int id) const { return KindOf(id) == Kind::DropList ? Control(id) : nullptr; }
     void CenterOver(HWND owner);
+    void GiveFocus(HWND window);
     bool OnCommand(int id, int code);
 
     CDialogBase& m_dialog;
@@ -278,6 +279,9 @@ private:
     bool m_child = false;
     bool m_built = false;
     bool m_ended = false;
+    // The focus to give when this window is shown: given to a hidden window, it would activate
+    // it before its modal run has set its owner.
+    HWND m_focusOnShow = nullptr;
     int m_result = 0;
     MessageHook m_hook;
     std::map<std::pair<int, Event>, std::vector<std::function<void()>>> m_handlers;
@@ -311,6 +315,10 @@ void CWin32DialogWindow::Build()
                                static_cast<LPCDLGTEMPLATEW>(built.Data()), m_parent, &DialogProc,
                                reinterpret_cast<LPARAM>(this));
     g_buildingDataViews = outer;
+    // A radio button's check is no window style: the template's is set here.
+    for (const ControlTemplate& control : m_dialog.Template().controls)
+        if (control.kind == Kind::RadioButton && (control.style & style::kChecked))
+            SetChecked(control.id, true);
     m_dialog.ConnectMessageMap();
 }
 
@@ -378,6 +386,18 @@ bool CWin32DialogWindow::OnCommand(int id, int code)
     return true;
 }
 
+void CWin32DialogWindow::GiveFocus(HWND window)
+{
+    HWND root = GetAncestor(m_hwnd, GA_ROOT);
+    if (!IsWindowVisible(root)) {
+        if (CWin32DialogWindow* top = WindowObject(root)) {
+            top->m_focusOnShow = window;
+            return;
+        }
+    }
+    SetFocus(window);
+}
+
 void CWin32DialogWindow::CenterOver(HWND owner)
 {
     RECT outer{}, own{};
@@ -410,7 +430,9 @@ int CWin32DialogWindow::RunModal(WindowHandle parent)
         CenterOver(owner);
     }
     // The focus the dialog's initialisation gave, which its activation must not take away.
-    HWND focus = GetFocus();
+    HWND focus = std::exchange(m_focusOnShow, nullptr);
+    if (!focus || !IsWindow(focus))
+        focus = GetFocus();
     if (focus && !IsChild(m_hwnd, focus))
         focus = nullptr;
     const bool disableOwner = owner && IsWindowEnabled(owner);

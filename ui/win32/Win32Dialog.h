@@ -14,6 +14,8 @@
 #undef GetOpenFileName
 #undef GetSaveFileName
 #undef LoadString
+#undef GetDlgItemText
+#undef SetDlgItemText
 
 #include <functional>
 #include <string>

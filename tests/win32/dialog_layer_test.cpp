@@ -1,0 +1,465 @@
+// The Win32 dialog layer with real windows: controls built from templates, text, drop lists,
+// buttons, message maps, boxes and file dialogs through their seams, the wait cursor, and Enter
+// and Escape in our own modal loop.
+#include <array>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+#include "app/PageTable.h"
+#include "res/Templates.h"
+#include "tests/fake/FakeDeviceLink.h"
+#include "tests/win32/Win32Support.h"
+#include "ui/WaitCursor.h"
+#include "views/win32/HexView.h"
+
+using namespace ui;
+using namespace ui::style;
+using win32_testing::CBoxRecorder;
+using win32_testing::CChooserRecorder;
+using win32_testing::PressKey;
+
+namespace {
+
+constexpr int kIdName = 1001, kIdLevel = 1002, kIdFirst = 1003, kIdSecond = 1004, kIdSend = 1005,
+              kIdNotes = 1006, kIdView = 1007, kIdFail = 1008, kIdSave = 1009, kIdTabs = 1010;
+
+constexpr ControlTemplate kSampleControls[] = {
+    {kNoId, Kind::GroupBox, "Sample", 7, 7, 200, 150, 0},
+    {kNoId, Kind::Label, "&Name:", 14, 20, 60, 8, 0},
+    {kIdName, Kind::Edit, "", 14, 30, 120, 14, kBorder | kAutoHScroll | kTabStop},
+    {kIdLevel, Kind::DropList, "", 14, 50, 80, 60, kTabStop | kVScroll},
+    {kIdFirst, Kind::RadioButton, "Bus &1", 14, 70, 40, 10, kTabStop | kGroup | kChecked},
+    {kIdSecond, Kind::RadioButton, "Bus &2", 60, 70, 40, 10, 0},
+    {kIdSend, Kind::PushButton, "&Send", 14, 85, 50, 14, kTabStop | kGroup},
+    {kIdNotes, Kind::Edit, "", 14, 102, 120, 30, kBorder | kMultiLine | kTabStop},
+    {kIdView, Kind::Edit, "", 140, 20, 60, 60, kBorder | kMultiLine | kTabStop},
+    {kIdFail, Kind::PushButton, "Fail", 70, 85, 50, 14, kTabStop},
+    {kIdSave, Kind::PushButton, "Save", 130, 85, 50, 14, kTabStop},
+};
+constexpr DialogTemplate kSampleTemplate = {131, "", 210, 160, kSampleControls};
+
+constexpr ControlTemplate kHostControls[] = {
+    {kIdTabs, Kind::Custom, "", 7, 7, 230, 190, 0},
+};
+constexpr DialogTemplate kHostTemplate = {102, "Host", 245, 205, kHostControls};
+
+// A page of our own whose every handler leaves a trace.
+class CSamplePage final : public CDialogBase {
+public:
+    CSamplePage() : CDialogBase(kSampleTemplate) { UseDataView(kIdView); }
+
+    void ConnectMessageMap() override { ConnectMap<CSamplePage>(this, kMap); }
+    void OnOK() override { ++ok; }
+    void OnCancel() override { ++cancel; }
+
+    void OnSend() { ++sent; }
+    void OnLevel() { levels.push_back(GetComboCurSel(kIdLevel)); }
+    void OnSecond() { ++second; }
+    void OnFail() { throw std::runtime_error("the adapter went away"); }
+    void OnSave()
+    {
+        ErrorBox(this, u"Nothing to save");
+        saved = GetSaveFileName(this, {u"Binary files (*.bin)|*.bin||", u"bin", true});
+    }
+
+    int ok = 0, cancel = 0, sent = 0, second = 0;
+    std::vector<int> levels;
+    std::optional<std::u16string> saved;
+
+private:
+    static constexpr MessageEntry<CSamplePage> kMap[] = {
+        {kIdSend, Event::Clicked, &CSamplePage::OnSend},
+        {kIdLevel, Event::SelChange, &CSamplePage::OnLevel},
+        {kIdSecond, Event::Clicked, &CSamplePage::OnSecond},
+        {kIdFail, Event::Clicked, &CSamplePage::OnFail},
+        {kIdSave, Event::Clicked, &CSamplePage::OnSave},
+    };
+};
+
+// A main window of our own: a tab control holding one sample page; Escape on it ends the run.
+class CHostDialog final : public CDialogBase {
+public:
+    CHostDialog() : CDialogBase(kHostTemplate) {}
+    bool OnInitDialog() override
+    {
+        HWND tabs = win32::Item(*this, kIdTabs);
+        page.Create(WindowHandle{tabs});
+        ShowWindow(win32::Handle(page), SW_SHOW);
+        // The body runs from inside the modal run, once the loop takes its first message.
+        PostMessageW(win32::Handle(*this), WM_APP, 0, 0);
+        win32::SetMessageHook(*this, [this](UINT message, WPARAM, LPARAM, INT_PTR& result) {
+            if (message != WM_APP)
+                return false;
+            if (body)
+                body();
+            result = 0;
+            return true;
+        });
+        return true;
+    }
+    void OnOK() override { ++ok; }
+    void OnCancel() override
+    {
+        ++cancel;
+        EndDialog(kIdCancel);
+    }
+
+    CSamplePage page;
+    std::function<void()> body;
+    int ok = 0, cancel = 0;
+};
+
+class DialogLayer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&controls);
+    }
+
+    // The sample page as a child of a plain window, shown, without a modal run.
+    CSamplePage& Page()
+    {
+        if (!m_page) {
+            m_parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            m_page = std::make_unique<CSamplePage>();
+            EXPECT_TRUE(m_page->Create(WindowHandle{m_parent}));
+            ShowWindow(win32::Handle(*m_page), SW_SHOW);
+        }
+        return *m_page;
+    }
+
+    void TearDown() override
+    {
+        m_page.reset();
+        if (m_parent)
+            DestroyWindow(m_parent);
+    }
+
+    CBoxRecorder boxes;
+    CChooserRecorder chooser;
+
+private:
+    HWND m_parent = nullptr;
+    std::unique_ptr<CSamplePage> m_page;
+};
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+const wchar_t* KindClass(Kind kind)
+{
+    switch (kind) {
+    case Kind::Edit:
+        return L"Edit";
+    case Kind::PushButton:
+    case Kind::RadioButton:
+    case Kind::GroupBox:
+        return L"Button";
+    case Kind::DropList:
+        return L"ComboBox";
+    case Kind::Label:
+    case Kind::Icon:
+        return L"Static";
+    case Kind::Custom:
+        return WC_TABCONTROLW;
+    }
+    return L"";
+}
+
+} // namespace
+
+TEST_F(DialogLayer, EveryPageBuildsEachControlOfItsTemplateWithItsIdAndClass)
+{
+    testing_support::CFakeDeviceLink fake;
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 900, 500, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const app::CPageEntry& entry : app::PageTable()) {
+        SCOPED_TRACE(entry.caption);
+        auto page = entry.make(fake);
+        page->Create(WindowHandle{parent});
+        HWND window = win32::Handle(*page);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(GetParent(window), parent);
+        EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
+        EXPECT_EQ(win32::DialogOf(window), page.get());
+        std::size_t children = 0;
+        for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            ++children;
+        EXPECT_EQ(children, page->Template().controls.size()) << "one window per control";
+        for (const ControlTemplate& control : page->Template().controls) {
+            if (control.id == kNoId)
+                continue;
+            HWND item = win32::Item(*page, control.id);
+            ASSERT_NE(item, nullptr) << control.id;
+            EXPECT_TRUE(page->HasDlgItem(control.id));
+            const bool view = page->DataViewIds().count(control.id) != 0;
+            EXPECT_EQ(ClassOf(item),
+                      view ? views::win32::RegisterHexView() : KindClass(control.kind))
+                << control.id;
+            EXPECT_EQ(page->DataView(control.id) != nullptr, view) << control.id;
+        }
+        EXPECT_FALSE(page->HasDlgItem(999)) << "no control without a template entry";
+    }
+    DestroyWindow(parent);
+}
+
+TEST_F(DialogLayer, TextGoesBothWaysAsUtf16WithoutLoss)
+{
+    CSamplePage& page = Page();
+    // Latin-1, a dash, CJK and a character outside the basic plane (a surrogate pair).
+    const std::u16string texts[] = {u"", u"0x5D", u"Grüße – 温度 \U0001F600 ok"};
+    for (const std::u16string& text : texts) {
+        page.SetDlgItemText(kIdName, text);
+        EXPECT_EQ(page.GetDlgItemText(kIdName), text);
+        EXPECT_EQ(win32_testing::TextOf(win32::Item(page, kIdName)),
+                  std::wstring(text.begin(), text.end()))
+            << "the platform's control holds the same code units";
+    }
+    page.SetDlgItemText(kIdSend, u"S\u00E9nd");
+    EXPECT_EQ(page.GetDlgItemText(kIdSend), u"S\u00E9nd");
+    page.SetDlgItemText(kIdNotes, u"line one\r\nline two");
+    EXPECT_EQ(page.GetDlgItemText(kIdNotes), u"line one\r\nline two");
+}
+
+TEST_F(DialogLayer, DropListsKeepTheirItemsDataAndSelection)
+{
+    CSamplePage& page = Page();
+    EXPECT_EQ(page.GetComboCount(kIdLevel), 0);
+    EXPECT_EQ(page.GetComboCurSel(kIdLevel), -1);
+    const struct {
+        const char16_t* text;
+        int32_t data;
+    } items[] = {{u"100kHz", 100}, {u"400kHz", 400}, {u"1 MHz \u2013 fast", -7}, {u"GPIO", 0}};
+    for (const auto& item : items)
+        page.AddComboItem(kIdLevel, item.text, item.data);
+    ASSERT_EQ(page.GetComboCount(kIdLevel), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(page.GetComboItemData(kIdLevel, i), items[i].data) << i;
+        page.SetComboCurSel(kIdLevel, i);
+        EXPECT_EQ(page.GetComboCurSel(kIdLevel), i);
+        EXPECT_EQ(page.GetDlgItemText(kIdLevel), items[i].text) << "unsorted: the order added";
+    }
+    EXPECT_EQ(page.GetComboItemData(kIdLevel, 4), 0) << "no item there";
+    EXPECT_EQ(page.GetComboCount(kIdName), 0) << "an edit field has no items";
+    EXPECT_TRUE(page.levels.empty()) << "choosing by program is no operator's choice";
+}
+
+TEST_F(DialogLayer, ButtonsChecksEnablingAndShowing)
+{
+    CSamplePage& page = Page();
+    EXPECT_TRUE(page.IsDlgButtonChecked(kIdFirst)) << "checked as the template says";
+    EXPECT_FALSE(page.IsDlgButtonChecked(kIdSecond));
+    page.CheckDlgButton(kIdFirst, false);
+    page.CheckDlgButton(kIdSecond, true);
+    EXPECT_FALSE(page.IsDlgButtonChecked(kIdFirst));
+    EXPECT_TRUE(page.IsDlgButtonChecked(kIdSecond));
+    EXPECT_EQ(SendMessageW(win32::Item(page, kIdSecond), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(page.second, 0) << "checking by program runs no handler";
+
+    for (const int id : {kIdName, kIdLevel, kIdSend}) {
+        page.EnableDlgItem(id, false);
+        EXPECT_FALSE(page.IsDlgItemEnabled(id));
+        EXPECT_FALSE(IsWindowEnabled(win32::Item(page, id)));
+        page.EnableDlgItem(id, true);
+        EXPECT_TRUE(page.IsDlgItemEnabled(id));
+        page.ShowDlgItem(id, false);
+        EXPECT_FALSE(page.IsDlgItemShown(id));
+        EXPECT_FALSE(IsWindowVisible(win32::Item(page, id)));
+        page.ShowDlgItem(id, true);
+        EXPECT_TRUE(page.IsDlgItemShown(id));
+    }
+    EXPECT_FALSE(page.IsDlgItemEnabled(999));
+    EXPECT_FALSE(page.IsDlgItemShown(999));
+}
+
+TEST_F(DialogLayer, AccessibleNamesAreWhatAScreenReaderSays)
+{
+    CSamplePage& page = Page();
+    const struct {
+        int id;
+        const char16_t* name;
+    } cases[] = {
+        {kIdName, u"Name:"},  // the label before the field, its mnemonic dropped
+        {kIdLevel, u""},      // after a field, not a label: no name of its own
+        {kIdFirst, u"Bus 1"}, // a radio says its own caption
+        {kIdSend, u"Send"},   // and so does a button
+        {kIdNotes, u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(page.Window().AccessibleName(c.id), c.name) << c.id;
+}
+
+TEST_F(DialogLayer, TheMessageMapRunsOnTheControlsOwnNotifications)
+{
+    CSamplePage& page = Page();
+    SendMessageW(win32::Item(page, kIdSend), BM_CLICK, 0, 0);
+    SendMessageW(win32::Item(page, kIdSend), BM_CLICK, 0, 0);
+    EXPECT_EQ(page.sent, 2);
+
+    // An automatic radio button checks itself when clicked, then tells its handler.
+    SendMessageW(win32::Item(page, kIdSecond), BM_CLICK, 0, 0);
+    EXPECT_EQ(page.second, 1);
+    EXPECT_TRUE(page.IsDlgButtonChecked(kIdSecond));
+
+    page.AddComboItem(kIdLevel, u"one", 1);
+    page.AddComboItem(kIdLevel, u"two", 2);
+    HWND combo = win32::Item(page, kIdLevel);
+    HWND window = win32::Handle(page);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdLevel, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    EXPECT_EQ(page.levels, std::vector<int>{1});
+    // Other notifications of the same controls are not clicks or choices.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdLevel, CBN_DROPDOWN),
+                 reinterpret_cast<LPARAM>(combo));
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(kIdSend, BN_SETFOCUS),
+                 reinterpret_cast<LPARAM>(win32::Item(page, kIdSend)));
+    EXPECT_EQ(page.levels.size(), 1u);
+    EXPECT_EQ(page.sent, 2);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(DialogLayer, AFailureInAHandlerIsReportedAndTheDialogGoesOn)
+{
+    CSamplePage& page = Page();
+    SendMessageW(win32::Item(page, kIdFail), BM_CLICK, 0, 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, u"the adapter went away");
+    EXPECT_EQ(boxes.boxes[0].title, ApplicationName());
+    EXPECT_EQ(boxes.boxes[0].icon, Icon::Warning);
+    EXPECT_EQ(boxes.boxes[0].owner, Owner(page));
+    SendMessageW(win32::Item(page, kIdSend), BM_CLICK, 0, 0);
+    EXPECT_EQ(page.sent, 1);
+}
+
+TEST_F(DialogLayer, BoxesAndFileDialogsGoThroughTheirSeams)
+{
+    CSamplePage& page = Page();
+    chooser.choices.push_back(u"C:\\dumps\\m\u00E9moire.bin");
+    SendMessageW(win32::Item(page, kIdSave), BM_CLICK, 0, 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, u"Nothing to save");
+    EXPECT_EQ(boxes.boxes[0].title, u"Error");
+    EXPECT_EQ(boxes.boxes[0].owner, Owner(page));
+    ASSERT_EQ(chooser.requests.size(), 1u);
+    EXPECT_TRUE(chooser.requests[0].save);
+    EXPECT_EQ(chooser.requests[0].owner, Owner(page));
+    EXPECT_TRUE(chooser.requests[0].options.promptOverwrite);
+    EXPECT_EQ(page.saved, u"C:\\dumps\\m\u00E9moire.bin");
+}
+
+TEST(Win32Filter, EachBarBecomesANulAndTheListEndsInTwo)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char16_t* filter;
+        std::wstring expected; // without the string's own terminator, the list's last NUL
+    } cases[] = {
+        {u"Binary files (*.bin)|*.bin|All Files (*.*)|*.*||",
+         L"Binary files (*.bin)\0*.bin\0All Files (*.*)\0*.*\0"s},
+        {u"All Files (*.*)|*.*|", L"All Files (*.*)\0*.*\0"s},
+        {u"Images|*.bin;*.img", L"Images\0*.bin;*.img\0"s},
+        {u"", L""s},
+        {u"||", L""s},
+    };
+    for (const auto& c : cases) {
+        const std::wstring got = win32::ToWin32Filter(c.filter);
+        EXPECT_EQ(got, c.expected) << std::u16string_view(c.filter).size();
+        EXPECT_EQ(got.c_str()[got.size()], L'\0');
+    }
+}
+
+TEST(Win32WaitCursor, NestedWaitsPutBackTheCursorThatWasThere)
+{
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    SetCursor(arrow);
+    {
+        CWaitCursor outer;
+        EXPECT_EQ(GetCursor(), wait);
+        {
+            CWaitCursor inner;
+            EXPECT_EQ(GetCursor(), wait);
+        }
+        EXPECT_EQ(GetCursor(), wait) << "the outer call is still under way";
+    }
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
+TEST_F(DialogLayer, EnterAndEscapeInAPageFieldGoToThePageAndTheMainWindowStays)
+{
+    CHostDialog host;
+    CSamplePage& page = host.page;
+    bool ran = false;
+    host.body = [&] {
+        ran = true;
+        HWND window = win32::Handle(host);
+        ASSERT_TRUE(IsWindowVisible(window));
+        HWND field = win32::Item(page, kIdName);
+        SetFocus(field);
+        ASSERT_EQ(GetFocus(), field);
+
+        PressKey(VK_RETURN);
+        EXPECT_EQ(page.ok, 1);
+        PressKey(VK_ESCAPE);
+        EXPECT_EQ(page.cancel, 1);
+        EXPECT_EQ(host.ok + host.cancel, 0) << "the main window is not asked";
+        EXPECT_TRUE(IsWindowVisible(window));
+
+        // A push button that had the focus is no default for Enter in a field afterwards.
+        SetFocus(win32::Item(page, kIdSend));
+        SetFocus(field);
+        PressKey(VK_RETURN);
+        EXPECT_EQ(page.ok, 2);
+        EXPECT_EQ(page.sent, 0) << "Enter in a field clicked a button";
+
+        // Escape in a multi-line field: still the page's.
+        SetFocus(win32::Item(page, kIdNotes));
+        PressKey(VK_ESCAPE);
+        EXPECT_EQ(page.cancel, 2);
+        EXPECT_EQ(host.cancel, 0);
+        EXPECT_TRUE(IsWindowVisible(window));
+
+        // On the main window itself Escape is its own Cancel, which ends the run.
+        SetFocus(window);
+        PressKey(VK_RETURN);
+        EXPECT_EQ(host.ok, 1);
+        EXPECT_EQ(page.ok, 2);
+        PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
+    };
+    EXPECT_EQ(host.DoModal(nullptr), kIdCancel);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(host.cancel, 1);
+    EXPECT_EQ(page.cancel, 2);
+    EXPECT_FALSE(IsWindowVisible(win32::Handle(host))) << "hidden when the run ends";
+}
+
+TEST_F(DialogLayer, TheCloseBoxEndsTheModalRunAndReEnablesTheOwner)
+{
+    CHostDialog owner;
+    CHostDialog inner;
+    bool ran = false;
+    owner.body = [&] {
+        inner.body = [&] {
+            ran = true;
+            EXPECT_FALSE(IsWindowEnabled(win32::Handle(owner))) << "the owner takes no input";
+            EXPECT_EQ(GetWindow(win32::Handle(inner), GW_OWNER), win32::Handle(owner));
+            PostMessageW(win32::Handle(inner), WM_SYSCOMMAND, SC_CLOSE, 0);
+        };
+        EXPECT_EQ(inner.DoModal(owner), kIdCancel);
+        EXPECT_TRUE(IsWindowEnabled(win32::Handle(owner)));
+        EXPECT_EQ(owner.cancel, 0) << "only the inner dialog ended";
+        owner.EndDialog(7);
+    };
+    EXPECT_EQ(owner.DoModal(nullptr), 7);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(inner.cancel, 1);
+}
