@@ -12,6 +12,7 @@
 #include "app/win32/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
@@ -30,6 +31,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         LocalFree(argv);
     }
 
+    // The common file dialogs host shell objects, which want a single-threaded apartment.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     // The standard classes, the tab control among them.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -53,5 +56,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         }
     };
     const int status = program.InitInstance();
+    if (SUCCEEDED(com))
+        CoUninitialize();
     return status == 0 && !screenshots.empty() && written == 0 ? 1 : status;
 }

@@ -83,6 +83,7 @@ struct AboutWatch {
     static inline HHOOK hook = nullptr;
     static inline std::wstring title, labels;
     static inline HWND owner = nullptr;
+    static inline POINT centre{};
     static inline int seen = 0;
 
     static LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam)
@@ -93,6 +94,9 @@ struct AboutWatch {
                 ++seen;
                 title = TextOf(window);
                 owner = GetWindow(window, GW_OWNER);
+                RECT rect{};
+                GetWindowRect(window, &rect);
+                centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
                 labels.clear();
                 for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
                     labels += TextOf(c) + L"|";
@@ -230,6 +234,10 @@ TEST_F(MainWindow, TheAboutItemOpensTheAboutBoxOverTheMainWindowEachTime)
         UnhookWindowsHookEx(AboutWatch::hook);
         EXPECT_EQ(AboutWatch::seen, 2);
         EXPECT_EQ(AboutWatch::owner, window);
+        RECT main{};
+        GetWindowRect(window, &main);
+        EXPECT_NEAR(AboutWatch::centre.x, (main.left + main.right) / 2, 1) << "centred over it";
+        EXPECT_NEAR(AboutWatch::centre.y, (main.top + main.bottom) / 2, 1);
         EXPECT_NE(AboutWatch::labels.find(L"MERAKO Application|"), std::wstring::npos)
             << std::string(AboutWatch::labels.begin(), AboutWatch::labels.end());
         EXPECT_NE(AboutWatch::labels.find(L"serial:COM7|"), std::wstring::npos);
