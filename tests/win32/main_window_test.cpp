@@ -1,10 +1,14 @@
 // The Win32 main window on the fake adapter, inside its own modal run: twelve tabs with the page
 // table's captions, the page of the selected tab, topmost and fixed, the About item in the real
 // system menu, the title for a simulated adapter, Enter and Escape in a page.
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/MERAKOAppApp.h"
+#include "app/win32/Capture.h"
 #include "app/win32/MERAKOAppDlg.h"
 #include "pages/GeneralForm.h"
 #include "tests/fake/FakeDeviceLink.h"
@@ -306,4 +310,60 @@ TEST_F(MainWindow, WithoutAnAdapterOnlyTheMessageIsShown)
     EXPECT_EQ(boxes.boxes[0].text, u"MERAKO device not found");
     EXPECT_EQ(boxes.boxes[0].owner, nullptr);
     EXPECT_EQ(fake.Count("CloseDevice"), 0);
+}
+
+TEST_F(MainWindow, APictureOfTheWindowIsA24BitBmpOfItsWholeFrame)
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + L"merako-window-test.bmp";
+    RECT frame{};
+    bool saved = false;
+    Run([&](CMERAKOAppDlg& dialog) {
+        HWND window = ui::win32::Handle(dialog);
+        GetWindowRect(window, &frame);
+        saved = app::SaveWindowBitmap(window, path);
+    });
+    ASSERT_TRUE(saved);
+    std::ifstream file(std::string(path.begin(), path.end()), std::ios::binary);
+    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(file), {}};
+    file.close();
+    DeleteFileW(path.c_str());
+    ASSERT_GE(data.size(), 54u);
+    const auto u16 = [&](std::size_t at) { return data[at] | data[at + 1] << 8; };
+    const auto s32 = [&](std::size_t at) {
+        return static_cast<int32_t>(data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
+                                    static_cast<uint32_t>(data[at + 3]) << 24);
+    };
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    EXPECT_EQ(u16(0), 0x4D42) << "BM";
+    EXPECT_EQ(static_cast<std::size_t>(s32(2)), data.size());
+    EXPECT_EQ(s32(18), width);
+    EXPECT_EQ(s32(22), height);
+    EXPECT_EQ(u16(28), 24);
+    EXPECT_EQ(data.size() - static_cast<std::size_t>(s32(10)),
+              static_cast<std::size_t>(((width * 3 + 3) & ~3) * height));
+    // Not one flat colour: the tabs and the page's controls are in it.
+    const std::size_t first = static_cast<std::size_t>(s32(10));
+    bool varied = false;
+    for (std::size_t at = first; at + 3 <= data.size() && !varied; at += 3)
+        varied = data[at] != data[first] || data[at + 1] != data[first + 1];
+    EXPECT_TRUE(varied);
+}
+
+TEST(Screenshots, NamesAreTheTabIndexAndTheCaptionInLowerCaseWords)
+{
+    const struct {
+        int index;
+        const char* caption;
+        const wchar_t* name;
+    } cases[] = {
+        {0, "General", L"00-general.bmp"},
+        {2, "I/O", L"02-i-o.bmp"},
+        {5, "I2S (Audio)", L"05-i2s-audio.bmp"},
+        {11, "SPI Flash Emulator", L"11-spi-flash-emulator.bmp"},
+        {7, "  CAN  ", L"07-can.bmp"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::ScreenshotName(c.index, c.caption), c.name) << c.caption;
 }
