@@ -1,6 +1,7 @@
 // The Win32 dialog layer with real windows: controls built from templates, text, drop lists,
 // buttons, message maps, boxes and file dialogs through their seams, the wait cursor, and Enter
 // and Escape in our own modal loop.
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <memory>
@@ -374,6 +375,59 @@ TEST(Win32Filter, EachBarBecomesANulAndTheListEndsInTwo)
         const std::wstring got = win32::ToWin32Filter(c.filter);
         EXPECT_EQ(got, c.expected) << std::u16string_view(c.filter).size();
         EXPECT_EQ(got.c_str()[got.size()], L'\0');
+    }
+}
+
+TEST(Win32FileDialog, TheCommonDialogIsAskedWhatTheOptionsSay)
+{
+    HWND owner = reinterpret_cast<HWND>(0x1234);
+    const struct {
+        bool save;
+        FileDialogOptions options;
+        const wchar_t* extension; // nullptr: none
+        DWORD wanted, unwanted;
+    } cases[] = {
+        {true,
+         {u"Binary files (*.bin)|*.bin|All Files (*.*)|*.*||", u"bin", true},
+         L"bin",
+         OFN_OVERWRITEPROMPT,
+         OFN_FILEMUSTEXIST},
+        {true, {u"All Files (*.*)|*.*||", u"", false}, nullptr, 0, OFN_OVERWRITEPROMPT},
+        {false,
+         {u"All Files (*.*)|*.*||", u"*", false},
+         nullptr,
+         OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+         OFN_OVERWRITEPROMPT},
+        {false, {u"", u"img", true}, L"img", OFN_FILEMUSTEXIST, OFN_OVERWRITEPROMPT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.save ? "save " : "open ") +
+                     std::string(c.options.filter.begin(), c.options.filter.end()));
+        win32::CFileDialogRequest request(owner, c.options, c.save);
+        const OPENFILENAMEW& data = request.Data();
+        EXPECT_EQ(data.lStructSize, sizeof(OPENFILENAMEW));
+        EXPECT_EQ(data.hwndOwner, owner);
+        EXPECT_EQ(data.Flags & c.wanted, c.wanted);
+        EXPECT_EQ(data.Flags & c.unwanted, 0u);
+        if (c.extension)
+            EXPECT_STREQ(data.lpstrDefExt, c.extension);
+        else
+            EXPECT_EQ(data.lpstrDefExt, nullptr);
+        if (c.options.filter.empty())
+            EXPECT_EQ(data.lpstrFilter, nullptr);
+        else
+            EXPECT_EQ(std::wstring(data.lpstrFilter, win32::ToWin32Filter(c.options.filter).size()),
+                      win32::ToWin32Filter(c.options.filter));
+        EXPECT_EQ(data.nFilterIndex, 1u);
+        // Long paths: the whole buffer is the dialog's, and it starts empty.
+        EXPECT_EQ(data.nMaxFile, 32768u);
+        ASSERT_NE(data.lpstrFile, nullptr);
+        EXPECT_EQ(data.lpstrFile[0], L'\0');
+        data.lpstrFile[data.nMaxFile - 1] = L'x'; // the last of it is writable
+        const std::wstring chosen = L"C:\\d\\\u00E9t\u00E9\\\U0001F600.bin";
+        std::copy(chosen.begin(), chosen.end(), data.lpstrFile);
+        data.lpstrFile[chosen.size()] = L'\0';
+        EXPECT_EQ(request.Chosen(), std::u16string(chosen.begin(), chosen.end()));
     }
 }
 

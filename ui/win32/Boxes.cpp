@@ -1,6 +1,4 @@
 // The platform's own message box and common file dialogs, and the application's name.
-#include <vector>
-
 #include "ui/FileChooser.h"
 #include "ui/MessageBox.h"
 #include "ui/win32/Win32Dialog.h"
@@ -23,65 +21,35 @@ class CWin32MessagePresenter final : public IMessagePresenter {
 public:
     void Show(Owner owner, std::u16string_view text, std::u16string_view title, Icon icon) override
     {
-        UINT type = MB_OK;
-        switch (icon) {
-        case Icon::None:
-            break;
-        case Icon::Warning:
-            type |= MB_ICONWARNING;
-            break;
-        case Icon::Information:
-            type |= MB_ICONINFORMATION;
-            break;
-        }
         MessageBoxW(OwnerWindow(owner), win32::Wide(text).c_str(), win32::Wide(title).c_str(),
-                    type);
+                    win32::MessageBoxStyle(icon));
     }
 };
-
-// Room for a path of the longest length the system allows, not MAX_PATH.
-constexpr DWORD kPathBuffer = 32768;
 
 class CWin32FileChooser final : public IFileChooser {
 public:
     std::optional<std::u16string> ChooseSave(Owner owner, const FileDialogOptions& options) override
     {
-        return Run(owner, options, true);
+        win32::CFileDialogRequest request(OwnerWindow(owner), options, true);
+        if (!GetSaveFileNameW(&request.Data()))
+            return std::nullopt;
+        return Chosen(request);
     }
     std::optional<std::u16string> ChooseOpen(Owner owner, const FileDialogOptions& options) override
     {
-        return Run(owner, options, false);
+        win32::CFileDialogRequest request(OwnerWindow(owner), options, false);
+        if (!GetOpenFileNameW(&request.Data()))
+            return std::nullopt;
+        return Chosen(request);
     }
 
 private:
-    static std::optional<std::u16string> Run(Owner owner, const FileDialogOptions& options,
-                                             bool save)
+    static std::optional<std::u16string> Chosen(const win32::CFileDialogRequest& request)
     {
-        const std::wstring filter = win32::ToWin32Filter(options.filter);
-        const bool hasExtension =
-            !options.defaultExtension.empty() && options.defaultExtension != u"*";
-        const std::wstring extension = win32::Wide(options.defaultExtension);
-        std::vector<wchar_t> path(kPathBuffer, L'\0');
-
-        OPENFILENAMEW dialog{};
-        dialog.lStructSize = sizeof dialog;
-        dialog.hwndOwner = OwnerWindow(owner);
-        dialog.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
-        dialog.nFilterIndex = 1;
-        dialog.lpstrFile = path.data();
-        dialog.nMaxFile = kPathBuffer;
-        dialog.lpstrDefExt = hasExtension ? extension.c_str() : nullptr;
-        dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
-        if (save) {
-            if (options.promptOverwrite)
-                dialog.Flags |= OFN_OVERWRITEPROMPT;
-        } else {
-            dialog.Flags |= OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-        }
-        const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
-        if (!chosen || path[0] == L'\0')
+        std::u16string path = request.Chosen();
+        if (path.empty())
             return std::nullopt;
-        return win32::FromWide(path.data());
+        return path;
     }
 };
 
@@ -106,6 +74,40 @@ std::u16string ApplicationName()
 }
 
 namespace win32 {
+
+UINT MessageBoxStyle(Icon icon)
+{
+    switch (icon) {
+    case Icon::Warning:
+        return MB_OK | MB_ICONWARNING;
+    case Icon::Information:
+        return MB_OK | MB_ICONINFORMATION;
+    case Icon::None:
+        break;
+    }
+    return MB_OK;
+}
+
+CFileDialogRequest::CFileDialogRequest(HWND owner, const FileDialogOptions& options, bool save)
+    : m_filter(ToWin32Filter(options.filter)), m_extension(Wide(options.defaultExtension)),
+      m_path(kPathBuffer, L'\0')
+{
+    m_data.lStructSize = sizeof m_data;
+    m_data.hwndOwner = owner;
+    m_data.lpstrFilter = m_filter.empty() ? nullptr : m_filter.c_str();
+    m_data.nFilterIndex = 1;
+    m_data.lpstrFile = m_path.data();
+    m_data.nMaxFile = kPathBuffer;
+    // "*" is how the pages say "no extension of its own".
+    m_data.lpstrDefExt = m_extension.empty() || m_extension == L"*" ? nullptr : m_extension.c_str();
+    m_data.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+    if (save) {
+        if (options.promptOverwrite)
+            m_data.Flags |= OFN_OVERWRITEPROMPT;
+    } else {
+        m_data.Flags |= OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    }
+}
 
 std::wstring ToWin32Filter(std::u16string_view filter)
 {

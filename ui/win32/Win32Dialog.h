@@ -18,10 +18,14 @@
 #undef SetDlgItemText
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/Dialog.h"
+#include "ui/FileChooser.h"
+#include "ui/MessageBox.h"
 
 namespace ui::win32 {
 
@@ -54,5 +58,30 @@ int PumpPendingMessages();
 // "Binary files (*.bin)|*.bin|All Files (*.*)|*.*||" -> the same with each '|' a NUL, ending in
 // two NULs (the terminator of the string included), as the common file dialogs take it.
 std::wstring ToWin32Filter(std::u16string_view filter);
+
+// The message box style of a box of ours: one OK button and the icon asked for.
+UINT MessageBoxStyle(Icon icon);
+
+// What the common open or save dialog is asked, made from a chooser's options: the filter, the
+// default extension, the checks on the name chosen and a buffer for the longest path.
+class CFileDialogRequest {
+public:
+    // Room for a path of the longest length the system allows, not MAX_PATH.
+    static constexpr DWORD kPathBuffer = 32768;
+
+    CFileDialogRequest(HWND owner, const FileDialogOptions& options, bool save);
+    CFileDialogRequest(const CFileDialogRequest&) = delete;
+    CFileDialogRequest& operator=(const CFileDialogRequest&) = delete;
+
+    // Points into this object: valid for as long as it lives.
+    OPENFILENAMEW& Data() { return m_data; }
+    // The name in the buffer, once the dialog has returned true.
+    std::u16string Chosen() const { return FromWide(m_path.data()); }
+
+private:
+    std::wstring m_filter, m_extension;
+    std::vector<wchar_t> m_path;
+    OPENFILENAMEW m_data{};
+};
 
 } // namespace ui::win32
