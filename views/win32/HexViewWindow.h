@@ -10,6 +10,9 @@
 #include "ui/DataView.h"
 #include "views/HexModel.h"
 
+struct IRawElementProviderSimple;
+struct IAccessible;
+
 namespace views::win32 {
 
 // The scroll bar takes 32-bit positions; the view counts lines in 64 bits. Up to kScrollRange
@@ -64,6 +67,14 @@ public:
     bool CanPaste() const;
     // The context menu with the entries that apply enabled; the caller destroys it.
     HMENU CreateContextMenu() const;
+
+    // The screen reader's objects, as WM_GETOBJECT hands them out (with a reference for the
+    // caller): the UI Automation element with its text and value patterns, and the MSAA object.
+    IRawElementProviderSimple* AutomationProvider();
+    IAccessible* MsaaObject();
+    // The name a screen reader gives the view: its label's text, the label being the static
+    // control before it, as for an edit box.
+    std::u16string AccessibleName() const;
 
     // Geometry in client coordinates.
     int64_t FirstVisibleLine() const { return m_topLine; }
