@@ -91,6 +91,24 @@ Timing MeasureTyping(HWND view, const std::vector<uint8_t>& bytes, uint32_t coun
     return timing;
 }
 
+// A repaint of the whole view with nothing changed: what every step above pays at least.
+Timing MeasureRepaint(HWND view)
+{
+    Timing timing;
+    for (int run = 0; run <= kRuns; ++run) {
+        Pump();
+        const LARGE_INTEGER start = Now();
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+        const double ms = Milliseconds(start, Now());
+        if (run == 0)
+            timing.first = ms;
+        else
+            timing.best = std::min(timing.best, ms);
+    }
+    return timing;
+}
+
 bool WriteBitmap(HWND window, const char* path)
 {
     RECT rect{};
@@ -164,6 +182,7 @@ int main(int argc, char** argv)
     const Timing show16 = MeasureShow(view, bytes, 16 * kMiB);
     const Timing show32 = MeasureShow(view, bytes, 32 * kMiB);
     const Timing typed = MeasureTyping(view, bytes, 16 * kMiB);
+    const Timing repaint = MeasureRepaint(view);
 
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
@@ -180,10 +199,10 @@ int main(int argc, char** argv)
 
     std::printf("{\"show_16mib_ms\": %.2f, \"show_16mib_first_ms\": %.2f, "
                 "\"show_32mib_ms\": %.2f, \"show_32mib_first_ms\": %.2f, "
-                "\"type_16mib_ms\": %.2f, \"type_16mib_first_ms\": %.2f, "
+                "\"type_16mib_ms\": %.2f, \"type_16mib_first_ms\": %.2f, \"repaint_ms\": %.2f, "
                 "\"peak_working_set_mib\": %.1f, \"budget_32mib_ms\": 1000}\n",
                 show16.best, show16.first, show32.best, show32.first, typed.best, typed.first,
-                static_cast<double>(memory.PeakWorkingSetSize) / kMiB);
+                repaint.best, static_cast<double>(memory.PeakWorkingSetSize) / kMiB);
     DestroyWindow(frame);
     return 0;
 }

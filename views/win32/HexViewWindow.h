@@ -94,6 +94,7 @@ private:
     void UseFont(HFONT font);
     void MakeDumpFont();
     void UpdateScrollBars();
+    void SetScrollBar(int which, const SCROLLINFO& bar, SCROLLINFO& shown);
     void ScrollVertically(int request);
     void ScrollHorizontally(int request);
     void SetXOffset(int x);
@@ -132,9 +133,11 @@ private:
     std::array<int, 256> m_widths{}; // of Latin-1, the characters of a dump
 
     int64_t m_topLine = 0;
-    int m_xOffset = 0;      // how far the text is scrolled sideways, in pixels
-    int m_contentWidth = 0; // the widest line seen since the last dump
-    int m_desiredX = -1;    // kept while moving up and down
+    int m_xOffset = 0;          // how far the text is scrolled sideways, in pixels
+    int m_contentWidth = 0;     // the widest line seen since the last dump
+    int m_desiredX = -1;        // kept while moving up and down
+    SCROLLINFO m_verticalBar{}; // as last set
+    SCROLLINFO m_horizontalBar{};
     bool m_dragging = false;
     bool m_focused = false;
 
