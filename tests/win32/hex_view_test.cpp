@@ -320,6 +320,110 @@ TEST_F(HexView, PageKeysMoveByTheLinesInSightAndTheViewFollowsTheCaret)
     EXPECT_EQ(Caret(), (Position{0, 0}));
 }
 
+TEST_F(HexView, TheScrollBarAndTheWheelMoveTheLinesOfABigDump)
+{
+    Show(Letters(16u << 20)); // two million lines
+    const LRESULT lines = SendMessageW(window, EM_GETLINECOUNT, 0, 0);
+    ASSERT_EQ(lines, (16 << 20) / 8 + 1);
+    const LRESULT lastTop = lines - view->VisibleLines();
+    const auto top = [&] { return SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0); };
+    const auto barPosition = [&] {
+        SCROLLINFO bar{sizeof bar, SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(window, SB_VERT, &bar);
+        return static_cast<LRESULT>(bar.nPos);
+    };
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LRESULT top;
+    } steps[] = {
+        {WM_VSCROLL, SB_BOTTOM, lastTop},
+        {WM_VSCROLL, SB_LINEUP, lastTop - 1},
+        {WM_VSCROLL, SB_LINEDOWN, lastTop},
+        {WM_VSCROLL, SB_LINEDOWN, lastTop}, // the last line stays at the bottom
+        {WM_VSCROLL, SB_PAGEUP, lastTop - view->VisibleLines()},
+        {WM_VSCROLL, SB_TOP, 0},
+        {WM_VSCROLL, SB_LINEUP, 0},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), 6},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 3},
+    };
+    for (const auto& step : steps) {
+        SendMessageW(window, step.message, step.wParam, 0);
+        EXPECT_EQ(top(), step.top) << step.message << " " << step.wParam;
+        EXPECT_EQ(barPosition(), step.top) << "the bar shows where the view is";
+    }
+    EXPECT_EQ(Caret(), (Position{0, 0})) << "scrolling leaves the caret where it was";
+}
+
+TEST_F(HexView, WideLinesScrollSidewaysWithTheCaretInsteadOfWrapping)
+{
+    Show(Letters(16));
+    SetWindowPos(window, nullptr, 0, 0, 200, 120, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(SendMessageW(window, EM_GETLINECOUNT, 0, 0), 3) << "no line wraps";
+    Key(VK_END);
+    const RECT end = view->CharacterRect(Caret());
+    EXPECT_GT(end.left, 0);
+    EXPECT_LT(end.left, client.right) << "the caret stays in sight";
+    EXPECT_LT(view->CharacterRect({0, 0}).left, 0) << "the line start went out on the left";
+    SCROLLINFO bar{sizeof bar, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(window, SB_HORZ, &bar));
+    EXPECT_GT(bar.nPos, 0);
+    Key(VK_HOME);
+    EXPECT_EQ(view->CharacterRect({0, 0}).left, view->CharacterRect(Caret()).left);
+    EXPECT_GE(view->CharacterRect({0, 0}).left, 0);
+    SendMessageW(window, WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_LT(view->CharacterRect({0, 0}).left, 0);
+    EXPECT_LE(view->CharacterRect({0, 43}).left, client.right) << "the line's end in sight";
+}
+
+// The view's pixels, as it paints them for a printout of its client area.
+TEST_F(HexView, PaintsTheTextAndTheSelectionInSystemColours)
+{
+    Show(Letters(64));
+    SendMessageW(window, EM_SETSEL, 45 + 35, 45 + 43); // the characters of line 1
+    RECT client{};
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader = {
+        sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const auto pixel = [&](LONG x, LONG y) {
+        const DWORD bgrx = static_cast<const DWORD*>(bits)[y * client.right + x];
+        return RGB((bgrx >> 16) & 0xFF, (bgrx >> 8) & 0xFF, bgrx & 0xFF);
+    };
+    // How many pixels of a cell have a colour.
+    const auto count = [&](const RECT& cell, COLORREF colour) {
+        int n = 0;
+        for (LONG y = cell.top; y < cell.bottom; ++y)
+            for (LONG x = cell.left; x < cell.right; ++x)
+                n += pixel(x, y) == colour;
+        return n;
+    };
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const RECT selected = view->CharacterRect({1, 36});
+    const RECT plain = view->CharacterRect({0, 36});
+    const RECT behind = view->CharacterRect({8, 0}); // below the last line
+    const int area = (selected.right - selected.left) * (selected.bottom - selected.top);
+    EXPECT_GT(count(selected, highlight), area / 2) << "a selected character on its highlight";
+    EXPECT_LT(count(selected, highlight), area) << "and the character drawn on it";
+    EXPECT_EQ(count(plain, highlight), 0);
+    EXPECT_GT(count(plain, background), area / 2);
+    EXPECT_LT(count(plain, background), area) << "an unselected character drawn";
+    EXPECT_EQ(count(behind, background), area) << "nothing below the text";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST_F(HexView, ScrollPositionsCoverLineCountsBeyondThe32BitRange)
 {
     using views::win32::kScrollRange;
