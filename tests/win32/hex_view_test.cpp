@@ -608,11 +608,13 @@ constexpr ui::ControlTemplate kPageControls[] = {
 };
 constexpr ui::DialogTemplate kPage = {200, "Page", 220, 134, kPageControls};
 
-int g_commands = 0;
+int g_ok = 0, g_cancel = 0;
 INT_PTR CALLBACK CountCommands(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
-        ++g_commands;
+        ++g_ok;
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL)
+        ++g_cancel;
     return message == WM_INITDIALOG;
 }
 
@@ -648,12 +650,28 @@ TEST(HexViewInADialog, TabLeavesTheViewAndEnterReachesTheDialog)
 
     SetFocus(viewWindow);
     ASSERT_EQ(GetFocus(), viewWindow);
-    g_commands = 0;
+    g_ok = g_cancel = 0;
     EXPECT_TRUE(DialogKey(dialog, viewWindow, VK_RETURN));
-    EXPECT_EQ(g_commands, 1) << "Enter pressed the default button";
+    EXPECT_EQ(g_ok, 1) << "Enter pressed the default button";
     EXPECT_EQ(view->Text(), DumpText(bytes)) << "and put no line break into the view";
+    EXPECT_TRUE(DialogKey(dialog, viewWindow, VK_ESCAPE));
+    EXPECT_EQ(g_cancel, 1) << "Escape is the dialog's too";
+    EXPECT_EQ(GetFocus(), viewWindow);
 
     EXPECT_TRUE(DialogKey(dialog, viewWindow, VK_TAB));
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kIdNext));
+    // Back in by Shift+Tab, the whole text selected, as a text box is.
+    BYTE keys[256] = {};
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    EXPECT_TRUE(DialogKey(dialog, GetDlgItem(dialog, kIdNext), VK_TAB));
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(GetFocus(), viewWindow);
+    DWORD start = 1, end = 0;
+    SendMessageW(viewWindow, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, DumpText(bytes).size());
     DestroyWindow(dialog);
 }
