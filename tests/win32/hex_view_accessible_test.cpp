@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/HexDump.h"
@@ -89,6 +91,28 @@ std::vector<ITextRangeProvider*> RangesOf(SAFEARRAY* array)
     }
     SafeArrayDestroy(array);
     return ranges;
+}
+
+// Runs work on a thread of its own, as a screen reader's calls come, while this thread goes on
+// dispatching the view's messages until the work is done.
+void RunAsReader(const std::function<void()>& work)
+{
+    HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread reader([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        work();
+        CoUninitialize();
+        SetEvent(finished);
+    });
+    while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    reader.join();
+    CloseHandle(finished);
 }
 
 // A view with its label before it, as a page lays them out.
@@ -221,6 +245,92 @@ TEST_F(HexViewAccessible, WmGetObjectAnswersTheAutomationCoreAndMsaaReaders)
     EXPECT_GT(width, 0);
     EXPECT_GE(left, onScreen.left);
     EXPECT_LE(left + width, onScreen.right);
+}
+
+// Through the system's automation core, as a reader in another thread reaches the view: the
+// core sends WM_GETOBJECT and asks the element it gets back. (Wine's core answers properties
+// but not yet the text pattern's functions, which the tests below call on the element itself.)
+TEST_F(HexViewAccessible, TheAutomationCoreReachesTheElementThroughWmGetObject)
+{
+    Show(Letters(16));
+    using NodeFromHandle = HRESULT(WINAPI*)(HWND, void**);
+    using GetPropertyValue = HRESULT(WINAPI*)(void*, int, VARIANT*);
+    using NodeRelease = BOOL(WINAPI*)(void*);
+    HMODULE core = LoadLibraryW(L"uiautomationcore.dll");
+    const auto nodeFromHandle = reinterpret_cast<NodeFromHandle>(
+        reinterpret_cast<void*>(GetProcAddress(core, "UiaNodeFromHandle")));
+    const auto getProperty = reinterpret_cast<GetPropertyValue>(
+        reinterpret_cast<void*>(GetProcAddress(core, "UiaGetPropertyValue")));
+    const auto release = reinterpret_cast<NodeRelease>(
+        reinterpret_cast<void*>(GetProcAddress(core, "UiaNodeRelease")));
+    if (!nodeFromHandle || !getProperty || !release)
+        GTEST_SKIP() << "this system's automation core has no node functions";
+
+    struct Answers {
+        HRESULT node = E_FAIL;
+        VARIANT controlType, name, className, focus;
+    } answers;
+    for (VARIANT* v : {&answers.controlType, &answers.name, &answers.className, &answers.focus})
+        VariantInit(v);
+    RunAsReader([&] {
+        void* node = nullptr;
+        answers.node = nodeFromHandle(window, &node);
+        if (SUCCEEDED(answers.node) && node) {
+            getProperty(node, kControlTypePropertyId, &answers.controlType);
+            getProperty(node, kNamePropertyId, &answers.name);
+            getProperty(node, kClassNamePropertyId, &answers.className);
+            getProperty(node, kHasKeyboardFocusPropertyId, &answers.focus);
+            release(node);
+        }
+    });
+
+    ASSERT_EQ(answers.node, S_OK);
+    EXPECT_EQ(answers.controlType.vt, VT_I4);
+    EXPECT_EQ(answers.controlType.lVal, kEditControlTypeId);
+    ASSERT_EQ(answers.name.vt, VT_BSTR);
+    EXPECT_EQ(Take(answers.name.bstrVal), u"Data");
+    ASSERT_EQ(answers.className.vt, VT_BSTR);
+    EXPECT_EQ(Take(answers.className.bstrVal), u"MerakoHexView");
+    EXPECT_EQ(answers.focus.vt, VT_BOOL);
+    EXPECT_EQ(answers.focus.boolVal, VARIANT_TRUE);
+}
+
+// A reader's thread calls the element and its ranges directly (as COM does when the view's
+// thread has no apartment): each call is answered by the view's own thread.
+TEST_F(HexViewAccessible, CallsFromAReadersThreadAreAnsweredOnTheViewsThread)
+{
+    const std::vector<uint8_t> bytes = Letters(40);
+    Show(bytes);
+    Held<IRawElementProviderSimple> element(view->AutomationProvider());
+    Held<ITextProvider> text(TextPattern());
+    VARIANT focus;
+    VariantInit(&focus);
+    std::u16string all, line;
+    HRESULT moved = E_FAIL;
+    RunAsReader([&] {
+        // The focus is known to the view's thread only: asked from another, it would be false.
+        element->GetPropertyValue(kHasKeyboardFocusPropertyId, &focus);
+        ITextRangeProvider* document = nullptr;
+        if (FAILED(text->get_DocumentRange(&document)))
+            return;
+        BSTR got = nullptr;
+        if (SUCCEEDED(document->GetText(-1, &got)))
+            all = Take(got);
+        int count = 0;
+        moved = document->Move(TextUnit_Line, 2, &count);
+        document->ExpandToEnclosingUnit(TextUnit_Line);
+        if (SUCCEEDED(document->GetText(-1, &got)))
+            line = Take(got);
+        document->Select();
+        document->Release();
+    });
+    EXPECT_EQ(focus.vt, VT_BOOL);
+    EXPECT_EQ(focus.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(all, DumpText(bytes));
+    EXPECT_EQ(moved, S_OK);
+    EXPECT_EQ(line, DumpText(bytes).substr(90, 45));
+    EXPECT_EQ(view->Model().Caret(), (CHexViewWindow::Position{3, 0})) << "selected by the reader";
+    EXPECT_EQ(view->Model().Anchor(), (CHexViewWindow::Position{2, 0}));
 }
 
 TEST_F(HexViewAccessible, TheElementIsAnEditBoxWithTheTextAndValuePatterns)
@@ -490,5 +600,5 @@ TEST_F(HexViewAccessible, AReaderHoldingARangeLearnsThatTheWindowIsGone)
     VariantInit(&self);
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
-    EXPECT_EQ(msaa->get_accValue(self, &gone), E_INVALIDARG);
+    EXPECT_EQ(msaa->get_accValue(self, &gone), CO_E_OBJNOTCONNECTED);
 }

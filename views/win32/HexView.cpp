@@ -562,6 +562,10 @@ void CHexViewWindow::SetSelectionOffsets(int64_t start, int64_t end)
 
 LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == ReaderCallMessage()) {
+        RunReaderCalls();
+        return 0;
+    }
     switch (message) {
     case WM_CREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -95,9 +97,57 @@ BSTR RangeBstr(const CHexModel& model, int64_t start, int64_t end)
     return text;
 }
 
+// Readers call from threads of their own (the automation core's, or COM's when the view's
+// thread has no apartment), but only the view's thread may touch the view: such a call is
+// handed to it and waited for. A call of the view's own thread runs at once.
+struct ReaderCall {
+    HWND window;
+    const std::function<HRESULT()>* work;
+    HRESULT result;
+};
+std::mutex g_readerCallsLock;
+std::vector<ReaderCall*> g_readerCalls;
+
+// What a reader asked for, with nothing thrown back through the system's code.
+HRESULT Guarded(const std::function<HRESULT()>& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT OnViewThread(HWND window, const std::function<HRESULT()>& work,
+                     HRESULT gone = kElementNotAvailable)
+{
+    if (!IsWindow(window))
+        return gone;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        return Guarded(work);
+    ReaderCall call{window, &work, gone};
+    {
+        const std::lock_guard<std::mutex> hold(g_readerCallsLock);
+        g_readerCalls.push_back(&call);
+    }
+    // Not answered when the window is gone: the call is taken back, not available.
+    SendMessageW(window, ReaderCallMessage(), 0, 0);
+    const std::lock_guard<std::mutex> hold(g_readerCallsLock);
+    std::erase(g_readerCalls, &call);
+    return call.result;
+}
+
 class CTextRange;
 
 } // namespace
+
+UINT ReaderCallMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"MerakoHexViewReaderCall");
+    return message;
+}
 
 // ---- The UI Automation element -----------------------------------------------------------------
 
@@ -105,10 +155,36 @@ class CAutomationElement final : public IRawElementProviderSimple,
                                  public ITextProvider,
                                  public IValueProvider {
 public:
-    explicit CAutomationElement(CHexViewWindow* view) : m_view(view) {}
+    explicit CAutomationElement(CHexViewWindow* view) : m_view(view), m_window(view->Window()) {}
 
     CHexViewWindow* View() const { return m_view; }
+    HWND Window() const { return m_window; }
     void Disconnect() { m_view = nullptr; }
+
+    HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID property, VARIANT* result) override
+    {
+        return OnViewThread(m_window, [&] { return GetPropertyValueHere(property, result); });
+    }
+    HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** result) override
+    {
+        return OnViewThread(m_window, [&] { return GetSelectionHere(result); });
+    }
+    HRESULT STDMETHODCALLTYPE GetVisibleRanges(SAFEARRAY** result) override
+    {
+        return OnViewThread(m_window, [&] { return GetVisibleRangesHere(result); });
+    }
+    HRESULT STDMETHODCALLTYPE RangeFromPoint(UiaPoint point, ITextRangeProvider** result) override
+    {
+        return OnViewThread(m_window, [&] { return RangeFromPointHere(point, result); });
+    }
+    HRESULT STDMETHODCALLTYPE get_DocumentRange(ITextRangeProvider** result) override
+    {
+        return OnViewThread(m_window, [&] { return DocumentRangeHere(result); });
+    }
+    HRESULT STDMETHODCALLTYPE get_Value(BSTR* result) override
+    {
+        return OnViewThread(m_window, [&] { return ValueHere(result); });
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
@@ -161,7 +237,7 @@ public:
             (*result)->AddRef();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID property, VARIANT* result) override;
+    HRESULT GetPropertyValueHere(PROPERTYID property, VARIANT* result);
     HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** host) override
     {
         if (!host)
@@ -176,8 +252,8 @@ public:
     }
 
     // ITextProvider
-    HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** result) override;
-    HRESULT STDMETHODCALLTYPE GetVisibleRanges(SAFEARRAY** result) override;
+    HRESULT GetSelectionHere(SAFEARRAY** result);
+    HRESULT GetVisibleRangesHere(SAFEARRAY** result);
     HRESULT STDMETHODCALLTYPE RangeFromChild(IRawElementProviderSimple*,
                                              ITextRangeProvider** result) override
     {
@@ -186,8 +262,8 @@ public:
             *result = nullptr;
         return E_INVALIDARG;
     }
-    HRESULT STDMETHODCALLTYPE RangeFromPoint(UiaPoint point, ITextRangeProvider** result) override;
-    HRESULT STDMETHODCALLTYPE get_DocumentRange(ITextRangeProvider** result) override;
+    HRESULT RangeFromPointHere(UiaPoint point, ITextRangeProvider** result);
+    HRESULT DocumentRangeHere(ITextRangeProvider** result);
     HRESULT STDMETHODCALLTYPE get_SupportedTextSelection(SupportedTextSelection* result) override
     {
         if (!result)
@@ -205,7 +281,7 @@ public:
                      reinterpret_cast<LPARAM>(value ? value : L""));
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_Value(BSTR* result) override
+    HRESULT ValueHere(BSTR* result)
     {
         if (!result)
             return E_POINTER;
@@ -231,7 +307,8 @@ private:
     ~CAutomationElement() = default;
 
     CRefCounted m_references;
-    CHexViewWindow* m_view;
+    CHexViewWindow* m_view; // touched on the view's thread only
+    HWND m_window;
 };
 
 namespace {
@@ -268,7 +345,47 @@ public:
         return left;
     }
 
-    // ITextRangeProvider
+    // ITextRangeProvider: what reads or changes the view runs on the view's thread.
+    HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(TextUnit unit) override
+    {
+        return OnViewThread(Window(), [&] { return ExpandToEnclosingUnitHere(unit); });
+    }
+    HRESULT STDMETHODCALLTYPE FindText(BSTR text, BOOL backward, BOOL ignoreCase,
+                                       ITextRangeProvider** result) override
+    {
+        return OnViewThread(Window(),
+                            [&] { return FindTextHere(text, backward, ignoreCase, result); });
+    }
+    HRESULT STDMETHODCALLTYPE GetAttributeValue(TEXTATTRIBUTEID attribute, VARIANT* result) override
+    {
+        return OnViewThread(Window(), [&] { return GetAttributeValueHere(attribute, result); });
+    }
+    HRESULT STDMETHODCALLTYPE GetBoundingRectangles(SAFEARRAY** result) override
+    {
+        return OnViewThread(Window(), [&] { return GetBoundingRectanglesHere(result); });
+    }
+    HRESULT STDMETHODCALLTYPE GetText(int maxLength, BSTR* result) override
+    {
+        return OnViewThread(Window(), [&] { return GetTextHere(maxLength, result); });
+    }
+    HRESULT STDMETHODCALLTYPE Move(TextUnit unit, int count, int* result) override
+    {
+        return OnViewThread(Window(), [&] { return MoveHere(unit, count, result); });
+    }
+    HRESULT STDMETHODCALLTYPE MoveEndpointByUnit(TextPatternRangeEndpoint endpoint, TextUnit unit,
+                                                 int count, int* result) override
+    {
+        return OnViewThread(Window(),
+                            [&] { return MoveEndpointByUnitHere(endpoint, unit, count, result); });
+    }
+    HRESULT STDMETHODCALLTYPE Select() override
+    {
+        return OnViewThread(Window(), [&] { return SelectHere(); });
+    }
+    HRESULT STDMETHODCALLTYPE ScrollIntoView(BOOL alignToTop) override
+    {
+        return OnViewThread(Window(), [&] { return ScrollIntoViewHere(alignToTop); });
+    }
     HRESULT STDMETHODCALLTYPE Clone(ITextRangeProvider** result) override
     {
         if (!result)
@@ -299,7 +416,7 @@ public:
         *result = static_cast<int>(std::clamp<int64_t>(difference, INT_MIN, INT_MAX));
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(TextUnit unit) override
+    HRESULT ExpandToEnclosingUnitHere(TextUnit unit)
     {
         if (!Check())
             return kElementNotAvailable;
@@ -323,11 +440,9 @@ public:
         *result = nullptr;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE FindText(BSTR text, BOOL backward, BOOL ignoreCase,
-                                       ITextRangeProvider** result) override;
-    HRESULT STDMETHODCALLTYPE GetAttributeValue(TEXTATTRIBUTEID attribute,
-                                                VARIANT* result) override;
-    HRESULT STDMETHODCALLTYPE GetBoundingRectangles(SAFEARRAY** result) override;
+    HRESULT FindTextHere(BSTR text, BOOL backward, BOOL ignoreCase, ITextRangeProvider** result);
+    HRESULT GetAttributeValueHere(TEXTATTRIBUTEID attribute, VARIANT* result);
+    HRESULT GetBoundingRectanglesHere(SAFEARRAY** result);
     HRESULT STDMETHODCALLTYPE GetEnclosingElement(IRawElementProviderSimple** result) override
     {
         if (!result)
@@ -336,7 +451,7 @@ public:
         m_element->AddRef();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetText(int maxLength, BSTR* result) override
+    HRESULT GetTextHere(int maxLength, BSTR* result)
     {
         if (!result)
             return E_POINTER;
@@ -349,9 +464,9 @@ public:
         *result = RangeBstr(Model(), m_start, end);
         return *result ? S_OK : E_OUTOFMEMORY;
     }
-    HRESULT STDMETHODCALLTYPE Move(TextUnit unit, int count, int* result) override;
-    HRESULT STDMETHODCALLTYPE MoveEndpointByUnit(TextPatternRangeEndpoint endpoint, TextUnit unit,
-                                                 int count, int* result) override;
+    HRESULT MoveHere(TextUnit unit, int count, int* result);
+    HRESULT MoveEndpointByUnitHere(TextPatternRangeEndpoint endpoint, TextUnit unit, int count,
+                                   int* result);
     HRESULT STDMETHODCALLTYPE MoveEndpointByRange(TextPatternRangeEndpoint endpoint,
                                                   ITextRangeProvider* target,
                                                   TextPatternRangeEndpoint targetEndpoint) override
@@ -362,7 +477,7 @@ public:
         SetEndpoint(endpoint, other->Endpoint(targetEndpoint));
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Select() override
+    HRESULT SelectHere()
     {
         if (!Check())
             return kElementNotAvailable;
@@ -371,7 +486,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE AddToSelection() override { return kInvalidOperation; }
     HRESULT STDMETHODCALLTYPE RemoveFromSelection() override { return kInvalidOperation; }
-    HRESULT STDMETHODCALLTYPE ScrollIntoView(BOOL alignToTop) override
+    HRESULT ScrollIntoViewHere(BOOL alignToTop)
     {
         if (!Check())
             return kElementNotAvailable;
@@ -403,6 +518,7 @@ private:
         return table == ours ? static_cast<const CTextRange*>(range) : nullptr;
     }
 
+    HWND Window() const { return m_element->Window(); }
     CHexViewWindow* View() const { return m_element->View(); }
     const CHexModel& Model() const { return m_element->View()->Model(); }
     // Whether the view still exists; then brings the range inside its text, which edits may
@@ -549,7 +665,7 @@ HRESULT CAutomationElement::MakeRange(int64_t start, int64_t end, ITextRangeProv
     return *result ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CAutomationElement::get_DocumentRange(ITextRangeProvider** result)
+HRESULT CAutomationElement::DocumentRangeHere(ITextRangeProvider** result)
 {
     return MakeRange(0, m_view ? m_view->Model().CharacterCount() : 0, result);
 }
@@ -572,7 +688,7 @@ HRESULT OneRange(ITextRangeProvider* range, SAFEARRAY** result)
 
 } // namespace
 
-HRESULT CAutomationElement::GetSelection(SAFEARRAY** result)
+HRESULT CAutomationElement::GetSelectionHere(SAFEARRAY** result)
 {
     if (!result)
         return E_POINTER;
@@ -588,7 +704,7 @@ HRESULT CAutomationElement::GetSelection(SAFEARRAY** result)
     return FAILED(made) ? made : OneRange(range, result);
 }
 
-HRESULT CAutomationElement::GetVisibleRanges(SAFEARRAY** result)
+HRESULT CAutomationElement::GetVisibleRangesHere(SAFEARRAY** result)
 {
     if (!result)
         return E_POINTER;
@@ -604,7 +720,7 @@ HRESULT CAutomationElement::GetVisibleRanges(SAFEARRAY** result)
     return FAILED(made) ? made : OneRange(range, result);
 }
 
-HRESULT CAutomationElement::RangeFromPoint(UiaPoint point, ITextRangeProvider** result)
+HRESULT CAutomationElement::RangeFromPointHere(UiaPoint point, ITextRangeProvider** result)
 {
     if (!result)
         return E_POINTER;
@@ -617,7 +733,7 @@ HRESULT CAutomationElement::RangeFromPoint(UiaPoint point, ITextRangeProvider** 
     return MakeRange(offset, offset, result);
 }
 
-HRESULT CAutomationElement::GetPropertyValue(PROPERTYID property, VARIANT* result)
+HRESULT CAutomationElement::GetPropertyValueHere(PROPERTYID property, VARIANT* result)
 {
     if (!result)
         return E_POINTER;
@@ -694,7 +810,8 @@ char16_t Folded(char16_t c, bool ignoreCase)
 
 } // namespace
 
-HRESULT CTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, ITextRangeProvider** result)
+HRESULT CTextRange::FindTextHere(BSTR text, BOOL backward, BOOL ignoreCase,
+                                 ITextRangeProvider** result)
 {
     if (!result)
         return E_POINTER;
@@ -731,7 +848,7 @@ HRESULT CTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, ITextRan
     return m_element->MakeRange(found, found + length, result);
 }
 
-HRESULT CTextRange::GetAttributeValue(TEXTATTRIBUTEID attribute, VARIANT* result)
+HRESULT CTextRange::GetAttributeValueHere(TEXTATTRIBUTEID attribute, VARIANT* result)
 {
     if (!result)
         return E_POINTER;
@@ -775,7 +892,7 @@ HRESULT CTextRange::GetAttributeValue(TEXTATTRIBUTEID attribute, VARIANT* result
     return S_OK;
 }
 
-HRESULT CTextRange::GetBoundingRectangles(SAFEARRAY** result)
+HRESULT CTextRange::GetBoundingRectanglesHere(SAFEARRAY** result)
 {
     if (!result)
         return E_POINTER;
@@ -811,7 +928,7 @@ HRESULT CTextRange::GetBoundingRectangles(SAFEARRAY** result)
     return S_OK;
 }
 
-HRESULT CTextRange::Move(TextUnit unit, int count, int* result)
+HRESULT CTextRange::MoveHere(TextUnit unit, int count, int* result)
 {
     if (!result)
         return E_POINTER;
@@ -846,8 +963,8 @@ HRESULT CTextRange::Move(TextUnit unit, int count, int* result)
     return S_OK;
 }
 
-HRESULT CTextRange::MoveEndpointByUnit(TextPatternRangeEndpoint endpoint, TextUnit unit, int count,
-                                       int* result)
+HRESULT CTextRange::MoveEndpointByUnitHere(TextPatternRangeEndpoint endpoint, TextUnit unit,
+                                           int count, int* result)
 {
     if (!result)
         return E_POINTER;
@@ -868,7 +985,37 @@ namespace {
 // gives the role, the value and the state of a text box.
 class CMsaaObject final : public IAccessible {
 public:
-    CMsaaObject(CHexViewWindow* view, IAccessible* standard) : m_view(view), m_standard(standard) {}
+    CMsaaObject(CHexViewWindow* view, IAccessible* standard)
+        : m_view(view), m_window(view->Window()), m_standard(standard)
+    {
+    }
+
+    // What reads or changes the view runs on the view's thread.
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
+    {
+        return OnViewThread(
+            m_window, [&] { return NameHere(child, name); }, CO_E_OBJNOTCONNECTED);
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
+    {
+        return OnViewThread(
+            m_window, [&] { return AccValueHere(child, value); }, CO_E_OBJNOTCONNECTED);
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    {
+        return OnViewThread(
+            m_window, [&] { return StateHere(child, state); }, CO_E_OBJNOTCONNECTED);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override
+    {
+        return OnViewThread(
+            m_window, [&] { return FocusHere(focus); }, CO_E_OBJNOTCONNECTED);
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override
+    {
+        return OnViewThread(
+            m_window, [&] { return SelectHere(flags, child); }, CO_E_OBJNOTCONNECTED);
+    }
 
     void Disconnect() { m_view = nullptr; }
 
@@ -932,7 +1079,7 @@ public:
             *child = nullptr;
         return E_INVALIDARG;
     }
-    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
+    HRESULT NameHere(VARIANT child, BSTR* name)
     {
         if (!name)
             return E_POINTER;
@@ -945,7 +1092,7 @@ public:
         *name = MakeBstr(text);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
+    HRESULT AccValueHere(VARIANT child, BSTR* value)
     {
         if (!value)
             return E_POINTER;
@@ -974,7 +1121,7 @@ public:
         role->lVal = ROLE_SYSTEM_TEXT;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    HRESULT StateHere(VARIANT child, VARIANT* state)
     {
         if (!state)
             return E_POINTER;
@@ -1013,7 +1160,7 @@ public:
     {
         return m_view ? m_standard->get_accKeyboardShortcut(child, shortcut) : CO_E_OBJNOTCONNECTED;
     }
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override
+    HRESULT FocusHere(VARIANT* focus)
     {
         if (!focus)
             return E_POINTER;
@@ -1039,7 +1186,7 @@ public:
             *action = nullptr;
         return S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override
+    HRESULT SelectHere(long flags, VARIANT child)
     {
         if (!Self(child))
             return E_INVALIDARG;
@@ -1081,7 +1228,8 @@ private:
     }
 
     CRefCounted m_references;
-    CHexViewWindow* m_view;
+    CHexViewWindow* m_view; // touched on the view's thread only
+    HWND m_window;
     IAccessible* m_standard;
 };
 
@@ -1140,6 +1288,21 @@ std::u16string CHexViewWindow::AccessibleName() const
     while (!name.empty() && name.back() == u':')
         name.pop_back();
     return name;
+}
+
+void CHexViewWindow::RunReaderCalls()
+{
+    std::vector<ReaderCall*> mine;
+    {
+        const std::lock_guard<std::mutex> hold(g_readerCallsLock);
+        for (ReaderCall* call : g_readerCalls)
+            if (call->window == m_window)
+                mine.push_back(call);
+        std::erase_if(g_readerCalls,
+                      [this](const ReaderCall* call) { return call->window == m_window; });
+    }
+    for (ReaderCall* call : mine)
+        call->result = Guarded(*call->work);
 }
 
 LRESULT CHexViewWindow::AccessibleObject(WPARAM flags, LPARAM id)

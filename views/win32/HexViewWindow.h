@@ -115,6 +115,7 @@ private:
 
     // HexViewAccessible.cpp: the screen reader's side, made on first demand.
     LRESULT AccessibleObject(WPARAM flags, LPARAM id);
+    void RunReaderCalls(); // what readers on other threads handed to this one
     void ReleaseAccessible();
     void NotifyCaret() const;
     void NotifyText() const;
@@ -144,6 +145,9 @@ private:
     struct Accessible;
     Accessible* m_accessible = nullptr;
 };
+
+// The message by which a screen reader's call on another thread reaches the view's thread.
+UINT ReaderCallMessage();
 
 // The view of a window of the class, or nullptr.
 CHexViewWindow* HexViewWindowOf(HWND window);
