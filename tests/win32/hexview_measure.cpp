@@ -91,6 +91,27 @@ Timing MeasureTyping(HWND view, const std::vector<uint8_t>& bytes, uint32_t coun
     return timing;
 }
 
+// Ctrl+A and Ctrl+C on a 1 MiB dump: the whole text onto the clipboard.
+Timing MeasureSelectCopy(HWND view, const std::vector<uint8_t>& bytes)
+{
+    views::win32::HexViewOf(view)->ShowHexDump(bytes.data(), 1u << 20);
+    UpdateWindow(view);
+    Timing timing;
+    for (int run = 0; run <= kRuns; ++run) {
+        Pump();
+        const LARGE_INTEGER start = Now();
+        SendMessageW(view, EM_SETSEL, 0, -1);
+        SendMessageW(view, WM_COPY, 0, 0);
+        UpdateWindow(view);
+        const double ms = Milliseconds(start, Now());
+        if (run == 0)
+            timing.first = ms;
+        else
+            timing.best = std::min(timing.best, ms);
+    }
+    return timing;
+}
+
 // A repaint of the whole view with nothing changed: what every step above pays at least.
 Timing MeasureRepaint(HWND view)
 {
@@ -183,6 +204,7 @@ int main(int argc, char** argv)
     const Timing show32 = MeasureShow(view, bytes, 32 * kMiB);
     const Timing typed = MeasureTyping(view, bytes, 16 * kMiB);
     const Timing repaint = MeasureRepaint(view);
+    const Timing selectCopy = MeasureSelectCopy(view, bytes);
 
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
@@ -200,9 +222,11 @@ int main(int argc, char** argv)
     std::printf("{\"show_16mib_ms\": %.2f, \"show_16mib_first_ms\": %.2f, "
                 "\"show_32mib_ms\": %.2f, \"show_32mib_first_ms\": %.2f, "
                 "\"type_16mib_ms\": %.2f, \"type_16mib_first_ms\": %.2f, \"repaint_ms\": %.2f, "
+                "\"select_copy_1mib_ms\": %.2f, "
                 "\"peak_working_set_mib\": %.1f, \"budget_32mib_ms\": 1000}\n",
                 show16.best, show16.first, show32.best, show32.first, typed.best, typed.first,
-                repaint.best, static_cast<double>(memory.PeakWorkingSetSize) / kMiB);
+                repaint.best, selectCopy.best,
+                static_cast<double>(memory.PeakWorkingSetSize) / kMiB);
     DestroyWindow(frame);
     return 0;
 }
