@@ -227,7 +227,7 @@ public:
         if (!result)
             return E_POINTER;
         *result = nullptr;
-        if (!m_view)
+        if (!IsWindow(m_window))
             return kElementNotAvailable;
         if (pattern == kTextPatternId)
             *result = static_cast<ITextProvider*>(this);
@@ -243,11 +243,11 @@ public:
         if (!host)
             return E_POINTER;
         *host = nullptr;
-        if (!m_view)
+        if (!IsWindow(m_window))
             return kElementNotAvailable;
         // The system's element for the window gives the place, the parent and the focus.
         if (Core().hostProvider)
-            return Core().hostProvider(m_view->Window(), host);
+            return Core().hostProvider(m_window, host);
         return S_OK;
     }
 
@@ -275,10 +275,10 @@ public:
     // IValueProvider
     HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR value) override
     {
-        if (!m_view)
+        // A message, so that the view's own thread makes the edit.
+        if (!IsWindow(m_window))
             return kElementNotAvailable;
-        SendMessageW(m_view->Window(), WM_SETTEXT, 0,
-                     reinterpret_cast<LPARAM>(value ? value : L""));
+        SendMessageW(m_window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value ? value : L""));
         return S_OK;
     }
     HRESULT ValueHere(BSTR* result)
@@ -1214,8 +1214,7 @@ public:
     {
         if (!Self(child))
             return E_INVALIDARG;
-        SendMessageW(m_view->Window(), WM_SETTEXT, 0,
-                     reinterpret_cast<LPARAM>(value ? value : L""));
+        SendMessageW(m_window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value ? value : L""));
         return S_OK;
     }
 
