@@ -198,6 +198,53 @@ TEST_F(HexView, ASecondDumpReplacesTheFirstAndByteValuesShowAsTheFormatterShowsT
     EXPECT_EQ(view->Model().LineText(1).substr(0, 14), u"00000008 : FF ");
 }
 
+namespace {
+
+int g_changes = 0;
+LRESULT CALLBACK CountChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE)
+        ++g_changes;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// The text a template gives the control, and the text set as an edit box's: both editable,
+// each edit told to the parent as an edit box tells it.
+TEST(HexViewText, TemplateTextAndSetTextBecomeTheViewsTextAndEditsAreToldToTheParent)
+{
+    WNDCLASSW type{};
+    type.lpfnWndProc = CountChanges;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"MerakoTestParent";
+    RegisterClassW(&type);
+    HWND parent = CreateWindowExW(0, L"MerakoTestParent", L"", WS_POPUP, 0, 0, 300, 200, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    HWND window = CreateWindowExW(0, views::win32::RegisterHexView(), L"first\r\nsecond",
+                                  WS_CHILD | WS_VISIBLE, 0, 0, 280, 180, parent,
+                                  reinterpret_cast<HMENU>(7), GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    ui::IDataView* view = views::win32::HexViewOf(window);
+    EXPECT_EQ(view->Text(), u"first\r\nsecond");
+    EXPECT_EQ(SendMessageW(window, EM_GETLINECOUNT, 0, 0), 2);
+
+    g_changes = 0;
+    EXPECT_TRUE(SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"one\ntwo\rthree")));
+    EXPECT_EQ(view->Text(), u"one\r\ntwo\r\nthree") << "every kind of line break becomes CR LF";
+    EXPECT_EQ(g_changes, 1);
+    SendMessageW(window, WM_CHAR, L'x', 1);
+    EXPECT_EQ(view->Text(), u"xone\r\ntwo\r\nthree") << "the caret at the start after setting";
+    EXPECT_EQ(g_changes, 2);
+    SendMessageW(window, WM_UNDO, 0, 0);
+    EXPECT_EQ(view->Text(), u"one\r\ntwo\r\nthree");
+    EXPECT_EQ(g_changes, 3);
+    DestroyWindow(parent);
+    EXPECT_FALSE(IsWindow(window)) << "the view goes with its parent";
+    EXPECT_EQ(views::win32::HexViewOf(window), nullptr);
+}
+
 TEST_F(HexView, WindowTextIsBoundedByTheCallersBuffer)
 {
     Show(Letters(64));
