@@ -223,7 +223,7 @@ int main(int argc, char** argv)
                 "\"show_32mib_ms\": %.2f, \"show_32mib_first_ms\": %.2f, "
                 "\"type_16mib_ms\": %.2f, \"type_16mib_first_ms\": %.2f, \"repaint_ms\": %.2f, "
                 "\"select_copy_1mib_ms\": %.2f, "
-                "\"peak_working_set_mib\": %.1f, \"budget_32mib_ms\": 1000}\n",
+                "\"peak_working_set_mib\": %.1f}\n",
                 show16.best, show16.first, show32.best, show32.first, typed.best, typed.first,
                 repaint.best, selectCopy.best,
                 static_cast<double>(memory.PeakWorkingSetSize) / kMiB);
