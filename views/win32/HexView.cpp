@@ -278,7 +278,7 @@ void CHexViewWindow::UpdateScrollBars()
             bar.nPage = static_cast<UINT>(page);
         }
         bar.nPos = ScrollPositionOf(m_topLine, maxTop);
-        SetScrollInfo(m_window, SB_VERT, &bar, TRUE);
+        SetScrollBar(SB_VERT, bar, m_verticalBar);
     }
     const int width = std::max<int>(1, client.right - 2 * m_margin);
     if (style & WS_HSCROLL) {
@@ -286,8 +286,19 @@ void CHexViewWindow::UpdateScrollBars()
         bar.nMax = m_contentWidth + m_widths[' '];
         bar.nPage = static_cast<UINT>(width);
         bar.nPos = m_xOffset;
-        SetScrollInfo(m_window, SB_HORZ, &bar, TRUE);
+        SetScrollBar(SB_HORZ, bar, m_horizontalBar);
     }
+}
+
+void CHexViewWindow::SetScrollBar(int which, const SCROLLINFO& bar, SCROLLINFO& shown)
+{
+    // Setting a scroll bar redraws it, which costs more than a keystroke's whole edit: only
+    // what changed is set.
+    if (bar.nMin == shown.nMin && bar.nMax == shown.nMax && bar.nPage == shown.nPage &&
+        bar.nPos == shown.nPos && shown.cbSize)
+        return;
+    SetScrollInfo(m_window, which, &bar, TRUE);
+    shown = bar;
 }
 
 void CHexViewWindow::ScrollToLine(int64_t line)
@@ -551,6 +562,10 @@ void CHexViewWindow::SetSelectionOffsets(int64_t start, int64_t end)
 
 LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == ReaderCallMessage()) {
+        RunReaderCalls();
+        return 0;
+    }
     switch (message) {
     case WM_CREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);

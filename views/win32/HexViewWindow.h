@@ -10,6 +10,9 @@
 #include "ui/DataView.h"
 #include "views/HexModel.h"
 
+struct IRawElementProviderSimple;
+struct IAccessible;
+
 namespace views::win32 {
 
 // The scroll bar takes 32-bit positions; the view counts lines in 64 bits. Up to kScrollRange
@@ -65,6 +68,14 @@ public:
     // The context menu with the entries that apply enabled; the caller destroys it.
     HMENU CreateContextMenu() const;
 
+    // The screen reader's objects, as WM_GETOBJECT hands them out (with a reference for the
+    // caller): the UI Automation element with its text and value patterns, and the MSAA object.
+    IRawElementProviderSimple* AutomationProvider();
+    IAccessible* MsaaObject();
+    // The name a screen reader gives the view: its label's text, the label being the static
+    // control before it, as for an edit box.
+    std::u16string AccessibleName() const;
+
     // Geometry in client coordinates.
     int64_t FirstVisibleLine() const { return m_topLine; }
     void ScrollToLine(int64_t line);
@@ -83,6 +94,7 @@ private:
     void UseFont(HFONT font);
     void MakeDumpFont();
     void UpdateScrollBars();
+    void SetScrollBar(int which, const SCROLLINFO& bar, SCROLLINFO& shown);
     void ScrollVertically(int request);
     void ScrollHorizontally(int request);
     void SetXOffset(int x);
@@ -103,6 +115,7 @@ private:
 
     // HexViewAccessible.cpp: the screen reader's side, made on first demand.
     LRESULT AccessibleObject(WPARAM flags, LPARAM id);
+    void RunReaderCalls(); // what readers on other threads handed to this one
     void ReleaseAccessible();
     void NotifyCaret() const;
     void NotifyText() const;
@@ -121,15 +134,20 @@ private:
     std::array<int, 256> m_widths{}; // of Latin-1, the characters of a dump
 
     int64_t m_topLine = 0;
-    int m_xOffset = 0;      // how far the text is scrolled sideways, in pixels
-    int m_contentWidth = 0; // the widest line seen since the last dump
-    int m_desiredX = -1;    // kept while moving up and down
+    int m_xOffset = 0;          // how far the text is scrolled sideways, in pixels
+    int m_contentWidth = 0;     // the widest line seen since the last dump
+    int m_desiredX = -1;        // kept while moving up and down
+    SCROLLINFO m_verticalBar{}; // as last set
+    SCROLLINFO m_horizontalBar{};
     bool m_dragging = false;
     bool m_focused = false;
 
     struct Accessible;
     Accessible* m_accessible = nullptr;
 };
+
+// The message by which a screen reader's call on another thread reaches the view's thread.
+UINT ReaderCallMessage();
 
 // The view of a window of the class, or nullptr.
 CHexViewWindow* HexViewWindowOf(HWND window);
