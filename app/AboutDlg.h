@@ -29,7 +29,7 @@ private:
 // platform's own and is left to it: false.
 bool OnSysCommand(const ui::CDialogBase& owner, const LinkInfo& link, unsigned id);
 
-// The toolkit's part of the About box (app/qt/ or app/win32/): its frame and icon when it is
+// The toolkit's side of the About box (app/qt/ or app/win32/): its frame and icon when it is
 // made, and what its built window needs before the text goes in.
 void PrepareAboutBox(CAboutDlg& box);
 void InitAboutBox(CAboutDlg& box);

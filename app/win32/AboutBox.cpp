@@ -1,4 +1,4 @@
-// The About box's Win32 part: nothing beyond its template. The dialog frame is fixed and shows
+// The About box on Win32: nothing beyond its template. The dialog frame is fixed and shows
 // no icon of its own; the icon control draws resource 128; a static label wraps a long port
 // name onto its second line by itself.
 #include "app/AboutDlg.h"
