@@ -10,6 +10,7 @@
 #include "app/PageTable.h"
 #include "res/Templates.h"
 #include "tests/fake/FakeDeviceLink.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/win32/Win32Support.h"
 #include "ui/WaitCursor.h"
 #include "views/win32/HexView.h"
@@ -355,6 +356,40 @@ TEST_F(DialogLayer, BoxesAndFileDialogsGoThroughTheirSeams)
     EXPECT_EQ(chooser.requests[0].owner, Owner(page));
     EXPECT_TRUE(chooser.requests[0].options.promptOverwrite);
     EXPECT_EQ(page.saved, u"C:\\dumps\\m\u00E9moire.bin");
+}
+
+TEST_F(DialogLayer, TheDriverActsAsTheOperatorDoes)
+{
+    CSamplePage& page = Page();
+    auto driver = testing_support::MakeDialogDriver(page);
+    int changes = 0;
+    win32::SetMessageHook(page, [&](UINT message, WPARAM wParam, LPARAM, INT_PTR&) {
+        if (message == WM_COMMAND && LOWORD(wParam) == kIdName && HIWORD(wParam) == EN_CHANGE)
+            ++changes;
+        return false;
+    });
+    page.SetDlgItemText(kIdName, u"old text");
+    changes = 0;
+    driver->SetText(kIdName, u"0x5D é");
+    EXPECT_EQ(driver->Text(kIdName), u"0x5D é") << "typed over the whole old text";
+    EXPECT_GE(changes, 1) << "the field told its dialog, as typing does";
+
+    driver->Click(kIdSend);
+    EXPECT_EQ(page.sent, 1);
+    page.EnableDlgItem(kIdSend, false);
+    driver->Click(kIdSend);
+    EXPECT_EQ(page.sent, 1) << "a disabled button takes no click";
+    EXPECT_FALSE(driver->Enabled(kIdSend));
+
+    page.AddComboItem(kIdLevel, u"low", 10);
+    page.AddComboItem(kIdLevel, u"hîgh", 20);
+    EXPECT_EQ(driver->ItemCount(kIdLevel), 2);
+    EXPECT_EQ(driver->ItemText(kIdLevel, 1), u"hîgh");
+    EXPECT_EQ(driver->ItemData(kIdLevel, 1), 20);
+    driver->Choose(kIdLevel, 1);
+    EXPECT_EQ(driver->CurrentIndex(kIdLevel), 1);
+    EXPECT_EQ(page.levels, std::vector<int>{1}) << "the choice reached the message map";
+    EXPECT_TRUE(driver->Checked(kIdFirst));
 }
 
 TEST(Win32Filter, EachBarBecomesANulAndTheListEndsInTwo)
