@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/ScreenshotActions.h"
 #include "app/win32/MERAKOAppDlg.h"
 
 namespace app {
@@ -19,9 +20,12 @@ bool WriteAll(HANDLE file, const void* data, DWORD size)
 
 bool SaveWindowBitmap(HWND window, const std::wstring& path)
 {
+    // The client area: the frame is the window manager's, and on a virtual display without one
+    // it is a black band.
     RECT frame{};
-    if (!GetWindowRect(window, &frame))
+    if (!GetClientRect(window, &frame))
         return false;
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&frame), 2);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     if (width <= 0 || height <= 0)
         return false;
@@ -97,6 +101,10 @@ int TakeScreenshots(CMERAKOAppDlg& dialog, const std::wstring& folder)
     int index = 0;
     for (const CPageEntry& page : PageTable()) {
         dialog.TabCtrl().Select(index);
+        for (const ScreenshotAction& action : ScreenshotActions())
+            if (action.page == index)
+                if (HWND button = ui::win32::Item(*dialog.TabCtrl().Page(index), action.button))
+                    SendMessageW(button, BM_CLICK, 0, 0);
         RedrawWindow(window, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         ui::win32::PumpPendingMessages();

@@ -9,15 +9,15 @@ namespace app {
 
 class CMERAKOAppDlg;
 
-// A picture of the whole window, frame and all, as it is on the screen, in a 24-bit BMP file.
+// A picture of the window's client area as it is on the screen, in a 24-bit BMP file.
 bool SaveWindowBitmap(HWND window, const std::wstring& path);
 
 // "NN-caption.bmp": the tab's index in two digits, the caption in lower case with every run
 // of other characters than letters and digits one '-', none at the end.
 std::wstring ScreenshotName(int index, std::string_view caption);
 
-// Selects each tab in turn and saves the window with its page into folder; returns how many
-// pictures were written.
+// Selects each tab in turn, presses the button of the page's screenshot action, and saves the
+// window with its page into folder; returns how many pictures were written.
 int TakeScreenshots(CMERAKOAppDlg& dialog, const std::wstring& folder);
 
 // The milliseconds since this process was created.

@@ -312,7 +312,7 @@ TEST_F(MainWindow, WithoutAnAdapterOnlyTheMessageIsShown)
     EXPECT_EQ(fake.Count("CloseDevice"), 0);
 }
 
-TEST_F(MainWindow, APictureOfTheWindowIsA24BitBmpOfItsWholeFrame)
+TEST_F(MainWindow, APictureOfTheWindowIsA24BitBmpOfItsClientArea)
 {
     wchar_t folder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, folder);
@@ -321,7 +321,7 @@ TEST_F(MainWindow, APictureOfTheWindowIsA24BitBmpOfItsWholeFrame)
     bool saved = false;
     Run([&](CMERAKOAppDlg& dialog) {
         HWND window = ui::win32::Handle(dialog);
-        GetWindowRect(window, &frame);
+        GetClientRect(window, &frame);
         saved = app::SaveWindowBitmap(window, path);
     });
     ASSERT_TRUE(saved);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/MERAKOAppApp.h"
+#include "app/ScreenshotActions.h"
 #include "app/qt/AppIcon.h"
 #include "app/qt/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
@@ -30,15 +31,12 @@ int main(int argc, char** argv)
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
         QTimer::singleShot(0, &dialog, [&] {
             QTabBar* bar = dialog.TabCtrl().TabBar();
-            // A page after its first action shows what it is for: (tab, button) pairs.
-            const std::pair<int, int> actions[] = {
-                {0, 1003}, {1, 1006}, {3, 1018}, {4, 1040}, {6, 1037}};
             for (int i = 0; i < bar->count(); ++i) {
                 bar->setCurrentIndex(i);
-                for (const auto& [tab, button] : actions)
-                    if (tab == i)
-                        if (auto* b =
-                                ui::qt::Item<QAbstractButton>(*dialog.TabCtrl().Page(i), button))
+                for (const app::ScreenshotAction& action : app::ScreenshotActions())
+                    if (action.page == i)
+                        if (auto* b = ui::qt::Item<QAbstractButton>(*dialog.TabCtrl().Page(i),
+                                                                    action.button))
                             b->click();
                 QString name = bar->tabText(i).toLower();
                 name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
