@@ -134,11 +134,11 @@ TEST_F(EioPage, UpdateRightAfterStartSendsSlotZeroForEveryPinInOrder)
 {
     Click(CEIO::kIdUpdate);
     EXPECT_EQ(fake.Commands(), AllPins());
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, u"Pinmux updated");
-    EXPECT_EQ(messages.messages[0].title, u"Info");
-    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Information);
-    EXPECT_EQ(messages.messages[0].owner, page.get());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"Pinmux updated");
+    EXPECT_EQ(Boxes()[0].title, u"Info");
+    EXPECT_EQ(Boxes()[0].icon, ui::Icon::Information);
+    EXPECT_EQ(Boxes()[0].owner, page.get());
 }
 
 TEST_F(EioPage, SendsTheChosenFunctionsSlotNotItsListPosition)
@@ -162,7 +162,7 @@ TEST_F(EioPage, SendsTheChosenFunctionsSlotNotItsListPosition)
         Click(CEIO::kIdUpdate);
         EXPECT_EQ(fake.Commands(), AllPins({{c.pin, c.slot}}))
             << testing_support::Utf8(c.name) << " on pin " << c.pin;
-        EXPECT_EQ(messages.Texts(), std::vector<std::u16string>{u"Pinmux updated"});
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Pinmux updated"});
         Choose(ListId(c.pin), 0);
     }
     // "CAM_D0" sits at position 6 of pin 0, so sending positions would have sent 6 above.
@@ -190,16 +190,16 @@ TEST_F(EioPage, FailedExchangeStopsAtThatPinAndTheNextPressStartsAgain)
     ASSERT_EQ(sent.size(), 6u) << "pins 0 to 5, nothing after the failing one";
     const std::vector<std::string> all = AllPins({{4, 7}});
     EXPECT_EQ(sent, std::vector<std::string>(all.begin(), all.begin() + 6));
-    ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO not responding"});
-    EXPECT_EQ(messages.messages[0].title, u"Error");
-    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
+    ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"});
+    EXPECT_EQ(Boxes()[0].title, u"Error");
+    EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
     EXPECT_EQ(Text(ListId(4)), u"SPI_CLK") << "the choices stay as they were";
 
     fake.calls.clear();
     messages.Clear();
     Click(CEIO::kIdUpdate);
     EXPECT_EQ(fake.Commands(), AllPins({{4, 7}}));
-    EXPECT_EQ(messages.Texts(), std::vector<std::u16string>{u"Pinmux updated"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Pinmux updated"});
 }
 
 TEST_F(EioPage, AnAnswerWithoutOkStopsAtThatPinWithItsNumber)
@@ -224,11 +224,11 @@ TEST_F(EioPage, AnAnswerWithoutOkStopsAtThatPinWithItsNumber)
         Click(CEIO::kIdUpdate);
 
         EXPECT_EQ(fake.Commands().size(), static_cast<std::size_t>(c.pin + 1)) << c.answer;
-        ASSERT_EQ(messages.messages.size(), 1u) << c.answer;
-        EXPECT_EQ(messages.messages[0].text, u"MERAKO cannot configure pin " + Number(c.pin));
-        EXPECT_EQ(messages.messages[0].title, u"Error");
-        EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
+        ASSERT_EQ(Boxes().size(), 1u) << c.answer;
+        EXPECT_EQ(Boxes()[0].text, u"MERAKO cannot configure pin " + Number(c.pin));
+        EXPECT_EQ(Boxes()[0].title, u"Error");
+        EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
     }
 }
 
@@ -240,6 +240,6 @@ TEST_F(EioPage, AnyAnswerHoldingOkCountsAsConfigured)
         fake.defaultReply = {1, answer, true};
         Click(CEIO::kIdUpdate);
         EXPECT_EQ(fake.Commands().size(), 16u) << answer;
-        EXPECT_EQ(messages.Texts(), std::vector<std::u16string>{u"Pinmux updated"}) << answer;
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Pinmux updated"}) << answer;
     }
 }

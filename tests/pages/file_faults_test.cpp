@@ -121,7 +121,7 @@ TEST_F(MemoryFaults, RestoreFromAFileThatCannotBeOpenedSendsNothing)
         Click(pages::CSDRAMForm::kIdRestoreFromFile);
         EXPECT_EQ(chooser.shown, 1);
         EXPECT_EQ(fake.Count("PutBuffer"), 0);
-        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(Boxes().empty());
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(FlashFaults, LoadFromAFileThatCannotBeOpenedLeavesTheSizeAndSendsNothing)
         messages.Clear();
         Click(pages::CSPIFEmuForm::kIdLoadFirmware);
         EXPECT_EQ(fake.Count("PutBuffer"), 0);
-        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(Boxes().empty());
         EXPECT_EQ(Text(pages::CSPIFEmuForm::kIdImageSize), u"1234");
     }
 }
@@ -169,6 +169,6 @@ TEST_F(MemoryFaults, DumpIntoAPlaceThatCannotBeWrittenKeepsWhatWasThere)
         EXPECT_EQ(testing_support::Contents(dir / "a-folder" / "keep.txt"), "keep");
     }
     // Neither is reported as stored.
-    for (const auto& m : messages.messages)
+    for (const auto& m : Boxes())
         EXPECT_NE(m.text, u"Buffer stored into the file");
 }

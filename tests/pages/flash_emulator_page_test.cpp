@@ -22,10 +22,10 @@ protected:
     }
     void ExpectOneMessage(std::string_view text, std::string_view title, ui::Icon icon)
     {
-        ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{testing_support::FromUtf8(text)});
-        EXPECT_EQ(messages.messages[0].title, testing_support::FromUtf8(title));
-        EXPECT_EQ(messages.messages[0].icon, icon);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{testing_support::FromUtf8(text)});
+        EXPECT_EQ(Boxes()[0].title, testing_support::FromUtf8(title));
+        EXPECT_EQ(Boxes()[0].icon, icon);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
     }
     std::string StartCommandFor(const char* typed)
     {
@@ -51,7 +51,7 @@ TEST_F(FlashEmulatorPage, StartAndStopAtTheInitialSize)
     EXPECT_EQ(fake.Commands(),
               (std::vector<std::string>{"spiflash start 0\r\n", "spiflash stop\r\n"}));
     EXPECT_EQ(fake.calls[0].size, 1024);
-    EXPECT_TRUE(messages.messages.empty()) << "success is silent";
+    EXPECT_TRUE(Boxes().empty()) << "success is silent";
 }
 
 TEST_F(FlashEmulatorPage, StartSendsTheFieldByTheNumberRuleAsASigned32BitNumber)
@@ -75,7 +75,7 @@ TEST_F(FlashEmulatorPage, StartSendsTheFieldByTheNumberRuleAsASigned32BitNumber)
     };
     for (const auto& c : cases)
         EXPECT_EQ(StartCommandFor(c.typed), c.sent) << '"' << c.typed << '"';
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(FlashEmulatorPage, LoadShowsTheSizeSendsTheImageAndStartUsesIt)
@@ -150,7 +150,7 @@ TEST_F(FlashEmulatorPage, CancelOrAMissingFileLeavesTheFieldAndSaysNothing)
     EXPECT_EQ(files.requests.size(), 2u);
     EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), u"4096");
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(FlashEmulatorPage, ImagesTooLongForA32BitCountAreNeverSent)
@@ -180,7 +180,7 @@ TEST_F(FlashEmulatorPage, ImagesTooLongForA32BitCountAreNeverSent)
         if (c.reported)
             ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
         else
-            EXPECT_TRUE(messages.messages.empty()) << c.length;
+            EXPECT_TRUE(Boxes().empty()) << c.length;
     }
     EXPECT_TRUE(fake.calls.empty());
 }
@@ -207,7 +207,7 @@ TEST_F(FlashEmulatorPage, AnswersWithoutOKAreReportedByStartAndStop)
             fake.QueueAnswer(a.answer);
             Click(b.button);
             if (a.ok)
-                EXPECT_TRUE(messages.messages.empty()) << a.answer;
+                EXPECT_TRUE(Boxes().empty()) << a.answer;
             else
                 ExpectOneMessage(b.failure, "Error", ui::Icon::Warning);
         }

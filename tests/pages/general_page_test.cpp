@@ -16,7 +16,7 @@ TEST_F(GeneralPage, SendsHelloWithCrLfAndOneZero)
     EXPECT_EQ(fake.calls[0].size, 1024);
     EXPECT_EQ(Text(CGeneralForm::kIdResponse), u"OK,MERAKO\r\n")
         << "the answer is shown as it came";
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(GeneralPage, SendsTheFieldExactlyAsTyped)
@@ -60,11 +60,11 @@ TEST_F(GeneralPage, FailedExchangeKeepsTheResponseAndSaysNotResponding)
         messages.Clear();
         fake.QueueFailure(result);
         Click(CGeneralForm::kIdSend);
-        ASSERT_EQ(messages.messages.size(), 1u) << result;
-        EXPECT_EQ(messages.messages[0].text, u"MERAKO not responding");
-        EXPECT_EQ(messages.messages[0].title, u"Error");
-        EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
+        ASSERT_EQ(Boxes().size(), 1u) << result;
+        EXPECT_EQ(Boxes()[0].text, u"MERAKO not responding");
+        EXPECT_EQ(Boxes()[0].title, u"Error");
+        EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
         EXPECT_EQ(Text(CGeneralForm::kIdResponse), u"OK,first\r\n");
     }
 }
@@ -74,7 +74,7 @@ TEST_F(GeneralPage, AnErrorAnswerIsShownNotReported)
     fake.QueueAnswer("ERR,unknown command\r\n");
     Click(CGeneralForm::kIdSend);
     EXPECT_EQ(Text(CGeneralForm::kIdResponse), u"ERR,unknown command\r\n");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(GeneralPage, VoltageButtonsCallTheirFunctionOnceAndReportOnlyAZeroResult)
@@ -95,14 +95,13 @@ TEST_F(GeneralPage, VoltageButtonsCallTheirFunctionOnceAndReportOnlyAZeroResult)
         Click(b.id);
         ASSERT_EQ(fake.calls.size(), 1u);
         EXPECT_EQ(fake.calls[0].name, b.call);
-        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(Boxes().empty());
 
         fake.voltageResult = 0;
         Click(b.id);
-        ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO not responding"})
-            << b.call;
-        EXPECT_EQ(messages.messages[0].title, u"Error");
-        EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"}) << b.call;
+        EXPECT_EQ(Boxes()[0].title, u"Error");
+        EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
     }
 }
 

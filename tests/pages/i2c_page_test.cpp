@@ -37,8 +37,8 @@ protected:
     // Exactly these messages, each an error box owned by the page.
     void ExpectErrors(const std::vector<std::u16string>& texts, const std::string& context = {})
     {
-        EXPECT_EQ(messages.Texts(), texts) << context;
-        for (const auto& m : messages.messages) {
+        EXPECT_EQ(BoxTexts(), texts) << context;
+        for (const auto& m : Boxes()) {
             EXPECT_EQ(m.title, u"Error") << context;
             EXPECT_EQ(m.icon, ui::Icon::Warning) << context;
             EXPECT_EQ(m.owner, page.get()) << context;
@@ -71,7 +71,7 @@ TEST_F(I2CPage, ReadRegWithInitialValuesWritesTheAddressThenReadsOneByte)
     for (const auto& call : fake.calls)
         EXPECT_EQ(call.size, 1024);
     EXPECT_EQ(Text(CI2CForm::kIdRegValue), u"0x5A");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(I2CPage, RegisterAddressGoesOutMostSignificantByteFirstForSizes0To4)
@@ -107,7 +107,7 @@ TEST_F(I2CPage, RegisterAddressGoesOutMostSignificantByteFirstForSizes0To4)
             Type(CI2CForm::kIdRegValue, "0x7E"); // Read reg overwrites it
             Click(c.button);
             EXPECT_EQ(fake.Commands(), c.expected) << "size " << size << ", button " << c.button;
-            EXPECT_TRUE(messages.messages.empty());
+            EXPECT_TRUE(Boxes().empty());
         }
     }
 }
@@ -147,7 +147,7 @@ TEST_F(I2CPage, ReadArrayTakes0To255BytesAndWriteBufferAnyCount)
         Click(CI2CForm::kIdReadArray);
         if (c.sent) {
             EXPECT_EQ(fake.Commands(), Commands{c.sent}) << c.count;
-            EXPECT_TRUE(messages.messages.empty()) << c.count;
+            EXPECT_TRUE(Boxes().empty()) << c.count;
         } else {
             EXPECT_TRUE(fake.calls.empty()) << c.count;
             ExpectErrors({u"Not more then 255 bytes array allowed"}, c.count);
@@ -167,7 +167,7 @@ TEST_F(I2CPage, ReadArrayTakes0To255BytesAndWriteBufferAnyCount)
         Type(CI2CForm::kIdByteCount, c.count);
         Click(CI2CForm::kIdWriteBuffer);
         EXPECT_EQ(fake.Commands(), (Commands{"i2c write 1,0x5d\r\n", c.sent})) << c.count;
-        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(Boxes().empty());
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(I2CPage, ReadArrayShowsTheBytesThatCameAsLowBytes)
         fake.QueueAnswer(c.answer);
         Click(CI2CForm::kIdReadArray);
         EXPECT_EQ(fake.Commands(), (Commands{"i2c write 1,0x5d,0x0\r\n", "i2c read 1,0x5d,8\r\n"}));
-        EXPECT_TRUE(messages.messages.empty()) << c.answer;
+        EXPECT_TRUE(Boxes().empty()) << c.answer;
         EXPECT_EQ(Dump(), DumpOf(c.shown)) << c.answer;
     }
     EXPECT_TRUE(Dump().starts_with(u"00000000 : 01 02 03 04 05 06 07 08"))
@@ -273,7 +273,7 @@ TEST_F(I2CPage, BusScanShowsTheDevicesOfTheCheckedBus)
     Click(CI2CForm::kIdBusScan);
     EXPECT_EQ(fake.Commands(), Commands{"i2c scan 1\r\n"});
     EXPECT_EQ(Dump(), DumpOf({0x48, 0x50, 0x5D}));
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 
     Click(CI2CForm::kIdFpgaI2c);
     Reset();
@@ -380,7 +380,7 @@ TEST_F(I2CPage, BusSpeedGoesToTheCheckedBusOnListChangeAndEitherRadioClick)
     EXPECT_EQ(fake.Commands(),
               (Commands{"i2c configure 2,0\r\n", "i2c configure 2,2\r\n", "i2c configure 1,2\r\n",
                         "i2c configure 1,2\r\n", "i2c configure 1,1\r\n"}));
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(I2CPage, OperationsUseTheBusOfTheCheckedButton)

@@ -13,7 +13,7 @@ TEST_F(MdioPage, ReadsPhyOneRegisterZeroAtFirst)
     Click(CMDIOForm::kIdRead);
     EXPECT_EQ(fake.Commands(), std::vector<std::string>{"mdio read 1,0\r\n"});
     EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), u"0x1234");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MdioPage, FieldsGoOutAsSignedDecimals)
@@ -65,7 +65,7 @@ TEST_F(MdioPage, ReadShowsTheLowSixteenBitsOfTheFirstValue)
         Click(CMDIOForm::kIdRead);
         EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), c.shown) << c.answer;
     }
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MdioPage, ReadWithoutDataSaysNoDeviceAndKeepsTheField)
@@ -75,11 +75,11 @@ TEST_F(MdioPage, ReadWithoutDataSaysNoDeviceAndKeepsTheField)
         Type(CMDIOForm::kIdRegisterValue, "0xBEEF");
         fake.QueueAnswer(answer);
         Click(CMDIOForm::kIdRead);
-        ASSERT_EQ(messages.messages.size(), 1u) << answer;
-        EXPECT_EQ(messages.messages[0].text, u"MERAKO cannot find MDIO device");
-        EXPECT_EQ(messages.messages[0].title, u"Error");
-        EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
+        ASSERT_EQ(Boxes().size(), 1u) << answer;
+        EXPECT_EQ(Boxes()[0].text, u"MERAKO cannot find MDIO device");
+        EXPECT_EQ(Boxes()[0].title, u"Error");
+        EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
         EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), u"0xBEEF");
     }
 }
@@ -91,9 +91,8 @@ TEST_F(MdioPage, FailedExchangeSaysNotRespondingOnlyAndKeepsTheField)
         Type(CMDIOForm::kIdRegisterValue, "0xBEEF");
         fake.QueueFailure();
         Click(button);
-        ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO not responding"})
-            << button;
-        EXPECT_EQ(messages.messages[0].owner, page.get());
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"}) << button;
+        EXPECT_EQ(Boxes()[0].owner, page.get());
         EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), u"0xBEEF");
     }
 }
@@ -103,7 +102,7 @@ TEST_F(MdioPage, WriteIgnoresTheAnswerAndAReadValueWritesBackUnchanged)
     fake.QueueAnswer("ERR,read only\r\n");
     Type(CMDIOForm::kIdRegisterValue, "0x1140");
     Click(CMDIOForm::kIdWrite);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), u"0x1140");
 
     fake.calls.clear();

@@ -117,10 +117,10 @@ protected:
     std::vector<std::u16string> ViewLines() const { return testing_support::LinesOf(ViewText()); }
     void ExpectOneMessage(std::string_view text, std::string_view title, ui::Icon icon)
     {
-        ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{testing_support::FromUtf8(text)});
-        EXPECT_EQ(messages.messages[0].title, testing_support::FromUtf8(title));
-        EXPECT_EQ(messages.messages[0].icon, icon);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{testing_support::FromUtf8(text)});
+        EXPECT_EQ(Boxes()[0].title, testing_support::FromUtf8(title));
+        EXPECT_EQ(Boxes()[0].icon, icon);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
     }
     std::vector<uint32_t> Counts(const std::string& call) const
     {
@@ -148,7 +148,7 @@ TEST_F(MemoryPage, DumpsTheInitial1024BytesInto128Lines)
     EXPECT_EQ(lines[0], u"00000000 : 00 07 0E 15 1C 23 2A 31\t.....#*1");
     EXPECT_TRUE(lines[127].starts_with(u"000003F8 : "));
     EXPECT_EQ(lines[128], u"");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MemoryPage, SizeTextIsReadAsADecimalByteCount)
@@ -174,7 +174,7 @@ TEST_F(MemoryPage, SizeTextIsReadAsADecimalByteCount)
             EXPECT_EQ(ViewText(), earlier) << c.typed << ": a read of no bytes leaves the dump";
         else
             EXPECT_EQ(ViewLines().size(), static_cast<std::size_t>(c.lines)) << c.typed;
-        EXPECT_TRUE(messages.messages.empty()) << c.typed;
+        EXPECT_TRUE(Boxes().empty()) << c.typed;
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(MemoryPage, SizesThatCannotBeAllocatedStopWithoutAWord)
         Click(CSDRAMForm::kIdDumpIntoFile); // no save dialog may open
     }
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(files.requests.empty());
     EXPECT_EQ(ViewText(), earlier);
 }
@@ -214,8 +214,8 @@ TEST_F(MemoryPage, AViewCopyThatCannotBeHadIsReportedAndTheDumpKept)
         Click(CSDRAMForm::kIdReadMem);
     }
     EXPECT_EQ(Counts("GetBuffer").back(), 150'000'000u) << "the page's own block was had";
-    ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{u"Out of memory."});
-    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
+    ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"Out of memory."});
+    EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
     EXPECT_EQ(ViewText(), earlier);
 }
 #endif
@@ -240,8 +240,8 @@ TEST_F(MemoryPage, ADumpBeyondTheViewsLimitIsReportedAndTheViewKept)
     Type(CSDRAMForm::kIdSize, "178956971");
     Click(CSDRAMForm::kIdReadMem);
     EXPECT_EQ(Counts("GetBuffer").back(), 178'956'971u);
-    ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{u"Invalid argument."});
-    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
+    ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"Invalid argument."});
+    EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
     EXPECT_EQ(ViewText(), earlier);
 }
 
@@ -300,7 +300,7 @@ TEST_F(MemoryPage, CancelOrAFileThatCannotBeOpenedStopsWithoutAWord)
     Click(CSDRAMForm::kIdDumpIntoFile);
     Click(CSDRAMForm::kIdDumpIntoFile);
     EXPECT_EQ(files.requests.size(), 2u);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(DirEntries().empty());
 }
 
@@ -408,7 +408,7 @@ TEST_F(MemoryPage, RestoreCancelledOrFromAMissingFileDoesNothing)
     Click(CSDRAMForm::kIdRestoreFromFile);
     EXPECT_EQ(files.requests.size(), 2u);
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MemoryPage, FilesTooLongForA32BitCountAreNeverSent)
@@ -432,7 +432,7 @@ TEST_F(MemoryPage, FilesTooLongForA32BitCountAreNeverSent)
         if (c.reported)
             ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
         else
-            EXPECT_TRUE(messages.messages.empty()) << c.length;
+            EXPECT_TRUE(Boxes().empty()) << c.length;
     }
     EXPECT_EQ(fake.Count("PutBuffer"), 0);
 }

@@ -30,7 +30,7 @@ protected:
         fake.QueueAnswer("OK,100000000\r\n");
         CreatePage();
         ASSERT_EQ(Text(CPLLForm::kIdFrequency), u"100000.000");
-        ASSERT_TRUE(messages.messages.empty());
+        ASSERT_TRUE(Boxes().empty());
         fake.calls.clear();
     }
 
@@ -52,7 +52,7 @@ TEST_F(PllStartUp, CreatingThePageReadsTheFrequencyOnce)
     CreatePage();
     EXPECT_EQ(fake.Commands(), std::vector<std::string>{"pll getfreq\r\n"});
     EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"100000.000");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(PllStartUp, AnAdapterThatDoesNotAnswerShowsOneMessageAndLeavesTheFieldEmpty)
@@ -60,10 +60,10 @@ TEST_F(PllStartUp, AnAdapterThatDoesNotAnswerShowsOneMessageAndLeavesTheFieldEmp
     fake.QueueFailure();
     CreatePage();
     EXPECT_EQ(fake.Commands(), std::vector<std::string>{"pll getfreq\r\n"});
-    ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO not responding"});
-    EXPECT_EQ(messages.messages[0].title, u"Error");
-    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-    EXPECT_EQ(messages.messages[0].owner, page.get());
+    ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"});
+    EXPECT_EQ(Boxes()[0].title, u"Error");
+    EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(Boxes()[0].owner, page.get());
     EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"");
 }
 
@@ -71,7 +71,7 @@ TEST_F(PllStartUp, AnAnswerWithoutDataAtStartShowsItsMessageThenZero)
 {
     fake.QueueAnswer("OK\r\n");
     CreatePage();
-    EXPECT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO cannot get PLL frequency"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO cannot get PLL frequency"});
     EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"0.000");
 }
 
@@ -102,19 +102,19 @@ TEST_F(PllPage, SetSendsTheTypedKilohertzAsHertz)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SetFrequency(c.typed), c.sent) << '"' << c.typed << '"';
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(PllPage, SetIgnoresTheAnswerAndLeavesTheField)
 {
     fake.QueueAnswer("ERR,out of range\r\n");
     EXPECT_EQ(SetFrequency("5"), "pll setfreq 5000\r\n");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"5") << "the field is not read back";
 
     fake.QueueFailure();
     EXPECT_EQ(SetFrequency("7"), "pll setfreq 7000\r\n");
-    EXPECT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO not responding"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"});
     EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"7");
 }
 
@@ -142,7 +142,7 @@ TEST_F(PllPage, GetShowsTheFirstValueInKilohertz)
         EXPECT_EQ(fake.Commands(), std::vector<std::string>{"pll getfreq\r\n"});
         EXPECT_EQ(Text(CPLLForm::kIdFrequency), c.shown) << c.answer;
     }
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(PllPage, GetWithoutDataShowsItsMessageThenZero)
@@ -152,11 +152,11 @@ TEST_F(PllPage, GetWithoutDataShowsItsMessageThenZero)
         Type(CPLLForm::kIdFrequency, "typed");
         fake.QueueAnswer(answer);
         Click(CPLLForm::kIdGet);
-        ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO cannot get PLL frequency"})
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO cannot get PLL frequency"})
             << answer;
-        EXPECT_EQ(messages.messages[0].title, u"Error");
-        EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
+        EXPECT_EQ(Boxes()[0].title, u"Error");
+        EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
         EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"0.000");
     }
 }
@@ -166,7 +166,7 @@ TEST_F(PllPage, FailedGetLeavesTheField)
     Type(CPLLForm::kIdFrequency, "typed");
     fake.QueueFailure();
     Click(CPLLForm::kIdGet);
-    EXPECT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO not responding"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"});
     EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"typed");
 }
 
@@ -265,5 +265,5 @@ TEST_F(PllPage, NumbersAreTheSameUnderACommaDecimalLocale)
     fake.QueueAnswer("OK,12345\r\n");
     Click(CPLLForm::kIdGet);
     EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"12.345");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }

@@ -20,8 +20,8 @@ protected:
     // Exactly these messages, each an error box owned by the page.
     void ExpectErrors(const std::vector<std::u16string>& texts, const std::string& context = {})
     {
-        EXPECT_EQ(messages.Texts(), texts) << context;
-        for (const auto& m : messages.messages) {
+        EXPECT_EQ(BoxTexts(), texts) << context;
+        for (const auto& m : Boxes()) {
             EXPECT_EQ(m.title, u"Error") << context;
             EXPECT_EQ(m.icon, ui::Icon::Warning) << context;
             EXPECT_EQ(m.owner, page.get()) << context;
@@ -73,7 +73,7 @@ TEST_F(SPIPage, ConfigureSendsTheInitialSettings)
     Click(CSPIForm::kIdConfigure);
     ASSERT_EQ(fake.Commands(), Commands{"spi configure 1,0,0,0,1000000,0\r\n"});
     EXPECT_EQ(fake.calls[0].size, 1024);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(SPIPage, ConfigureSendsEachListAsThePositionOfItsItem)
@@ -190,7 +190,7 @@ TEST_F(SPIPage, ReadShowsEachAnswerValueAsItsLowByte)
         fake.QueueAnswer(c.answer);
         Click(CSPIForm::kIdReadArray);
         EXPECT_EQ(fake.Commands(), Commands{"spi read 1,128\r\n"});
-        EXPECT_TRUE(messages.messages.empty()) << c.answer;
+        EXPECT_TRUE(Boxes().empty()) << c.answer;
         EXPECT_EQ(Dump(), DumpOf(c.shown)) << c.answer;
     }
     EXPECT_TRUE(Dump().starts_with(u"00000000 : 05 06 ")) << testing_support::Utf8(Dump());
@@ -202,7 +202,7 @@ TEST_F(SPIPage, ReadShowsAWholeBufferOfValues)
     // one value of 0, more than were asked for.
     fake.QueueReply({1, "OK" + std::string(1022, ','), false});
     Click(CSPIForm::kIdReadArray);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Dump(), DumpOf(std::vector<uint8_t>(1022, 0)));
 }
 
