@@ -513,3 +513,49 @@ TEST_F(HexView, AccessibleTextReadsTheLinesOfABigDump)
     EXPECT_TRUE(view->LineText(0).startsWith("typed 00000000 : "));
     EXPECT_EQ(text->characterCount(), count + 6);
 }
+
+// The colours a line of the viewport is painted in: whether it holds the selection's background,
+// ink of the selection's text and ink of ordinary text.
+struct LineInk {
+    bool highlight = false;
+    bool highlightedText = false;
+    bool text = false;
+};
+
+TEST_F(HexView, PaintsSelectedTextInTheSelectionsColoursAndTheRestInTheUsualOnes)
+{
+    QPalette colours = view->palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    colours.setColor(QPalette::Highlight, QColor(0, 0, 200));
+    colours.setColor(QPalette::HighlightedText, QColor(255, 255, 0));
+    view->setPalette(colours);
+    Show(std::vector<uint8_t>(64, 0x41));
+    // Line 0 selected from its start past its end, line 1 in part, line 2 not at all.
+    view->SetSelection({0, 0}, {1, 11});
+    const QImage image = view->viewport()->grab().toImage();
+    const auto inkOf = [&](qint64 line) {
+        LineInk ink;
+        const QRect band = view->CharacterRect({line, 0}).adjusted(0, 1, 0, -1);
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                ink.highlight |= c.blue() > 150 && c.red() < 60 && c.green() < 60;
+                ink.highlightedText |= c.red() > 150 && c.green() > 150 && c.blue() < 100;
+                ink.text |= c.red() < 80 && c.green() < 80 && c.blue() < 80;
+            }
+        return ink;
+    };
+    const LineInk whole = inkOf(0);
+    EXPECT_TRUE(whole.highlight);
+    EXPECT_TRUE(whole.highlightedText);
+    EXPECT_FALSE(whole.text) << "a line selected from end to end shows no ordinary ink";
+    const LineInk part = inkOf(1);
+    EXPECT_TRUE(part.highlight);
+    EXPECT_TRUE(part.highlightedText);
+    EXPECT_TRUE(part.text) << "the unselected rest of the line keeps its ink";
+    const LineInk none = inkOf(2);
+    EXPECT_FALSE(none.highlight);
+    EXPECT_FALSE(none.highlightedText);
+    EXPECT_TRUE(none.text);
+}
