@@ -3,8 +3,6 @@
 
 #include "pages/I2CForm.h"
 #include "tests/support/PageFixture.h"
-#include "ui/qt/QtDialog.h"
-#include "views/HexEdit.h"
 
 using pages::CI2CForm;
 

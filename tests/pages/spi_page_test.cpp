@@ -3,8 +3,6 @@
 
 #include "pages/SPIForm.h"
 #include "tests/support/PageFixture.h"
-#include "ui/qt/QtDialog.h"
-#include "views/HexEdit.h"
 
 using pages::CSPIForm;
 

@@ -63,7 +63,8 @@ private:
     const CMessageRecorder& m_boxes;
 };
 
-// The driver of the toolkit the tests are built with, for a dialog whose boxes boxes records.
+// The driver of the toolkit the tests are built with, for a dialog whose message boxes the
+// recorder boxes takes.
 std::unique_ptr<IDialogDriver> MakeDialogDriver(ui::CDialogBase& dialog,
                                                 const CMessageRecorder& boxes);
 
