@@ -12,6 +12,7 @@
 #endif
 
 #include "cli/Context.h"
+#include "cli/VoltageWords.h"
 #include "core/Fields.h"
 
 namespace cli {
@@ -147,15 +148,12 @@ void AddRawCommands(Commands& c)
     auto* voltage = c.app.add_subcommand("voltage", "switch the external I/O voltage");
     voltage->add_option("LEVEL", level, "off, 3.3, 2.5 or 1.8")
         ->required()
-        ->check(CLI::IsMember({"off", "3.3", "2.5", "1.8"}));
+        ->check(CLI::IsMember(VoltageWordList()));
     c.addCommon(voltage);
     voltage->callback([&] {
         c.action = [&] {
-            const core::Voltage chosen = level == "off"   ? core::Voltage::Off
-                                         : level == "3.3" ? core::Voltage::V3_3
-                                         : level == "2.5" ? core::Voltage::V2_5
-                                                          : core::Voltage::V1_8;
-            return tool.Status(core::SetVoltage(tool.Link(), chosen));
+            // The word was checked against the same list above.
+            return tool.Status(core::SetVoltage(tool.Link(), *VoltageFromWord(level)));
         };
     });
 }

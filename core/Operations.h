@@ -13,6 +13,7 @@
 #include "core/DeviceLink.h"
 #include "core/Fields.h"
 #include "core/Pins.h"
+#include "wire/Voltage.h"
 
 // Every operation of the panel's pages, without the pages: each takes plain values, sends its
 // commands in their set order and returns what came back, or the failure with the message the
@@ -85,7 +86,9 @@ std::string CannotConfigurePin(int pin);
 inline constexpr int32_t kLongestAnswer = 65536;
 Result<std::string> SendRaw(IDeviceLink& link, std::string_view text, int32_t answerSize = 1024);
 
-enum class Voltage { Off, V3_3, V2_5, V1_8 };
+// The I/O voltage is the panel's one list of levels; each goes out as the library call that names
+// it.
+using Voltage = wire::Voltage;
 Outcome SetVoltage(IDeviceLink& link, Voltage voltage);
 
 // A block of memory read from the adapter. Not cleared before the read: a dump of megabytes

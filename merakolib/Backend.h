@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "wire/Frame.h"
+#include "wire/Voltage.h"
 
 namespace merakolib {
 
@@ -49,7 +50,7 @@ public:
                                std::size_t* length) = 0;
     virtual Status ReadMemory(uint8_t* out, uint32_t count) = 0;
     virtual Status WriteMemory(const uint8_t* data, uint32_t count) = 0;
-    virtual Status SetVoltage(wire::VoltageCode voltage) = 0;
+    virtual Status SetVoltage(wire::Voltage voltage) = 0;
     // The memory size the adapter reported when it was last opened.
     virtual uint32_t MemorySize() const = 0;
 

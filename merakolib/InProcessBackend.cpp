@@ -39,12 +39,9 @@ public:
         return m_adapter->WriteMemory(data, count) ? Status::Ok : Status::TooLarge;
     }
 
-    Status SetVoltage(wire::VoltageCode voltage) override
+    Status SetVoltage(wire::Voltage voltage) override
     {
-        static constexpr sim::Voltage kVoltages[] = {sim::Voltage::Off, sim::Voltage::V3_3,
-                                                     sim::Voltage::V2_5, sim::Voltage::V1_8};
-        return m_adapter->SetVoltage(kVoltages[static_cast<int>(voltage)]) ? Status::Ok
-                                                                           : Status::Refused;
+        return m_adapter->SetVoltage(voltage) ? Status::Ok : Status::Refused;
     }
 
     uint32_t MemorySize() const override { return m_adapter->MemorySize(); }

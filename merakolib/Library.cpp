@@ -85,12 +85,12 @@ std::string CountText(uint32_t count)
     return "count=" + std::to_string(count);
 }
 
-int32_t SetVoltage(const char* name, wire::VoltageCode code, std::string_view text)
+int32_t SetVoltage(const char* name, wire::Voltage voltage, std::string_view text)
 {
     CCall call(name);
     if (!call.Backend())
         return call.Finish(Status::NotOpen, text);
-    return call.Finish(call.Backend()->SetVoltage(code), text);
+    return call.Finish(call.Backend()->SetVoltage(voltage), text);
 }
 
 } // namespace
@@ -164,22 +164,22 @@ int32_t MERAKO_PutBuffer(unsigned char* buffer, uint32_t count)
 
 int32_t MERAKO_SetExternalPowerLevel_Off(void)
 {
-    return SetVoltage("MERAKO_SetExternalPowerLevel_Off", wire::VoltageCode::Off, "off");
+    return SetVoltage("MERAKO_SetExternalPowerLevel_Off", wire::Voltage::Off, "off");
 }
 
 int32_t MERAKO_SetExternalPowerLevel_3V3(void)
 {
-    return SetVoltage("MERAKO_SetExternalPowerLevel_3V3", wire::VoltageCode::V3_3, "3.3 V");
+    return SetVoltage("MERAKO_SetExternalPowerLevel_3V3", wire::Voltage::V3_3, "3.3 V");
 }
 
 int32_t MERAKO_SetExternalPowerLevel_2V5(void)
 {
-    return SetVoltage("MERAKO_SetExternalPowerLevel_2V5", wire::VoltageCode::V2_5, "2.5 V");
+    return SetVoltage("MERAKO_SetExternalPowerLevel_2V5", wire::Voltage::V2_5, "2.5 V");
 }
 
 int32_t MERAKO_SetExternalPowerLevel_1V8(void)
 {
-    return SetVoltage("MERAKO_SetExternalPowerLevel_1V8", wire::VoltageCode::V1_8, "1.8 V");
+    return SetVoltage("MERAKO_SetExternalPowerLevel_1V8", wire::Voltage::V1_8, "1.8 V");
 }
 
 } // extern "C"

@@ -302,12 +302,12 @@ Status CWireBackend::WriteMemory(const uint8_t* data, uint32_t count)
     return Disconnect(status);
 }
 
-Status CWireBackend::SetVoltage(wire::VoltageCode voltage)
+Status CWireBackend::SetVoltage(wire::Voltage voltage)
 {
     Status status = BeginCall(1);
     if (status != Status::Ok)
         return status;
-    const uint8_t payload[1] = {static_cast<uint8_t>(voltage)};
+    const uint8_t payload[1] = {wire::VoltageByte(voltage)};
     wire::FrameHeader reply;
     status = Exchange(wire::FrameType::Voltage, payload, {}, 0, &reply);
     if (status == Status::Ok)

@@ -42,7 +42,7 @@ public:
                        std::size_t* length) override;
     Status ReadMemory(uint8_t* out, uint32_t count) override;
     Status WriteMemory(const uint8_t* data, uint32_t count) override;
-    Status SetVoltage(wire::VoltageCode voltage) override;
+    Status SetVoltage(wire::Voltage voltage) override;
     uint32_t MemorySize() const override { return m_memorySize; }
 
     // The longest a call with this many payload bytes (request and reply) may take.

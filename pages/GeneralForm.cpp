@@ -6,6 +6,21 @@
 
 namespace pages {
 
+namespace {
+
+// Each voltage button and the level it switches to.
+constexpr struct {
+    int id;
+    core::Voltage voltage;
+} kVoltageButtons[] = {
+    {CGeneralForm::kIdVoltageOff, core::Voltage::Off},
+    {CGeneralForm::kIdVoltage3V3, core::Voltage::V3_3},
+    {CGeneralForm::kIdVoltage2V5, core::Voltage::V2_5},
+    {CGeneralForm::kIdVoltage1V8, core::Voltage::V1_8},
+};
+
+} // namespace
+
 const ui::MessageEntry<CGeneralForm> CGeneralForm::kMessageMap[] = {
     {kIdSend, ui::Event::Clicked, &CGeneralForm::OnSendCommand},
     {kIdVoltageOff, ui::Event::Clicked, &CGeneralForm::OnVoltageOff},
@@ -40,21 +55,27 @@ void CGeneralForm::OnSendCommand()
     SetDlgItemText(kIdResponse, core::FromLatin1(sent.value));
 }
 
+void CGeneralForm::OnVoltage(int button)
+{
+    for (const auto& entry : kVoltageButtons)
+        if (entry.id == button)
+            ShowFailures(this, core::SetVoltage(Link(), entry.voltage));
+}
 void CGeneralForm::OnVoltageOff()
 {
-    ShowFailures(this, core::SetVoltage(Link(), core::Voltage::Off));
+    OnVoltage(kIdVoltageOff);
 }
 void CGeneralForm::OnVoltage3V3()
 {
-    ShowFailures(this, core::SetVoltage(Link(), core::Voltage::V3_3));
+    OnVoltage(kIdVoltage3V3);
 }
 void CGeneralForm::OnVoltage2V5()
 {
-    ShowFailures(this, core::SetVoltage(Link(), core::Voltage::V2_5));
+    OnVoltage(kIdVoltage2V5);
 }
 void CGeneralForm::OnVoltage1V8()
 {
-    ShowFailures(this, core::SetVoltage(Link(), core::Voltage::V1_8));
+    OnVoltage(kIdVoltage1V8);
 }
 
 } // namespace pages

@@ -19,6 +19,8 @@ protected:
 
 private:
     void OnSendCommand();
+    // Switches to the level of a voltage button.
+    void OnVoltage(int button);
     void OnVoltageOff();
     void OnVoltage3V3();
     void OnVoltage2V5();

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "wire/Voltage.h"
+
 namespace sim {
 
-enum class Voltage { Off, V3_3, V2_5, V1_8 };
+// The external I/O voltage is the panel's one list of levels.
+using Voltage = wire::Voltage;
 
 // The simulated MERAKO adapter: one command interpreter over a set of device models.
 // Used in-process by MERAKOLIB and over the wire by merako-sim. Not thread-safe: its owner

@@ -47,12 +47,10 @@ Reply CRequestHandler::Handle(const wire::Frame& request)
             return Text(FrameType::Error, "memory write failed");
         return {FrameType::Done, {}};
     case FrameType::Voltage: {
-        static constexpr sim::Voltage kVoltages[] = {sim::Voltage::Off, sim::Voltage::V3_3,
-                                                     sim::Voltage::V2_5, sim::Voltage::V1_8};
-        const uint8_t code = payload[0];
-        if (code >= std::size(kVoltages))
+        const std::optional<wire::Voltage> voltage = wire::VoltageFromByte(payload[0]);
+        if (!voltage)
             return Text(FrameType::Error, "unknown voltage code");
-        if (!m_adapter->SetVoltage(kVoltages[code]))
+        if (!m_adapter->SetVoltage(*voltage))
             return Text(FrameType::Error, "voltage refused");
         return {FrameType::Done, {}};
     }

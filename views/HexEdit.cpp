@@ -446,17 +446,26 @@ void CHEXEdit::paintEvent(QPaintEvent* event)
         if (top + lineHeight < area.top())
             continue;
         const QString text = LineText(line);
-        painter.setPen(colours.color(QPalette::Text));
-        DrawLine(painter, text, left, top + metrics.ascent());
-        if (from != to && line >= from.line && line <= to.line) {
-            const qreal x0 = ColumnX(text, line == from.line ? from.column : 0);
-            qreal x1 = ColumnX(text, line == to.line ? to.column : text.size());
+        const bool inSelection = from != to && line >= from.line && line <= to.line;
+        const qsizetype selectedFrom = line == from.line ? from.column : 0;
+        const qsizetype selectedTo = line == to.line ? to.column : text.size();
+        // A line selected from end to end is drawn once, in the selection's colours: shaping
+        // the text is what painting costs, and after Select All every line in sight is one.
+        const bool wholeLine = inSelection && selectedFrom == 0 && selectedTo >= text.size();
+        if (!wholeLine) {
+            painter.setPen(colours.color(QPalette::Text));
+            DrawLine(painter, text, left, top + metrics.ascent());
+        }
+        if (inSelection) {
+            const qreal x0 = ColumnX(text, selectedFrom);
+            qreal x1 = ColumnX(text, selectedTo);
             if (line != to.line) // the line end is selected too
                 x1 += metrics.horizontalAdvance(u' ');
             const QRectF selected(left + x0, top, x1 - x0, lineHeight);
             painter.fillRect(selected, colours.brush(QPalette::Highlight));
             painter.save();
-            painter.setClipRect(selected);
+            if (!wholeLine)
+                painter.setClipRect(selected);
             painter.setPen(colours.color(QPalette::HighlightedText));
             DrawLine(painter, text, left, top + metrics.ascent());
             painter.restore();

@@ -52,9 +52,6 @@ inline constexpr std::string_view kHelloRequest = "MERAKO/1";
 inline constexpr std::string_view kHelloRequestV2 = "MERAKO/2";
 inline constexpr int kNewestVersion = 2;
 
-// The voltage codes of a V frame.
-enum class VoltageCode : uint8_t { Off = 0, V3_3 = 1, V2_5 = 2, V1_8 = 3 };
-
 // One frame type that a receiver accepts, with the payload lengths it accepts for it.
 struct FrameRule {
     FrameType type;

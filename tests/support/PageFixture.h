@@ -1,52 +1,53 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QTest>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pages/PageForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/Recorders.h"
-#include "ui/qt/QtDialog.h"
-#include "views/HexEdit.h"
+#include "views/HexModel.h"
 
 namespace testing_support {
 
-// The text a data view shows for these bytes, as an independent view renders them.
-inline QString DumpOf(const std::vector<uint8_t>& bytes)
+// The text a data view shows for these bytes, as the view's own model makes it on its own.
+inline std::u16string DumpOf(const std::vector<uint8_t>& bytes)
 {
-    views::CHEXEdit reference;
+    views::CHexModel reference;
     reference.ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return reference.Text();
 }
 
-// Replaces whatever a data view shows with text, as the operator would by selecting all and
-// typing over it.
-inline void TypeOver(views::CHEXEdit& view, const QString& text)
+// The lines of a data view's text, split at its CR LF line ends.
+inline std::vector<std::u16string> LinesOf(std::u16string_view text)
 {
-    view.SelectAll();
-    view.InsertText(text);
+    std::vector<std::u16string> lines;
+    for (;;) {
+        const std::size_t end = text.find(u"\r\n");
+        lines.emplace_back(text.substr(0, end));
+        if (end == std::u16string_view::npos)
+            return lines;
+        text.remove_prefix(end + 2);
+    }
 }
 
-// A page created as the tab control creates it, on a fake adapter, with message boxes recorded.
-// Widgets are driven as an operator drives them: typing, clicking, choosing list items.
+// A page created as the tab control creates it, in a host of the page area's size, on a fake
+// adapter, with message boxes recorded. The page is driven only through the dialog driver, by
+// control ID, so the tests know no toolkit.
 template <class Page> class CPageFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_host = std::make_unique<QWidget>();
-        m_host->resize(800, 400);
+        m_host = MakePageHost();
         page = std::make_unique<Page>(fake);
-        page->Create(ui::qt::ToHandle(m_host.get()));
-        driver = MakeDialogDriver(*page);
-        Window()->setGeometry(0, 0, 800, 400);
-        Window()->show();
-        m_host->show();
+        page->Create(m_host->Handle());
+        driver = MakeDialogDriver(*page, messages);
+        m_host->Show(*page);
     }
     void TearDown() override
     {
@@ -56,24 +57,23 @@ protected:
     }
 
     // The operator's actions and what the operator reads, by control ID (see IDialogDriver).
-    void Type(int id, const QString& text) { driver->SetText(id, text.toStdU16String()); }
+    void Type(int id, std::u16string_view text) { driver->SetText(id, text); }
+    void Type(int id, const char* utf8) { driver->SetText(id, FromUtf8(utf8)); }
     void Click(int id) { driver->Click(id); }
     void Choose(int id, int index) { driver->Choose(id, index); }
-    QString Text(int id) const { return QString::fromStdU16String(driver->Text(id)); }
-    QString ItemText(int id, int index) const
+    void TypeOver(int id, std::u16string_view text) { driver->TypeOver(id, text); }
+    // The message boxes the page has shown, as the driver reads them.
+    const std::vector<CMessageRecorder::Message>& Boxes() const { return driver->Boxes(); }
+    std::vector<std::u16string> BoxTexts() const
     {
-        return QString::fromStdU16String(driver->ItemText(id, index));
+        std::vector<std::u16string> texts;
+        for (const CMessageRecorder::Message& box : Boxes())
+            texts.push_back(box.text);
+        return texts;
     }
-    // The page's window, and a control's widget by ID.
-    QDialog* Window() const { return ui::qt::Widget(*page); }
-    template <class W = QWidget> W* Widget(int id) const { return ui::qt::Item<W>(*page, id); }
-    // The data view of a control, as the widget the operator works in.
-    views::CHEXEdit& View(int id) const
-    {
-        auto* view = ui::qt::Item<views::CHEXEdit>(*page, id);
-        EXPECT_NE(view, nullptr) << "no data view " << id;
-        return *view;
-    }
+    std::u16string Text(int id) const { return driver->Text(id); }
+    std::u16string ItemText(int id, int index) const { return driver->ItemText(id, index); }
+    std::u16string ViewText(int id) const { return driver->ViewText(id); }
     // Forgets the calls and messages so far, so that a case sees only its own.
     void Reset()
     {
@@ -87,7 +87,7 @@ protected:
     std::unique_ptr<IDialogDriver> driver;
 
 private:
-    std::unique_ptr<QWidget> m_host;
+    std::unique_ptr<IPageHost> m_host;
 };
 
 } // namespace testing_support

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
 #include <deque>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/Dialog.h"
@@ -11,10 +12,15 @@
 
 namespace testing_support {
 
+// UTF-8 of a control's text, for the messages of a failed check.
+std::string Utf8(std::u16string_view text);
+// UTF-16 of a UTF-8 text, as the operator would type it.
+std::u16string FromUtf8(std::string_view text);
+
 // A control's text as the tests compare it.
-inline QString TextOf(const ui::CDialogBase& dialog, int id)
+inline std::u16string TextOf(const ui::CDialogBase& dialog, int id)
 {
-    return QString::fromStdU16String(dialog.GetDlgItemText(id));
+    return dialog.GetDlgItemText(id);
 }
 
 // Records every message box instead of showing it; installed for its lifetime.
@@ -22,18 +28,20 @@ class CMessageRecorder final : public ui::IMessagePresenter {
 public:
     struct Message {
         ui::Owner owner;
-        QString text;
-        QString title;
+        std::u16string text;
+        std::u16string title;
         ui::Icon icon;
     };
 
     CMessageRecorder();
     ~CMessageRecorder() override;
+    CMessageRecorder(const CMessageRecorder&) = delete;
+    CMessageRecorder& operator=(const CMessageRecorder&) = delete;
 
     void Show(ui::Owner owner, std::u16string_view text, std::u16string_view title,
               ui::Icon icon) override;
 
-    std::vector<QString> Texts() const;
+    std::vector<std::u16string> Texts() const;
     void Clear() { messages.clear(); }
 
     std::vector<Message> messages;
@@ -46,27 +54,23 @@ private:
 // records what each dialog was asked for; installed for its lifetime.
 class CScriptedFileChooser final : public ui::IFileChooser {
 public:
-    // What a dialog was asked for, in the tests' string type.
-    struct Options {
-        QString filter;
-        QString defaultExtension;
-        bool promptOverwrite;
-    };
     struct Request {
         bool save;
         ui::Owner owner;
-        Options options;
+        ui::FileDialogOptions options;
     };
 
     CScriptedFileChooser();
     ~CScriptedFileChooser() override;
+    CScriptedFileChooser(const CScriptedFileChooser&) = delete;
+    CScriptedFileChooser& operator=(const CScriptedFileChooser&) = delete;
 
     std::optional<std::u16string> ChooseSave(ui::Owner owner,
                                              const ui::FileDialogOptions& options) override;
     std::optional<std::u16string> ChooseOpen(ui::Owner owner,
                                              const ui::FileDialogOptions& options) override;
 
-    std::deque<std::optional<QString>> choices;
+    std::deque<std::optional<std::u16string>> choices;
     std::vector<Request> requests;
 
 private:

@@ -361,7 +361,8 @@ TEST_F(DialogLayer, BoxesAndFileDialogsGoThroughTheirSeams)
 TEST_F(DialogLayer, TheDriverActsAsTheOperatorDoes)
 {
     CSamplePage& page = Page();
-    auto driver = testing_support::MakeDialogDriver(page);
+    testing_support::CMessageRecorder boxes;
+    auto driver = testing_support::MakeDialogDriver(page, boxes);
     int changes = 0;
     win32::SetMessageHook(page, [&](UINT message, WPARAM wParam, LPARAM, INT_PTR&) {
         if (message == WM_COMMAND && LOWORD(wParam) == kIdName && HIWORD(wParam) == EN_CHANGE)

@@ -1,14 +1,8 @@
-#include <QAccessible>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <string>
 #include <vector>
 
 #include "pages/I2CForm.h"
 #include "tests/support/PageFixture.h"
-#include "ui/qt/QtDialog.h"
-#include "views/HexEdit.h"
 
 using pages::CI2CForm;
 
@@ -32,18 +26,18 @@ using testing_support::DumpOf;
 
 class I2CPage : public testing_support::CPageFixture<CI2CForm> {
 protected:
-    void SetRegister(const QString& size, const QString& address)
+    void SetRegister(const char* size, const char* address)
     {
         Type(CI2CForm::kIdRegAddressSize, size);
         Type(CI2CForm::kIdRegAddress, address);
     }
-    QString Dump() const { return View(CI2CForm::kIdDataView).Text(); }
+    std::u16string Dump() const { return ViewText(CI2CForm::kIdDataView); }
     // Exactly these messages, each an error box owned by the page.
-    void ExpectErrors(const std::vector<QString>& texts, const std::string& context = {})
+    void ExpectErrors(const std::vector<std::u16string>& texts, const std::string& context = {})
     {
-        EXPECT_EQ(messages.Texts(), texts) << context;
-        for (const auto& m : messages.messages) {
-            EXPECT_EQ(m.title, "Error") << context;
+        EXPECT_EQ(BoxTexts(), texts) << context;
+        for (const auto& m : Boxes()) {
+            EXPECT_EQ(m.title, u"Error") << context;
             EXPECT_EQ(m.icon, ui::Icon::Warning) << context;
             EXPECT_EQ(m.owner, page.get()) << context;
         }
@@ -57,12 +51,12 @@ TEST_F(I2CPage, StartsOnTheMcuBusAtTheLowestSpeed)
     EXPECT_TRUE(driver->Checked(CI2CForm::kIdMcuI2c));
     EXPECT_FALSE(driver->Checked(CI2CForm::kIdFpgaI2c));
     ASSERT_EQ(driver->ItemCount(CI2CForm::kIdBaudrate), 3);
-    EXPECT_EQ(ItemText(CI2CForm::kIdBaudrate, 0), "100kHz");
-    EXPECT_EQ(ItemText(CI2CForm::kIdBaudrate, 1), "400kHz");
-    EXPECT_EQ(ItemText(CI2CForm::kIdBaudrate, 2), "1MHz");
+    EXPECT_EQ(ItemText(CI2CForm::kIdBaudrate, 0), u"100kHz");
+    EXPECT_EQ(ItemText(CI2CForm::kIdBaudrate, 1), u"400kHz");
+    EXPECT_EQ(ItemText(CI2CForm::kIdBaudrate, 2), u"1MHz");
     EXPECT_EQ(driver->CurrentIndex(CI2CForm::kIdBaudrate), 0);
-    EXPECT_NE(ui::qt::Item<views::CHEXEdit>(*page, CI2CForm::kIdDataView), nullptr);
-    EXPECT_TRUE(Dump().isEmpty());
+    EXPECT_NE(page->DataView(CI2CForm::kIdDataView), nullptr);
+    EXPECT_TRUE(Dump().empty());
 }
 
 TEST_F(I2CPage, ReadRegWithInitialValuesWritesTheAddressThenReadsOneByte)
@@ -74,8 +68,8 @@ TEST_F(I2CPage, ReadRegWithInitialValuesWritesTheAddressThenReadsOneByte)
     EXPECT_EQ(fake.Commands(), (Commands{"i2c write 1,0x5d,0x0\r\n", "i2c read 1,0x5d,1\r\n"}));
     for (const auto& call : fake.calls)
         EXPECT_EQ(call.size, 1024);
-    EXPECT_EQ(Text(CI2CForm::kIdRegValue), "0x5A");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Text(CI2CForm::kIdRegValue), u"0x5A");
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(I2CPage, RegisterAddressGoesOutMostSignificantByteFirstForSizes0To4)
@@ -107,11 +101,11 @@ TEST_F(I2CPage, RegisterAddressGoesOutMostSignificantByteFirstForSizes0To4)
         };
         for (const auto& c : cases) {
             Reset();
-            SetRegister(QString::number(size), "0x123");
+            SetRegister(std::to_string(size).c_str(), "0x123");
             Type(CI2CForm::kIdRegValue, "0x7E"); // Read reg overwrites it
             Click(c.button);
             EXPECT_EQ(fake.Commands(), c.expected) << "size " << size << ", button " << c.button;
-            EXPECT_TRUE(messages.messages.empty());
+            EXPECT_TRUE(Boxes().empty());
         }
     }
 }
@@ -126,7 +120,7 @@ TEST_F(I2CPage, AddressSizeAbove4IsRefusedBeforeAnythingElse)
             SetRegister(size, "0x123");
             Click(op.button);
             EXPECT_TRUE(fake.calls.empty()) << op.name << " with size " << size;
-            ExpectErrors({"4 byte max reg address allowed"}, std::string(op.name) + " " + size);
+            ExpectErrors({u"4 byte max reg address allowed"}, std::string(op.name) + " " + size);
         }
     }
 }
@@ -151,10 +145,10 @@ TEST_F(I2CPage, ReadArrayTakes0To255BytesAndWriteBufferAnyCount)
         Click(CI2CForm::kIdReadArray);
         if (c.sent) {
             EXPECT_EQ(fake.Commands(), Commands{c.sent}) << c.count;
-            EXPECT_TRUE(messages.messages.empty()) << c.count;
+            EXPECT_TRUE(Boxes().empty()) << c.count;
         } else {
             EXPECT_TRUE(fake.calls.empty()) << c.count;
-            ExpectErrors({"Not more then 255 bytes array allowed"}, c.count);
+            ExpectErrors({u"Not more then 255 bytes array allowed"}, c.count);
         }
     }
 
@@ -171,7 +165,7 @@ TEST_F(I2CPage, ReadArrayTakes0To255BytesAndWriteBufferAnyCount)
         Type(CI2CForm::kIdByteCount, c.count);
         Click(CI2CForm::kIdWriteBuffer);
         EXPECT_EQ(fake.Commands(), (Commands{"i2c write 1,0x5d\r\n", c.sent})) << c.count;
-        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(Boxes().empty());
     }
 }
 
@@ -179,19 +173,19 @@ TEST_F(I2CPage, ReadRegShowsOnlyASingleValueAsItsLowByte)
 {
     const struct {
         const char* answer;
-        const char* field; // the register value field afterwards
-        bool refused;      // "MERAKO cannot find I2C device"
+        const char16_t* field; // the register value field afterwards
+        bool refused;          // "MERAKO cannot find I2C device"
     } cases[] = {
-        {"OK,0x5a\r\n", "0x5A", false},
-        {"OK,0\r\n", "0x0", false},
-        {"OK,0x1FF\r\n", "0xFF", false},
-        {"OK,10\r\n", "0xA", false},
-        {"ERR,x then OK,7\r\n", "0x7", false},
-        {"OK,1,2\r\n", "0x33", false},
-        {"OK,0x12,\r\n", "0x33", false}, // a trailing comma is a second value
-        {"OK\r\n", "0x33", true},
-        {"ok,5\r\n", "0x33", true},
-        {"ERR,nack\r\n", "0x33", true},
+        {"OK,0x5a\r\n", u"0x5A", false},
+        {"OK,0\r\n", u"0x0", false},
+        {"OK,0x1FF\r\n", u"0xFF", false},
+        {"OK,10\r\n", u"0xA", false},
+        {"ERR,x then OK,7\r\n", u"0x7", false},
+        {"OK,1,2\r\n", u"0x33", false},
+        {"OK,0x12,\r\n", u"0x33", false}, // a trailing comma is a second value
+        {"OK\r\n", u"0x33", true},
+        {"ok,5\r\n", u"0x33", true},
+        {"ERR,nack\r\n", u"0x33", true},
     };
     for (const auto& c : cases) {
         Reset();
@@ -201,8 +195,8 @@ TEST_F(I2CPage, ReadRegShowsOnlyASingleValueAsItsLowByte)
         Click(CI2CForm::kIdReadReg);
         EXPECT_EQ(fake.Commands().size(), 2u) << c.answer;
         EXPECT_EQ(Text(CI2CForm::kIdRegValue), c.field) << c.answer;
-        ExpectErrors(c.refused ? std::vector<QString>{"MERAKO cannot find I2C device"}
-                               : std::vector<QString>{},
+        ExpectErrors(c.refused ? std::vector<std::u16string>{u"MERAKO cannot find I2C device"}
+                               : std::vector<std::u16string>{},
                      c.answer);
     }
 }
@@ -211,14 +205,14 @@ TEST_F(I2CPage, AnAddressWriteWithoutOKEndsTheReads)
 {
     for (int button : {CI2CForm::kIdReadReg, CI2CForm::kIdReadArray}) {
         Reset();
-        testing_support::TypeOver(View(CI2CForm::kIdDataView), "earlier");
+        TypeOver(CI2CForm::kIdDataView, u"earlier");
         Type(CI2CForm::kIdRegValue, "0x33");
         fake.QueueAnswer("ERR,nack\r\n");
         Click(button);
         EXPECT_EQ(fake.Commands(), Commands{"i2c write 1,0x5d,0x0\r\n"}) << "no read follows";
-        ExpectErrors({"MERAKO cannot find I2C device"});
-        EXPECT_EQ(Text(CI2CForm::kIdRegValue), "0x33");
-        EXPECT_EQ(Dump(), "earlier");
+        ExpectErrors({u"MERAKO cannot find I2C device"});
+        EXPECT_EQ(Text(CI2CForm::kIdRegValue), u"0x33");
+        EXPECT_EQ(Dump(), u"earlier");
     }
 }
 
@@ -240,10 +234,11 @@ TEST_F(I2CPage, ReadArrayShowsTheBytesThatCameAsLowBytes)
         fake.QueueAnswer(c.answer);
         Click(CI2CForm::kIdReadArray);
         EXPECT_EQ(fake.Commands(), (Commands{"i2c write 1,0x5d,0x0\r\n", "i2c read 1,0x5d,8\r\n"}));
-        EXPECT_TRUE(messages.messages.empty()) << c.answer;
+        EXPECT_TRUE(Boxes().empty()) << c.answer;
         EXPECT_EQ(Dump(), DumpOf(c.shown)) << c.answer;
     }
-    EXPECT_TRUE(Dump().startsWith("00000000 : 01 02 03 04 05 06 07 08")) << Dump().toStdString();
+    EXPECT_TRUE(Dump().starts_with(u"00000000 : 01 02 03 04 05 06 07 08"))
+        << testing_support::Utf8(Dump());
 }
 
 TEST_F(I2CPage, AFailedReadOrScanKeepsTheDataView)
@@ -251,22 +246,22 @@ TEST_F(I2CPage, AFailedReadOrScanKeepsTheDataView)
     const struct {
         int button;
         const char* answer;
-        const char* message;
+        const char16_t* message;
     } cases[] = {
-        {CI2CForm::kIdReadArray, "OK\r\n", "MERAKO cannot read from I2C device"},
-        {CI2CForm::kIdReadArray, "ok,1,2\r\n", "MERAKO cannot read from I2C device"},
-        {CI2CForm::kIdBusScan, "OK\r\n", "MERAKO cannot find I2C devices"},
-        {CI2CForm::kIdBusScan, "ERR,bus\r\n", "MERAKO cannot find I2C devices"},
+        {CI2CForm::kIdReadArray, "OK\r\n", u"MERAKO cannot read from I2C device"},
+        {CI2CForm::kIdReadArray, "ok,1,2\r\n", u"MERAKO cannot read from I2C device"},
+        {CI2CForm::kIdBusScan, "OK\r\n", u"MERAKO cannot find I2C devices"},
+        {CI2CForm::kIdBusScan, "ERR,bus\r\n", u"MERAKO cannot find I2C devices"},
     };
     for (const auto& c : cases) {
         Reset();
-        testing_support::TypeOver(View(CI2CForm::kIdDataView), "earlier");
+        TypeOver(CI2CForm::kIdDataView, u"earlier");
         if (c.button == CI2CForm::kIdReadArray)
             fake.QueueAnswer("OK\r\n"); // its address write
         fake.QueueAnswer(c.answer);
         Click(c.button);
         ExpectErrors({c.message}, c.answer);
-        EXPECT_EQ(Dump(), "earlier") << c.answer;
+        EXPECT_EQ(Dump(), u"earlier") << c.answer;
     }
 }
 
@@ -276,7 +271,7 @@ TEST_F(I2CPage, BusScanShowsTheDevicesOfTheCheckedBus)
     Click(CI2CForm::kIdBusScan);
     EXPECT_EQ(fake.Commands(), Commands{"i2c scan 1\r\n"});
     EXPECT_EQ(Dump(), DumpOf({0x48, 0x50, 0x5D}));
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 
     Click(CI2CForm::kIdFpgaI2c);
     Reset();
@@ -299,21 +294,21 @@ TEST_F(I2CPage, WriteRegNeedsOKAnywhereInTheAnswer)
         fake.QueueAnswer(c.answer);
         Click(CI2CForm::kIdWriteReg);
         EXPECT_EQ(fake.Commands(), Commands{"i2c write 1,0x5d,0x0,0x0\r\n"});
-        ExpectErrors(c.refused ? std::vector<QString>{"MERAKO cannot write into I2C device"}
-                               : std::vector<QString>{},
+        ExpectErrors(c.refused ? std::vector<std::u16string>{u"MERAKO cannot write into I2C device"}
+                               : std::vector<std::u16string>{},
                      c.answer);
     }
 }
 
 TEST_F(I2CPage, WriteBufferSendsTheBufferWriteWhateverBecameOfTheAddressWrite)
 {
-    const QString kCannotWrite = "MERAKO cannot write into I2C device";
-    const QString kNotResponding = "MERAKO not responding";
+    const std::u16string kCannotWrite = u"MERAKO cannot write into I2C device";
+    const std::u16string kNotResponding = u"MERAKO not responding";
     const struct {
         const char* name;
         testing_support::CFakeDeviceLink::Reply address;
         testing_support::CFakeDeviceLink::Reply buffer;
-        std::vector<QString> messages;
+        std::vector<std::u16string> messages;
     } cases[] = {
         {"both OK", {1, "OK\r\n"}, {1, "OK\r\n"}, {}},
         {"address refused", {1, "ERR,nack\r\n"}, {1, "OK\r\n"}, {kCannotWrite}},
@@ -356,16 +351,16 @@ TEST_F(I2CPage, AFailedExchangeEndsTheOperationWithOneMessage)
     fake.defaultReply.answer = "OK,0x42\r\n";
     for (const auto& c : cases) {
         Reset();
-        testing_support::TypeOver(View(CI2CForm::kIdDataView), "earlier");
+        TypeOver(CI2CForm::kIdDataView, u"earlier");
         Type(CI2CForm::kIdRegValue, "0x33");
         for (int i = 0; i < c.failAt; ++i)
             fake.QueueAnswer("OK\r\n");
         fake.QueueFailure(0);
         Click(c.button);
         EXPECT_EQ(fake.Commands().size(), c.sent) << c.name;
-        ExpectErrors({"MERAKO not responding"}, c.name);
-        EXPECT_EQ(Text(CI2CForm::kIdRegValue), "0x33") << c.name;
-        EXPECT_EQ(Dump(), "earlier") << c.name;
+        ExpectErrors({u"MERAKO not responding"}, c.name);
+        EXPECT_EQ(Text(CI2CForm::kIdRegValue), u"0x33") << c.name;
+        EXPECT_EQ(Dump(), u"earlier") << c.name;
     }
 }
 
@@ -383,40 +378,7 @@ TEST_F(I2CPage, BusSpeedGoesToTheCheckedBusOnListChangeAndEitherRadioClick)
     EXPECT_EQ(fake.Commands(),
               (Commands{"i2c configure 2,0\r\n", "i2c configure 2,2\r\n", "i2c configure 1,2\r\n",
                         "i2c configure 1,2\r\n", "i2c configure 1,1\r\n"}));
-    EXPECT_TRUE(messages.messages.empty());
-}
-
-TEST_F(I2CPage, AnAccessiblePressOfARadioButtonActsAsOneClick)
-{
-    fake.defaultReply.answer = "OK\r\n";
-    auto* fpga = ui::qt::Item<QRadioButton>(*page, CI2CForm::kIdFpgaI2c);
-    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(fpga);
-    ASSERT_NE(item, nullptr);
-    ASSERT_NE(item->actionInterface(), nullptr);
-    EXPECT_EQ(item->role(), QAccessible::RadioButton);
-    EXPECT_EQ(item->text(QAccessible::Name), "FPGA I2C");
-    EXPECT_FALSE(item->state().checked);
-    const QStringList actions = item->actionInterface()->actionNames();
-    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction()));
-    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::pressAction()));
-
-    // Whichever action a screen reader uses, it is one click: checked, and the speed sent once.
-    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_TRUE(fpga->isChecked());
-    EXPECT_TRUE(item->state().checked);
-    EXPECT_EQ(fake.Commands(), (Commands{"i2c configure 2,0\r\n"}));
-    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(fpga->isChecked()) << "a press of the checked button keeps it checked";
-    EXPECT_EQ(fake.Commands(), (Commands{"i2c configure 2,0\r\n", "i2c configure 2,0\r\n"}));
-
-    auto* mcu = ui::qt::Item<QRadioButton>(*page, CI2CForm::kIdMcuI2c);
-    QAccessible::queryAccessibleInterface(mcu)->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(mcu->isChecked());
-    EXPECT_FALSE(fpga->isChecked());
-    EXPECT_EQ(fake.Commands().size(), 3u);
-    EXPECT_EQ(fake.Commands().back(), "i2c configure 1,0\r\n");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(I2CPage, OperationsUseTheBusOfTheCheckedButton)

@@ -12,8 +12,8 @@ TEST_F(MdioPage, ReadsPhyOneRegisterZeroAtFirst)
     fake.QueueAnswer("OK,0x1234\r\n");
     Click(CMDIOForm::kIdRead);
     EXPECT_EQ(fake.Commands(), std::vector<std::string>{"mdio read 1,0\r\n"});
-    EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), "0x1234");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), u"0x1234");
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MdioPage, FieldsGoOutAsSignedDecimals)
@@ -48,16 +48,16 @@ TEST_F(MdioPage, ReadShowsTheLowSixteenBitsOfTheFirstValue)
 {
     const struct {
         std::string answer;
-        const char* shown;
+        const char16_t* shown;
     } cases[] = {
-        {"OK,0x1234,0x5678\r\n", "0x1234"},
-        {"OK,0x12345\r\n", "0x2345"},
-        {"OK,4294967295\r\n", "0xFFFF"},
-        {"OK,31\r\n", "0x1F"},
-        {"OK,0\r\n", "0x0"},
-        {"OK,abc\r\n", "0x0"},
-        {"OK,", "0x0"},
-        {"status: OK,0x796D\r\n", "0x796D"},
+        {"OK,0x1234,0x5678\r\n", u"0x1234"},
+        {"OK,0x12345\r\n", u"0x2345"},
+        {"OK,4294967295\r\n", u"0xFFFF"},
+        {"OK,31\r\n", u"0x1F"},
+        {"OK,0\r\n", u"0x0"},
+        {"OK,abc\r\n", u"0x0"},
+        {"OK,", u"0x0"},
+        {"status: OK,0x796D\r\n", u"0x796D"},
     };
     for (const auto& c : cases) {
         Type(CMDIOForm::kIdRegisterValue, "typed");
@@ -65,7 +65,7 @@ TEST_F(MdioPage, ReadShowsTheLowSixteenBitsOfTheFirstValue)
         Click(CMDIOForm::kIdRead);
         EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), c.shown) << c.answer;
     }
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MdioPage, ReadWithoutDataSaysNoDeviceAndKeepsTheField)
@@ -75,12 +75,12 @@ TEST_F(MdioPage, ReadWithoutDataSaysNoDeviceAndKeepsTheField)
         Type(CMDIOForm::kIdRegisterValue, "0xBEEF");
         fake.QueueAnswer(answer);
         Click(CMDIOForm::kIdRead);
-        ASSERT_EQ(messages.messages.size(), 1u) << answer;
-        EXPECT_EQ(messages.messages[0].text, "MERAKO cannot find MDIO device");
-        EXPECT_EQ(messages.messages[0].title, "Error");
-        EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
-        EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), "0xBEEF");
+        ASSERT_EQ(Boxes().size(), 1u) << answer;
+        EXPECT_EQ(Boxes()[0].text, u"MERAKO cannot find MDIO device");
+        EXPECT_EQ(Boxes()[0].title, u"Error");
+        EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
+        EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), u"0xBEEF");
     }
 }
 
@@ -91,9 +91,9 @@ TEST_F(MdioPage, FailedExchangeSaysNotRespondingOnlyAndKeepsTheField)
         Type(CMDIOForm::kIdRegisterValue, "0xBEEF");
         fake.QueueFailure();
         Click(button);
-        ASSERT_EQ(messages.Texts(), std::vector<QString>{"MERAKO not responding"}) << button;
-        EXPECT_EQ(messages.messages[0].owner, page.get());
-        EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), "0xBEEF");
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"}) << button;
+        EXPECT_EQ(Boxes()[0].owner, page.get());
+        EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), u"0xBEEF");
     }
 }
 
@@ -102,8 +102,8 @@ TEST_F(MdioPage, WriteIgnoresTheAnswerAndAReadValueWritesBackUnchanged)
     fake.QueueAnswer("ERR,read only\r\n");
     Type(CMDIOForm::kIdRegisterValue, "0x1140");
     Click(CMDIOForm::kIdWrite);
-    EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), "0x1140");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Text(CMDIOForm::kIdRegisterValue), u"0x1140");
 
     fake.calls.clear();
     fake.QueueAnswer("OK,0xBEEF\r\n");

@@ -1,8 +1,11 @@
-#include <QFile>
-#include <QLineEdit>
-#include <QTemporaryDir>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "pages/SPIFEmuForm.h"
+#include "tests/support/Files.h"
 #include "tests/support/PageFixture.h"
 
 namespace {
@@ -11,28 +14,20 @@ using pages::CSPIFEmuForm;
 
 class FlashEmulatorPage : public testing_support::CPageFixture<CSPIFEmuForm> {
 protected:
-    void SetUp() override
+    std::u16string Path(const std::string& name) const { return m_dir.File(name); }
+    std::u16string WriteFile(const std::string& name, const std::string& bytes)
     {
-        CPageFixture::SetUp();
-        ASSERT_TRUE(m_dir.isValid());
+        EXPECT_TRUE(testing_support::WriteFile(std::filesystem::path(Path(name)), bytes));
+        return Path(name);
     }
-
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-    QString WriteFile(const QString& name, const QByteArray& bytes)
+    void ExpectOneMessage(std::string_view text, std::string_view title, ui::Icon icon)
     {
-        QFile file(Path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_EQ(file.write(bytes), bytes.size());
-        return file.fileName();
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{testing_support::FromUtf8(text)});
+        EXPECT_EQ(Boxes()[0].title, testing_support::FromUtf8(title));
+        EXPECT_EQ(Boxes()[0].icon, icon);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
     }
-    void ExpectOneMessage(const QString& text, const QString& title, ui::Icon icon)
-    {
-        ASSERT_EQ(messages.Texts(), std::vector<QString>{text});
-        EXPECT_EQ(messages.messages[0].title, title);
-        EXPECT_EQ(messages.messages[0].icon, icon);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
-    }
-    std::string StartCommandFor(const QString& typed)
+    std::string StartCommandFor(const char* typed)
     {
         fake.calls.clear();
         Type(CSPIFEmuForm::kIdImageSize, typed);
@@ -44,7 +39,7 @@ protected:
     testing_support::CScriptedFileChooser files;
 
 private:
-    QTemporaryDir m_dir;
+    testing_support::CTempFolder m_dir;
 };
 
 } // namespace
@@ -56,7 +51,7 @@ TEST_F(FlashEmulatorPage, StartAndStopAtTheInitialSize)
     EXPECT_EQ(fake.Commands(),
               (std::vector<std::string>{"spiflash start 0\r\n", "spiflash stop\r\n"}));
     EXPECT_EQ(fake.calls[0].size, 1024);
-    EXPECT_TRUE(messages.messages.empty()) << "success is silent";
+    EXPECT_TRUE(Boxes().empty()) << "success is silent";
 }
 
 TEST_F(FlashEmulatorPage, StartSendsTheFieldByTheNumberRuleAsASigned32BitNumber)
@@ -80,13 +75,13 @@ TEST_F(FlashEmulatorPage, StartSendsTheFieldByTheNumberRuleAsASigned32BitNumber)
     };
     for (const auto& c : cases)
         EXPECT_EQ(StartCommandFor(c.typed), c.sent) << '"' << c.typed << '"';
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(FlashEmulatorPage, LoadShowsTheSizeSendsTheImageAndStartUsesIt)
 {
-    QByteArray image(65536, '\0');
-    for (int i = 0; i < image.size(); ++i)
+    std::string image(65536, '\0');
+    for (std::size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<char>(i * 13 + 1);
     files.choices = {WriteFile("firmware.img", image)};
     Click(CSPIFEmuForm::kIdLoadFirmware);
@@ -94,15 +89,15 @@ TEST_F(FlashEmulatorPage, LoadShowsTheSizeSendsTheImageAndStartUsesIt)
     ASSERT_EQ(files.requests.size(), 1u);
     EXPECT_FALSE(files.requests[0].save);
     EXPECT_EQ(files.requests[0].owner, page.get());
-    EXPECT_EQ(files.requests[0].options.filter, "All Files (*.*)|*.*||");
-    EXPECT_EQ(files.requests[0].options.defaultExtension, "*");
+    EXPECT_EQ(files.requests[0].options.filter, u"All Files (*.*)|*.*||");
+    EXPECT_EQ(files.requests[0].options.defaultExtension, u"*");
 
-    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "65536");
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), u"65536");
     ASSERT_EQ(fake.calls.size(), 1u);
     const auto& put = fake.calls[0];
     EXPECT_EQ(put.name, "PutBuffer");
     EXPECT_EQ(put.count, 65536u);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(put.data.data()), put.data.size()), image);
+    EXPECT_EQ(std::string(put.data.begin(), put.data.end()), image);
     EXPECT_TRUE(put.zeroTail);
     ExpectOneMessage("Buffer stored into the MERAKO", "Info", ui::Icon::None);
     EXPECT_TRUE(fake.Commands().empty()) << "loading does not start the emulator";
@@ -116,7 +111,7 @@ TEST_F(FlashEmulatorPage, LoadingAnEmptyFileShowsZeroAndStillTransfers)
     Type(CSPIFEmuForm::kIdImageSize, "123");
     files.choices = {WriteFile("empty.img", {})};
     Click(CSPIFEmuForm::kIdLoadFirmware);
-    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "0");
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), u"0");
     ASSERT_EQ(fake.Count("PutBuffer"), 1);
     EXPECT_EQ(fake.calls[0].count, 0u);
     EXPECT_TRUE(fake.calls[0].zeroTail);
@@ -125,22 +120,23 @@ TEST_F(FlashEmulatorPage, LoadingAnEmptyFileShowsZeroAndStillTransfers)
 TEST_F(FlashEmulatorPage, AFailedTransferStillShowsTheNewSize)
 {
     fake.putBufferResult = 0;
-    files.choices = {WriteFile("firmware.img", QByteArray(300, 'x'))};
+    files.choices = {WriteFile("firmware.img", std::string(300, 'x'))};
     Click(CSPIFEmuForm::kIdLoadFirmware);
-    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "300");
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), u"300");
     ExpectOneMessage("MERAKO not responding", "Error", ui::Icon::Warning);
 }
 
 TEST_F(FlashEmulatorPage, AShortReadStillShowsTheSizeButSendsNothing)
 {
     // A sysfs attribute reports a size of a whole page but reads much less.
-    const QString path = "/sys/devices/system/cpu/online";
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly) || probe.size() <= probe.readAll().size())
+    const std::filesystem::path path = "/sys/devices/system/cpu/online";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size <= testing_support::Contents(path).size())
         GTEST_SKIP() << "no file here that reads shorter than its size";
-    files.choices = {path};
+    files.choices = {path.u16string()};
     Click(CSPIFEmuForm::kIdLoadFirmware);
-    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), QString::number(QFile(path).size()));
+    EXPECT_EQ(testing_support::Utf8(Text(CSPIFEmuForm::kIdImageSize)), std::to_string(size));
     ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
     EXPECT_TRUE(fake.calls.empty());
 }
@@ -152,39 +148,39 @@ TEST_F(FlashEmulatorPage, CancelOrAMissingFileLeavesTheFieldAndSaysNothing)
     Click(CSPIFEmuForm::kIdLoadFirmware);
     Click(CSPIFEmuForm::kIdLoadFirmware);
     EXPECT_EQ(files.requests.size(), 2u);
-    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), "4096");
+    EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), u"4096");
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(FlashEmulatorPage, ImagesTooLongForA32BitCountAreNeverSent)
 {
     Type(CSPIFEmuForm::kIdImageSize, "4096");
     const struct {
-        qint64 length;
-        const char* field; // after the click
+        uint64_t length;
+        const char16_t* field; // after the click
         bool reported;
     } cases[] = {
         // Refused outright: the field keeps the size of the image last loaded.
-        {qint64{1} << 32, "4096", true},
-        {(qint64{1} << 32) + 300, "4096", true},
+        {uint64_t{1} << 32, u"4096", true},
+        {(uint64_t{1} << 32) + 300, u"4096", true},
         // Fits 32 bits, but not with the 128 zero bytes behind it: the field shows the size,
         // then the load stops as it does when no block can be had.
-        {4'294'967'168, "-128", false},
+        {4'294'967'168, u"-128", false},
     };
     for (const auto& c : cases) {
         messages.Clear();
-        QFile file(Path("large.img"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(c.length)); // sparse: costs no disk space
-        file.close();
-        files.choices = {file.fileName()};
+        const std::u16string file = WriteFile("large.img", "");
+        std::error_code error;
+        std::filesystem::resize_file(std::filesystem::path(file), c.length, error); // sparse
+        ASSERT_FALSE(error) << error.message();
+        files.choices = {file};
         Click(CSPIFEmuForm::kIdLoadFirmware);
         EXPECT_EQ(Text(CSPIFEmuForm::kIdImageSize), c.field) << c.length;
         if (c.reported)
             ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
         else
-            EXPECT_TRUE(messages.messages.empty()) << c.length;
+            EXPECT_TRUE(Boxes().empty()) << c.length;
     }
     EXPECT_TRUE(fake.calls.empty());
 }
@@ -211,7 +207,7 @@ TEST_F(FlashEmulatorPage, AnswersWithoutOKAreReportedByStartAndStop)
             fake.QueueAnswer(a.answer);
             Click(b.button);
             if (a.ok)
-                EXPECT_TRUE(messages.messages.empty()) << a.answer;
+                EXPECT_TRUE(Boxes().empty()) << a.answer;
             else
                 ExpectOneMessage(b.failure, "Error", ui::Icon::Warning);
         }

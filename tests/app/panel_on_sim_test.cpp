@@ -97,7 +97,7 @@ TEST_F(PanelOnSim, I2cPageFindsReadsAndWritesTheDevices)
     RunPanel([&] {
         auto* page = Show(kI2c);
         Click(page, CI2CForm::kIdReadReg);
-        EXPECT_EQ(testing_support::TextOf(*page, CI2CForm::kIdRegValue), "0x5A")
+        EXPECT_EQ(testing_support::TextOf(*page, CI2CForm::kIdRegValue), u"0x5A")
             << "the register device's ID";
 
         Click(page, CI2CForm::kIdBusScan);
@@ -127,13 +127,13 @@ TEST_F(PanelOnSim, I2cPageFindsReadsAndWritesTheDevices)
         Click(page, CI2CForm::kIdWriteReg);
         Type(page, CI2CForm::kIdRegValue, "0x00");
         Click(page, CI2CForm::kIdReadReg);
-        EXPECT_EQ(testing_support::TextOf(*page, CI2CForm::kIdRegValue), "0x77");
+        EXPECT_EQ(testing_support::TextOf(*page, CI2CForm::kIdRegValue), u"0x77");
 
         // An address without a device is not acknowledged.
         Type(page, CI2CForm::kIdSlaveAddress, "0x22");
         Click(page, CI2CForm::kIdReadReg);
     });
-    EXPECT_EQ(messages.Texts(), std::vector<QString>{"MERAKO cannot find I2C device"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO cannot find I2C device"});
 }
 
 TEST_F(PanelOnSim, SpiPageReadsInEveryMode)
@@ -155,7 +155,8 @@ TEST_F(PanelOnSim, SpiPageReadsInEveryMode)
         Type(page, CSPIForm::kIdClkFreq, "60000"); // 60 MHz: beyond the bus
         Click(page, CSPIForm::kIdConfigure);
     });
-    EXPECT_EQ(messages.Texts(), std::vector<QString>{"MERAKO failed to set parameters of SPI bus"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::u16string>{u"MERAKO failed to set parameters of SPI bus"});
 }
 
 TEST_F(PanelOnSim, FirmwareLoadedShowsInTheMemoryDumpAndTheEmulatorRuns)
@@ -175,9 +176,9 @@ TEST_F(PanelOnSim, FirmwareLoadedShowsInTheMemoryDumpAndTheEmulatorRuns)
 
     RunPanel([&] {
         auto* flash = Show(kFlash);
-        files.choices.push_back(image);
+        files.choices.push_back(image.toStdU16String());
         Click(flash, pages::CSPIFEmuForm::kIdLoadFirmware);
-        EXPECT_EQ(testing_support::TextOf(*flash, pages::CSPIFEmuForm::kIdImageSize), "100");
+        EXPECT_EQ(testing_support::TextOf(*flash, pages::CSPIFEmuForm::kIdImageSize), u"100");
         Click(flash, pages::CSPIFEmuForm::kIdEmulatorStart);
         Click(flash, pages::CSPIFEmuForm::kIdEmulatorStop);
 
@@ -186,7 +187,7 @@ TEST_F(PanelOnSim, FirmwareLoadedShowsInTheMemoryDumpAndTheEmulatorRuns)
         Click(memory, pages::CSDRAMForm::kIdReadMem);
         EXPECT_EQ(FirstLine(memory, pages::CSDRAMForm::kIdHexView).left(34),
                   "00000000 : A0 A1 A2 A3 A4 A5 A6 A7");
-        files.choices.push_back(dump);
+        files.choices.push_back(dump.toStdU16String());
         Click(memory, pages::CSDRAMForm::kIdDumpIntoFile);
 
         // Emptied, then restored from the saved file.
@@ -197,29 +198,30 @@ TEST_F(PanelOnSim, FirmwareLoadedShowsInTheMemoryDumpAndTheEmulatorRuns)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), bytes);
     EXPECT_EQ(messages.Texts(),
-              (std::vector<QString>{"Buffer stored into the MERAKO", "Buffer stored into the file",
-                                    "MERAKO cannot start SPI Flash emulator"}));
+              (std::vector<std::u16string>{u"Buffer stored into the MERAKO",
+                                           u"Buffer stored into the file",
+                                           u"MERAKO cannot start SPI Flash emulator"}));
 }
 
 TEST_F(PanelOnSim, PinsPhyAndPll)
 {
     RunPanel([&] {
         auto* pll = Show(kPll);
-        EXPECT_EQ(testing_support::TextOf(*pll, pages::CPLLForm::kIdFrequency), "100000.000")
+        EXPECT_EQ(testing_support::TextOf(*pll, pages::CPLLForm::kIdFrequency), u"100000.000")
             << "read at start-up";
         Type(pll, pages::CPLLForm::kIdFrequency, "250000");
         Click(pll, pages::CPLLForm::kIdSet);
         Type(pll, pages::CPLLForm::kIdFrequency, "");
         Click(pll, pages::CPLLForm::kIdGet);
-        EXPECT_EQ(testing_support::TextOf(*pll, pages::CPLLForm::kIdFrequency), "250000.000");
+        EXPECT_EQ(testing_support::TextOf(*pll, pages::CPLLForm::kIdFrequency), u"250000.000");
 
         auto* mdio = Show(kMdio);
         Click(mdio, pages::CMDIOForm::kIdRead);
-        EXPECT_EQ(testing_support::TextOf(*mdio, pages::CMDIOForm::kIdRegisterValue), "0x1140");
+        EXPECT_EQ(testing_support::TextOf(*mdio, pages::CMDIOForm::kIdRegisterValue), u"0x1140");
         Type(mdio, pages::CMDIOForm::kIdRegisterValue, "0x8000");
         Click(mdio, pages::CMDIOForm::kIdWrite);
         Click(mdio, pages::CMDIOForm::kIdRead);
-        EXPECT_EQ(testing_support::TextOf(*mdio, pages::CMDIOForm::kIdRegisterValue), "0x1140")
+        EXPECT_EQ(testing_support::TextOf(*mdio, pages::CMDIOForm::kIdRegisterValue), u"0x1140")
             << "the reset clears itself";
 
         auto* io = Show(kIo);
@@ -230,9 +232,10 @@ TEST_F(PanelOnSim, PinsPhyAndPll)
         auto* general = Show(kGeneral);
         Type(general, pages::CGeneralForm::kIdCommand, "status");
         Click(general, pages::CGeneralForm::kIdSend);
-        const QString status = testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse);
+        const QString status = QString::fromStdU16String(
+            testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse));
         EXPECT_NE(status.indexOf("pll 250000000 hz"), -1) << status.toStdString();
         EXPECT_NE(status.indexOf("pins 12 0 0"), -1) << status.toStdString();
     });
-    EXPECT_EQ(messages.Texts(), std::vector<QString>{"Pinmux updated"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::u16string>{u"Pinmux updated"});
 }

@@ -1,22 +1,43 @@
 // Files that go wrong under the Memory and SPI Flash Emulator pages: a folder chosen, a file
 // that vanishes between the dialog and the read, one that cannot be read, a folder that is not
 // there to save into. Each stops without sending or damaging anything.
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include "pages/SDRAMForm.h"
 #include "pages/SPIFEmuForm.h"
+#include "tests/support/Files.h"
 #include "tests/support/PageFixture.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// Why a fault made of a file's read permission cannot be tried here, or nullptr where it can:
+// permissions do not bind the superuser, and Windows files have no read permission to take away
+// (std::filesystem maps only the write bit onto the read-only attribute).
+const char* ReadPermissionCannotBind()
+{
+#if defined(_WIN32)
+    return "Windows files have no read permission bit";
+#else
+    return geteuid() == 0 ? "permissions do not bind root" : nullptr;
+#endif
+}
+
 // A chooser that lets a test act between the dialog closing and the page opening the file.
 class CChooserThen final : public ui::IFileChooser {
 public:
-    CChooserThen(QString path, std::function<void()> then)
+    CChooserThen(fs::path path, std::function<void()> then)
         : m_path(std::move(path)), m_then(std::move(then))
     {
         m_previous = ui::SetFileChooser(this);
@@ -38,9 +59,9 @@ private:
         ++shown;
         if (m_then)
             m_then();
-        return m_path.toStdU16String();
+        return m_path.u16string();
     }
-    QString m_path;
+    fs::path m_path;
     std::function<void()> m_then;
     ui::IFileChooser* m_previous;
 };
@@ -49,35 +70,32 @@ struct Fault {
     const char* name;
     // Prepares the fault in the folder; returns the path the operator chooses and what runs
     // between the dialog and the read.
-    std::function<std::pair<QString, std::function<void()>>(const QDir&)> make;
-    bool needsNonRoot = false;
+    std::function<std::pair<fs::path, std::function<void()>>(const fs::path&)> make;
+    bool needsReadPermission = false;
 };
 
 std::vector<Fault> OpenFaults()
 {
     return {
         {"a folder",
-         [](const QDir& dir) {
-             dir.mkpath("chosen-folder");
-             return std::make_pair(dir.filePath("chosen-folder"), std::function<void()>());
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "chosen-folder");
+             return std::make_pair(dir / "chosen-folder", std::function<void()>());
          }},
         {"a file that vanishes after the dialog",
-         [](const QDir& dir) {
-             const QString path = dir.filePath("vanishing.bin");
-             QFile file(path);
-             (void)file.open(QIODevice::WriteOnly);
-             file.write("0123456789");
-             file.close();
-             return std::make_pair(path, std::function<void()>([path] { QFile::remove(path); }));
+         [](const fs::path& dir) {
+             const fs::path path = dir / "vanishing.bin";
+             (void)testing_support::WriteFile(path, "0123456789");
+             return std::make_pair(path, std::function<void()>([path] {
+                                       std::error_code error;
+                                       fs::remove(path, error);
+                                   }));
          }},
         {"a file without read permission",
-         [](const QDir& dir) {
-             const QString path = dir.filePath("locked.bin");
-             QFile file(path);
-             (void)file.open(QIODevice::WriteOnly);
-             file.write("0123456789");
-             file.close();
-             QFile::setPermissions(path, QFileDevice::WriteOwner);
+         [](const fs::path& dir) {
+             const fs::path path = dir / "locked.bin";
+             (void)testing_support::WriteFile(path, "0123456789");
+             fs::permissions(path, fs::perms::owner_write);
              return std::make_pair(path, std::function<void()>());
          },
          true},
@@ -91,76 +109,68 @@ using FlashFaults = testing_support::CPageFixture<pages::CSPIFEmuForm>;
 
 TEST_F(MemoryFaults, RestoreFromAFileThatCannotBeOpenedSendsNothing)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    testing_support::CTempFolder folder;
     for (const Fault& fault : OpenFaults()) {
-        if (fault.needsNonRoot && geteuid() == 0) {
-            std::printf("note: '%s' not tried: permissions do not bind root\n", fault.name);
+        if (fault.needsReadPermission && ReadPermissionCannotBind()) {
+            std::printf("note: '%s' not tried: %s\n", fault.name, ReadPermissionCannotBind());
             continue;
         }
         SCOPED_TRACE(fault.name);
-        auto [path, then] = fault.make(QDir(folder.path()));
+        auto [path, then] = fault.make(folder.Path());
         CChooserThen chooser(path, then);
         fake.calls.clear();
         messages.Clear();
         Click(pages::CSDRAMForm::kIdRestoreFromFile);
         EXPECT_EQ(chooser.shown, 1);
         EXPECT_EQ(fake.Count("PutBuffer"), 0);
-        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(Boxes().empty());
     }
 }
 
 TEST_F(FlashFaults, LoadFromAFileThatCannotBeOpenedLeavesTheSizeAndSendsNothing)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    testing_support::CTempFolder folder;
     for (const Fault& fault : OpenFaults()) {
-        if (fault.needsNonRoot && geteuid() == 0) {
-            std::printf("note: '%s' not tried: permissions do not bind root\n", fault.name);
+        if (fault.needsReadPermission && ReadPermissionCannotBind()) {
+            std::printf("note: '%s' not tried: %s\n", fault.name, ReadPermissionCannotBind());
             continue;
         }
         SCOPED_TRACE(fault.name);
         page->SetDlgItemText(pages::CSPIFEmuForm::kIdImageSize, u"1234");
-        auto [path, then] = fault.make(QDir(folder.path()));
+        auto [path, then] = fault.make(folder.Path());
         CChooserThen chooser(path, then);
         fake.calls.clear();
         messages.Clear();
         Click(pages::CSPIFEmuForm::kIdLoadFirmware);
         EXPECT_EQ(fake.Count("PutBuffer"), 0);
-        EXPECT_TRUE(messages.messages.empty());
-        EXPECT_EQ(Text(pages::CSPIFEmuForm::kIdImageSize), "1234");
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(Text(pages::CSPIFEmuForm::kIdImageSize), u"1234");
     }
 }
 
 TEST_F(MemoryFaults, DumpIntoAPlaceThatCannotBeWrittenKeepsWhatWasThere)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QDir dir(folder.path());
-    dir.mkpath("a-folder");
+    testing_support::CTempFolder folder;
+    const fs::path& dir = folder.Path();
+    fs::create_directories(dir / "a-folder");
     fake.memory.assign(64, 0x5A);
     page->SetDlgItemText(pages::CSDRAMForm::kIdSize, u"64");
 
     // A path in a folder that is not there: nothing is created.
     {
-        CChooserThen chooser(dir.filePath("missing/dump.bin"), {});
+        CChooserThen chooser(dir / "missing" / "dump.bin", {});
         Click(pages::CSDRAMForm::kIdDumpIntoFile);
-        EXPECT_FALSE(QFile::exists(dir.filePath("missing/dump.bin")));
+        EXPECT_FALSE(fs::exists(dir / "missing" / "dump.bin"));
     }
     // A folder chosen as the file: the folder stays a folder with what it held.
-    QFile inside(dir.filePath("a-folder/keep.txt"));
-    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
-    inside.write("keep");
-    inside.close();
+    ASSERT_TRUE(testing_support::WriteFile(dir / "a-folder" / "keep.txt", "keep"));
     {
-        CChooserThen chooser(dir.filePath("a-folder"), {});
+        CChooserThen chooser(dir / "a-folder", {});
         Click(pages::CSDRAMForm::kIdDumpIntoFile);
-        EXPECT_TRUE(QFileInfo(dir.filePath("a-folder")).isDir());
-        QFile kept(dir.filePath("a-folder/keep.txt"));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), "keep");
+        EXPECT_TRUE(fs::is_directory(dir / "a-folder"));
+        EXPECT_EQ(testing_support::Contents(dir / "a-folder" / "keep.txt"), "keep");
     }
     // Neither is reported as stored.
-    for (const auto& m : messages.messages)
-        EXPECT_NE(m.text, "Buffer stored into the file");
+    for (const auto& m : Boxes())
+        EXPECT_NE(m.text, u"Buffer stored into the file");
 }

@@ -1,12 +1,8 @@
-#include <QComboBox>
-#include <QLineEdit>
 #include <string>
 #include <vector>
 
 #include "pages/SPIForm.h"
 #include "tests/support/PageFixture.h"
-#include "ui/qt/QtDialog.h"
-#include "views/HexEdit.h"
 
 using pages::CSPIForm;
 
@@ -18,13 +14,13 @@ using testing_support::DumpOf;
 
 class SPIPage : public testing_support::CPageFixture<CSPIForm> {
 protected:
-    QString Dump() const { return View(CSPIForm::kIdDataView).Text(); }
+    std::u16string Dump() const { return ViewText(CSPIForm::kIdDataView); }
     // Exactly these messages, each an error box owned by the page.
-    void ExpectErrors(const std::vector<QString>& texts, const std::string& context = {})
+    void ExpectErrors(const std::vector<std::u16string>& texts, const std::string& context = {})
     {
-        EXPECT_EQ(messages.Texts(), texts) << context;
-        for (const auto& m : messages.messages) {
-            EXPECT_EQ(m.title, "Error") << context;
+        EXPECT_EQ(BoxTexts(), texts) << context;
+        for (const auto& m : Boxes()) {
+            EXPECT_EQ(m.title, u"Error") << context;
             EXPECT_EQ(m.icon, ui::Icon::Warning) << context;
             EXPECT_EQ(m.owner, page.get()) << context;
         }
@@ -52,13 +48,13 @@ TEST_F(SPIPage, StartsWithItsListsAtTheirFirstItems)
 {
     const struct {
         int id;
-        const char* first;
-        const char* second;
+        const char16_t* first;
+        const char16_t* second;
     } lists[] = {
-        {CSPIForm::kIdNcsPolarity, "Low", "High"},
-        {CSPIForm::kIdClkPolarity, "Low", "High"},
-        {CSPIForm::kIdClkPhase, "1st edge", "2nd edge"},
-        {CSPIForm::kIdFirstBit, "MSB", "LSB"},
+        {CSPIForm::kIdNcsPolarity, u"Low", u"High"},
+        {CSPIForm::kIdClkPolarity, u"Low", u"High"},
+        {CSPIForm::kIdClkPhase, u"1st edge", u"2nd edge"},
+        {CSPIForm::kIdFirstBit, u"MSB", u"LSB"},
     };
     for (const auto& list : lists) {
         ASSERT_EQ(driver->ItemCount(list.id), 2) << list.id;
@@ -66,8 +62,8 @@ TEST_F(SPIPage, StartsWithItsListsAtTheirFirstItems)
         EXPECT_EQ(ItemText(list.id, 1), list.second);
         EXPECT_EQ(driver->CurrentIndex(list.id), 0);
     }
-    EXPECT_NE(ui::qt::Item<views::CHEXEdit>(*page, CSPIForm::kIdDataView), nullptr);
-    EXPECT_TRUE(Dump().isEmpty());
+    EXPECT_NE(page->DataView(CSPIForm::kIdDataView), nullptr);
+    EXPECT_TRUE(Dump().empty());
 }
 
 TEST_F(SPIPage, ConfigureSendsTheInitialSettings)
@@ -75,7 +71,7 @@ TEST_F(SPIPage, ConfigureSendsTheInitialSettings)
     Click(CSPIForm::kIdConfigure);
     ASSERT_EQ(fake.Commands(), Commands{"spi configure 1,0,0,0,1000000,0\r\n"});
     EXPECT_EQ(fake.calls[0].size, 1024);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(SPIPage, ConfigureSendsEachListAsThePositionOfItsItem)
@@ -140,15 +136,16 @@ TEST_F(SPIPage, ConfigureNeedsOKAnywhereInTheAnswer)
         Reset();
         fake.QueueAnswer(c.answer);
         Click(CSPIForm::kIdConfigure);
-        ExpectErrors(c.refused ? std::vector<QString>{"MERAKO failed to set parameters of SPI bus"}
-                               : std::vector<QString>{},
-                     c.answer);
-        EXPECT_EQ(Text(CSPIForm::kIdClkFreq), "1000");
+        ExpectErrors(
+            c.refused ? std::vector<std::u16string>{u"MERAKO failed to set parameters of SPI bus"}
+                      : std::vector<std::u16string>{},
+            c.answer);
+        EXPECT_EQ(Text(CSPIForm::kIdClkFreq), u"1000");
     }
     Reset();
     fake.QueueFailure(0);
     Click(CSPIForm::kIdConfigure);
-    ExpectErrors({"MERAKO not responding"});
+    ExpectErrors({u"MERAKO not responding"});
 }
 
 TEST_F(SPIPage, ReadSendsTheSizeAsASignedNumber)
@@ -191,10 +188,10 @@ TEST_F(SPIPage, ReadShowsEachAnswerValueAsItsLowByte)
         fake.QueueAnswer(c.answer);
         Click(CSPIForm::kIdReadArray);
         EXPECT_EQ(fake.Commands(), Commands{"spi read 1,128\r\n"});
-        EXPECT_TRUE(messages.messages.empty()) << c.answer;
+        EXPECT_TRUE(Boxes().empty()) << c.answer;
         EXPECT_EQ(Dump(), DumpOf(c.shown)) << c.answer;
     }
-    EXPECT_TRUE(Dump().startsWith("00000000 : 05 06 ")) << Dump().toStdString();
+    EXPECT_TRUE(Dump().starts_with(u"00000000 : 05 06 ")) << testing_support::Utf8(Dump());
 }
 
 TEST_F(SPIPage, ReadShowsAWholeBufferOfValues)
@@ -203,7 +200,7 @@ TEST_F(SPIPage, ReadShowsAWholeBufferOfValues)
     // one value of 0, more than were asked for.
     fake.QueueReply({1, "OK" + std::string(1022, ','), false});
     Click(CSPIForm::kIdReadArray);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Dump(), DumpOf(std::vector<uint8_t>(1022, 0)));
 }
 
@@ -211,23 +208,23 @@ TEST_F(SPIPage, AFailedReadKeepsTheDataView)
 {
     const struct {
         testing_support::CFakeDeviceLink::Reply reply;
-        const char* message;
+        const char16_t* message;
     } cases[] = {
-        {{1, "OK\r\n"}, "MERAKO cannot get data over SPI bus"},
-        {{1, "ok,1,2\r\n"}, "MERAKO cannot get data over SPI bus"},
-        {{1, "ERR,no device\r\n"}, "MERAKO cannot get data over SPI bus"},
-        {{1, "OK ,1"}, "MERAKO cannot get data over SPI bus"},
-        {{0, ""}, "MERAKO not responding"},
-        {{-1, ""}, "MERAKO not responding"},
+        {{1, "OK\r\n"}, u"MERAKO cannot get data over SPI bus"},
+        {{1, "ok,1,2\r\n"}, u"MERAKO cannot get data over SPI bus"},
+        {{1, "ERR,no device\r\n"}, u"MERAKO cannot get data over SPI bus"},
+        {{1, "OK ,1"}, u"MERAKO cannot get data over SPI bus"},
+        {{0, ""}, u"MERAKO not responding"},
+        {{-1, ""}, u"MERAKO not responding"},
     };
     for (const auto& c : cases) {
         Reset();
-        testing_support::TypeOver(View(CSPIForm::kIdDataView), "earlier");
+        TypeOver(CSPIForm::kIdDataView, u"earlier");
         fake.QueueReply(c.reply);
         Click(CSPIForm::kIdReadArray);
         EXPECT_EQ(fake.Commands().size(), 1u);
         ExpectErrors({c.message}, c.reply.answer);
-        EXPECT_EQ(Dump(), "earlier") << c.reply.answer;
+        EXPECT_EQ(Dump(), u"earlier") << c.reply.answer;
     }
 }
 

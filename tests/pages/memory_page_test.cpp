@@ -1,14 +1,21 @@
-#include <QDir>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QTemporaryDir>
-#include <csignal>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "pages/SDRAMForm.h"
+#include "tests/support/Files.h"
 #include "tests/support/PageFixture.h"
 
 // The address-space limit below makes large allocations fail on purpose; under AddressSanitizer
@@ -22,6 +29,7 @@ namespace {
 
 using pages::CSDRAMForm;
 
+#if !defined(_WIN32)
 // While it lives, no allocation of more than about headroom bytes can succeed.
 class CAddressSpaceLimit {
 public:
@@ -67,45 +75,52 @@ private:
     void (*m_handler)(int) = SIG_DFL;
     bool m_active = false;
 };
+#endif
 
 class MemoryPage : public testing_support::CPageFixture<CSDRAMForm> {
 protected:
     void SetUp() override
     {
         CPageFixture::SetUp();
-        ASSERT_TRUE(m_dir.isValid());
         for (int i = 0; i < 4096; ++i)
             fake.memory.push_back(static_cast<uint8_t>(i * 7 + i / 256));
     }
 
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-    QString Folder() const { return m_dir.path(); }
-    QStringList DirEntries() const
+    std::u16string Path(const std::string& name) const { return m_dir.File(name); }
+    const std::filesystem::path& Folder() const { return m_dir.Path(); }
+    std::vector<std::string> DirEntries() const
     {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
-    static QByteArray Contents(const QString& path)
+    static std::string Contents(const std::u16string& path)
     {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        return testing_support::Contents(std::filesystem::path(path));
     }
-    static void Write(const QString& path, const QByteArray& bytes)
+    static void Write(const std::u16string& path, const std::string& bytes)
     {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(testing_support::WriteFile(std::filesystem::path(path), bytes));
     }
-    QByteArray Memory(int count) const
+    std::string Memory(int count) const
     {
-        return QByteArray(reinterpret_cast<const char*>(fake.memory.data()), count);
+        return std::string(reinterpret_cast<const char*>(fake.memory.data()),
+                           static_cast<std::size_t>(count));
     }
-    QString ViewText() const { return View(CSDRAMForm::kIdHexView).Text(); }
-    void ExpectOneMessage(const QString& text, const QString& title, ui::Icon icon)
+    static std::string Bytes(const std::vector<uint8_t>& data)
     {
-        ASSERT_EQ(messages.Texts(), std::vector<QString>{text});
-        EXPECT_EQ(messages.messages[0].title, title);
-        EXPECT_EQ(messages.messages[0].icon, icon);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
+        return std::string(data.begin(), data.end());
+    }
+    std::u16string ViewText() const { return CPageFixture::ViewText(CSDRAMForm::kIdHexView); }
+    std::vector<std::u16string> ViewLines() const { return testing_support::LinesOf(ViewText()); }
+    void ExpectOneMessage(std::string_view text, std::string_view title, ui::Icon icon)
+    {
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{testing_support::FromUtf8(text)});
+        EXPECT_EQ(Boxes()[0].title, testing_support::FromUtf8(title));
+        EXPECT_EQ(Boxes()[0].icon, icon);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
     }
     std::vector<uint32_t> Counts(const std::string& call) const
     {
@@ -119,7 +134,7 @@ protected:
     testing_support::CScriptedFileChooser files;
 
 private:
-    QTemporaryDir m_dir;
+    testing_support::CTempFolder m_dir;
 };
 
 } // namespace
@@ -128,12 +143,12 @@ TEST_F(MemoryPage, DumpsTheInitial1024BytesInto128Lines)
 {
     Click(CSDRAMForm::kIdReadMem);
     EXPECT_EQ(Counts("GetBuffer"), std::vector<uint32_t>{1024});
-    const views::CHEXEdit& view = View(CSDRAMForm::kIdHexView);
-    ASSERT_EQ(view.LineCount(), 129) << "128 full lines and the empty line behind the last";
-    EXPECT_EQ(view.LineText(0), "00000000 : 00 07 0E 15 1C 23 2A 31\t.....#*1");
-    EXPECT_TRUE(view.LineText(127).startsWith("000003F8 : "));
-    EXPECT_EQ(view.LineText(128), "");
-    EXPECT_TRUE(messages.messages.empty());
+    const std::vector<std::u16string> lines = ViewLines();
+    ASSERT_EQ(lines.size(), 129u) << "128 full lines and the empty line behind the last";
+    EXPECT_EQ(lines[0], u"00000000 : 00 07 0E 15 1C 23 2A 31\t.....#*1");
+    EXPECT_TRUE(lines[127].starts_with(u"000003F8 : "));
+    EXPECT_EQ(lines[128], u"");
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MemoryPage, SizeTextIsReadAsADecimalByteCount)
@@ -149,7 +164,7 @@ TEST_F(MemoryPage, SizeTextIsReadAsADecimalByteCount)
     for (const auto& c : cases) {
         Type(CSDRAMForm::kIdSize, "24");
         Click(CSDRAMForm::kIdReadMem);
-        const QString earlier = ViewText();
+        const std::u16string earlier = ViewText();
         fake.calls.clear();
 
         Type(CSDRAMForm::kIdSize, c.typed);
@@ -158,15 +173,16 @@ TEST_F(MemoryPage, SizeTextIsReadAsADecimalByteCount)
         if (c.lines == 0)
             EXPECT_EQ(ViewText(), earlier) << c.typed << ": a read of no bytes leaves the dump";
         else
-            EXPECT_EQ(View(CSDRAMForm::kIdHexView).LineCount(), c.lines) << c.typed;
-        EXPECT_TRUE(messages.messages.empty()) << c.typed;
+            EXPECT_EQ(ViewLines().size(), static_cast<std::size_t>(c.lines)) << c.typed;
+        EXPECT_TRUE(Boxes().empty()) << c.typed;
     }
 }
 
+#if !defined(_WIN32)
 TEST_F(MemoryPage, SizesThatCannotBeAllocatedStopWithoutAWord)
 {
     Click(CSDRAMForm::kIdReadMem);
-    const QString earlier = ViewText();
+    const std::u16string earlier = ViewText();
     fake.calls.clear();
 
     const CAddressSpaceLimit limit(rlim_t{512} << 20);
@@ -178,17 +194,19 @@ TEST_F(MemoryPage, SizesThatCannotBeAllocatedStopWithoutAWord)
         Click(CSDRAMForm::kIdDumpIntoFile); // no save dialog may open
     }
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(files.requests.empty());
     EXPECT_EQ(ViewText(), earlier);
 }
+#endif
 
+#if !defined(_WIN32)
 // The bytes are read into a block of the page's, and the view takes a copy of its own: when
 // only the block can be had, the copy's failure goes the page's way for a failed action.
 TEST_F(MemoryPage, AViewCopyThatCannotBeHadIsReportedAndTheDumpKept)
 {
     Click(CSDRAMForm::kIdReadMem);
-    const QString earlier = ViewText();
+    const std::u16string earlier = ViewText();
     Type(CSDRAMForm::kIdSize, "150000000");
     {
         const CAddressSpaceLimit limit(rlim_t{250} << 20);
@@ -196,15 +214,16 @@ TEST_F(MemoryPage, AViewCopyThatCannotBeHadIsReportedAndTheDumpKept)
         Click(CSDRAMForm::kIdReadMem);
     }
     EXPECT_EQ(Counts("GetBuffer").back(), 150'000'000u) << "the page's own block was had";
-    ASSERT_EQ(messages.Texts(), std::vector<QString>{"Out of memory."});
-    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
+    ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"Out of memory."});
+    EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
     EXPECT_EQ(ViewText(), earlier);
 }
+#endif
 
 TEST_F(MemoryPage, ReadFailureSaysNotRespondingAndKeepsTheDump)
 {
     Click(CSDRAMForm::kIdReadMem);
-    const QString earlier = ViewText();
+    const std::u16string earlier = ViewText();
     for (int result : {0, 2, -1}) {
         messages.Clear();
         fake.getBufferResult = result;
@@ -217,12 +236,12 @@ TEST_F(MemoryPage, ReadFailureSaysNotRespondingAndKeepsTheDump)
 TEST_F(MemoryPage, ADumpBeyondTheViewsLimitIsReportedAndTheViewKept)
 {
     Click(CSDRAMForm::kIdReadMem);
-    const QString earlier = ViewText();
+    const std::u16string earlier = ViewText();
     Type(CSDRAMForm::kIdSize, "178956971");
     Click(CSDRAMForm::kIdReadMem);
     EXPECT_EQ(Counts("GetBuffer").back(), 178'956'971u);
-    ASSERT_EQ(messages.Texts(), std::vector<QString>{"Invalid argument."});
-    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
+    ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"Invalid argument."});
+    EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
     EXPECT_EQ(ViewText(), earlier);
 }
 
@@ -237,23 +256,23 @@ TEST_F(MemoryPage, DumpIntoFileSavesExactlyTheBytesRead)
     const auto& request = files.requests[0];
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.owner, page.get());
-    EXPECT_EQ(request.options.filter, "Binary files (*.bin)|*.bin|All Files (*.*)|*.*||");
-    EXPECT_EQ(request.options.defaultExtension, "bin");
+    EXPECT_EQ(request.options.filter, u"Binary files (*.bin)|*.bin|All Files (*.*)|*.*||");
+    EXPECT_EQ(request.options.defaultExtension, u"bin");
     EXPECT_TRUE(request.options.promptOverwrite);
 
     EXPECT_EQ(Contents(Path("dump.bin")), Memory(1000)) << "no header, no trailer";
     ExpectOneMessage("Buffer stored into the file", "Info", ui::Icon::None);
-    EXPECT_EQ(ViewText(), "") << "saving does not show the dump";
+    EXPECT_EQ(ViewText(), u"") << "saving does not show the dump";
 }
 
 TEST_F(MemoryPage, SavingOverALongerFileLeavesOnlyTheNewBytes)
 {
-    Write(Path("dump.bin"), QByteArray(5000, '\xEE'));
+    Write(Path("dump.bin"), std::string(5000, '\xEE'));
     Type(CSDRAMForm::kIdSize, "16");
     files.choices = {Path("dump.bin")};
     Click(CSDRAMForm::kIdDumpIntoFile);
     EXPECT_EQ(Contents(Path("dump.bin")), Memory(16));
-    EXPECT_EQ(DirEntries(), QStringList{"dump.bin"});
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"dump.bin"});
 }
 
 TEST_F(MemoryPage, AnEmptySizeSavesAnEmptyFile)
@@ -262,7 +281,7 @@ TEST_F(MemoryPage, AnEmptySizeSavesAnEmptyFile)
     files.choices = {Path("empty.bin")};
     Click(CSDRAMForm::kIdDumpIntoFile);
     EXPECT_EQ(Counts("GetBuffer"), std::vector<uint32_t>{0});
-    EXPECT_EQ(Contents(Path("empty.bin")), QByteArray());
+    EXPECT_EQ(Contents(Path("empty.bin")), "");
     ExpectOneMessage("Buffer stored into the file", "Info", ui::Icon::None);
 }
 
@@ -272,7 +291,7 @@ TEST_F(MemoryPage, ReadFailureNeverOpensTheSaveDialog)
     Click(CSDRAMForm::kIdDumpIntoFile); // the chooser fails the test if it is asked
     EXPECT_TRUE(files.requests.empty());
     ExpectOneMessage("MERAKO not responding", "Error", ui::Icon::Warning);
-    EXPECT_TRUE(DirEntries().isEmpty());
+    EXPECT_TRUE(DirEntries().empty());
 }
 
 TEST_F(MemoryPage, CancelOrAFileThatCannotBeOpenedStopsWithoutAWord)
@@ -281,13 +300,14 @@ TEST_F(MemoryPage, CancelOrAFileThatCannotBeOpenedStopsWithoutAWord)
     Click(CSDRAMForm::kIdDumpIntoFile);
     Click(CSDRAMForm::kIdDumpIntoFile);
     EXPECT_EQ(files.requests.size(), 2u);
-    EXPECT_TRUE(messages.messages.empty());
-    EXPECT_TRUE(DirEntries().isEmpty());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(DirEntries().empty());
 }
 
+#if !defined(_WIN32)
 TEST_F(MemoryPage, AWriteThatFailsPartWayLeavesTheEarlierFileAsItWas)
 {
-    const QByteArray earlier(100, 'E');
+    const std::string earlier(100, 'E');
     Write(Path("dump.bin"), earlier);
     fake.memory.resize(65536, 0x5A);
     Type(CSDRAMForm::kIdSize, "65536");
@@ -299,37 +319,43 @@ TEST_F(MemoryPage, AWriteThatFailsPartWayLeavesTheEarlierFileAsItWas)
     }
     ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
     EXPECT_EQ(Contents(Path("dump.bin")), earlier);
-    EXPECT_EQ(DirEntries(), QStringList{"dump.bin"}) << "no partial file is left behind";
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"dump.bin"})
+        << "no partial file is left behind";
 }
+#endif
 
+#if !defined(_WIN32)
 TEST_F(MemoryPage, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
 {
     if (geteuid() == 0) {
         std::printf("note: not tried: permissions do not bind root\n");
         return;
     }
-    Write(Path("dump.bin"), QByteArray(100, 'E'));
+    Write(Path("dump.bin"), std::string(100, 'E'));
     // The folder takes no new file, so nothing can be written beside the target.
-    ASSERT_TRUE(QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::permissions(Folder(), fs::perms::owner_read | fs::perms::owner_exec, error);
+    ASSERT_FALSE(error) << error.message();
     Type(CSDRAMForm::kIdSize, "16");
     files.choices = {Path("dump.bin")};
     Click(CSDRAMForm::kIdDumpIntoFile);
-    QFile::setPermissions(Folder(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fs::permissions(Folder(), fs::perms::owner_all, error);
 
     ExpectOneMessage("Buffer stored into the file", "Info", ui::Icon::None);
     EXPECT_EQ(Contents(Path("dump.bin")), Memory(16));
-    EXPECT_EQ(DirEntries(), QStringList{"dump.bin"});
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"dump.bin"});
 }
+#endif
 
 TEST_F(MemoryPage, RestoreSendsTheWholeFileFollowedByZeroBytes)
 {
-    QByteArray bytes(3000, '\0');
-    for (int i = 0; i < bytes.size(); ++i)
+    std::string bytes(3000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(0x80 | (i % 113));
     Write(Path("image.bin"), bytes);
     Click(CSDRAMForm::kIdReadMem);
-    const QString dump = ViewText();
+    const std::u16string dump = ViewText();
     Type(CSDRAMForm::kIdSize, "64");
 
     files.choices = {Path("image.bin")};
@@ -339,17 +365,17 @@ TEST_F(MemoryPage, RestoreSendsTheWholeFileFollowedByZeroBytes)
     const auto& request = files.requests[0];
     EXPECT_FALSE(request.save);
     EXPECT_EQ(request.owner, page.get());
-    EXPECT_EQ(request.options.filter, "All Files (*.*)|*.*||");
-    EXPECT_EQ(request.options.defaultExtension, "*");
+    EXPECT_EQ(request.options.filter, u"All Files (*.*)|*.*||");
+    EXPECT_EQ(request.options.defaultExtension, u"*");
     EXPECT_FALSE(request.options.promptOverwrite);
 
     ASSERT_EQ(fake.Count("PutBuffer"), 1);
     const auto& put = fake.calls.back();
     EXPECT_EQ(put.count, 3000u);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(put.data.data()), put.data.size()), bytes);
+    EXPECT_EQ(Bytes(put.data), bytes);
     EXPECT_TRUE(put.zeroTail);
     ExpectOneMessage("Buffer stored into the MERAKO", "Info", ui::Icon::None);
-    EXPECT_EQ(Text(CSDRAMForm::kIdSize), "64");
+    EXPECT_EQ(Text(CSDRAMForm::kIdSize), u"64");
     EXPECT_EQ(ViewText(), dump);
 }
 
@@ -382,31 +408,31 @@ TEST_F(MemoryPage, RestoreCancelledOrFromAMissingFileDoesNothing)
     Click(CSDRAMForm::kIdRestoreFromFile);
     EXPECT_EQ(files.requests.size(), 2u);
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MemoryPage, FilesTooLongForA32BitCountAreNeverSent)
 {
     // Sparse files: their length costs no disk space and nothing of them is read.
     const struct {
-        qint64 length;
+        uint64_t length;
         bool reported; // false: stopped without a word, as for a block that cannot be had
     } cases[] = {
-        {qint64{1} << 32, true}, {(qint64{1} << 32) + 1, true}, {(qint64{1} << 33) + 5, true},
-        {4'294'967'295, false},  {4'294'967'168, false},
+        {uint64_t{1} << 32, true}, {(uint64_t{1} << 32) + 1, true}, {(uint64_t{1} << 33) + 5, true},
+        {4'294'967'295, false},    {4'294'967'168, false},
     };
     for (const auto& c : cases) {
         messages.Clear();
-        QFile file(Path("large.bin"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(c.length));
-        file.close();
+        Write(Path("large.bin"), "");
+        std::error_code error;
+        std::filesystem::resize_file(std::filesystem::path(Path("large.bin")), c.length, error);
+        ASSERT_FALSE(error) << error.message();
         files.choices = {Path("large.bin")};
         Click(CSDRAMForm::kIdRestoreFromFile);
         if (c.reported)
             ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
         else
-            EXPECT_TRUE(messages.messages.empty()) << c.length;
+            EXPECT_TRUE(Boxes().empty()) << c.length;
     }
     EXPECT_EQ(fake.Count("PutBuffer"), 0);
 }
@@ -414,11 +440,12 @@ TEST_F(MemoryPage, FilesTooLongForA32BitCountAreNeverSent)
 TEST_F(MemoryPage, AFileShorterThanItsSizeIsReportedAndNotSent)
 {
     // A sysfs attribute reports a size of a whole page but reads much less.
-    const QString path = "/sys/devices/system/cpu/online";
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly) || probe.size() <= probe.readAll().size())
+    const std::filesystem::path path = "/sys/devices/system/cpu/online";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size <= Contents(path.u16string()).size())
         GTEST_SKIP() << "no file here that reads shorter than its size";
-    files.choices = {path};
+    files.choices = {path.u16string()};
     Click(CSDRAMForm::kIdRestoreFromFile);
     ExpectOneMessage("File size not match with data size", "Error", ui::Icon::Warning);
     EXPECT_EQ(fake.Count("PutBuffer"), 0);
@@ -429,12 +456,12 @@ TEST_F(MemoryPage, ADumpSavedAndRestoredSendsBackTheSameBytes)
     Type(CSDRAMForm::kIdSize, "777");
     files.choices = {Path("round.bin")};
     Click(CSDRAMForm::kIdDumpIntoFile);
-    const QByteArray saved = Memory(777);
+    const std::string saved = Memory(777);
     std::fill(fake.memory.begin(), fake.memory.end(), uint8_t{0});
 
     files.choices = {Path("round.bin")};
     Click(CSDRAMForm::kIdRestoreFromFile);
     ASSERT_EQ(fake.Count("PutBuffer"), 1);
     const auto& put = fake.calls.back();
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(put.data.data()), put.data.size()), saved);
+    EXPECT_EQ(Bytes(put.data), saved);
 }

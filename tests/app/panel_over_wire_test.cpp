@@ -33,7 +33,7 @@ TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
             app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
             // The start-up read of the PLL page went over the wire.
             EXPECT_EQ(testing_support::TextOf(*tabs.Page(10), pages::CPLLForm::kIdFrequency),
-                      "100000.000");
+                      u"100000.000");
             EXPECT_TRUE(messages.messages.empty());
 
             auto* general = tabs.Page(0);
@@ -42,14 +42,14 @@ TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
                 ->setText("pll getfreq");
             QTest::mouseClick(send, Qt::LeftButton);
             EXPECT_EQ(testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse),
-                      "OK,100000000\r\n");
+                      u"OK,100000000\r\n");
 
             // The adapter goes away: the next action says so, and the panel keeps running.
             sim.Kill();
             QTest::mouseClick(send, Qt::LeftButton);
-            ASSERT_EQ(messages.Texts(), std::vector<QString>{"MERAKO not responding"});
+            ASSERT_EQ(messages.Texts(), std::vector<std::u16string>{u"MERAKO not responding"});
             EXPECT_EQ(testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse),
-                      "OK,100000000\r\n");
+                      u"OK,100000000\r\n");
             EXPECT_TRUE(ui::qt::Widget(dialog)->isVisible());
 
             // It comes back where it was: the next action reconnects by itself.
@@ -58,8 +58,8 @@ TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
             QTest::mouseClick(send, Qt::LeftButton);
             EXPECT_EQ(messages.messages.size(), 1u) << "no new message once the adapter is back";
             EXPECT_NE(
-                testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse).indexOf("OK"),
-                -1);
+                testing_support::TextOf(*general, pages::CGeneralForm::kIdResponse).find(u"OK"),
+                std::u16string::npos);
             ui::qt::Widget(dialog)->close();
         });
     };

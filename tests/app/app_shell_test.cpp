@@ -66,8 +66,8 @@ TEST_F(AppShell, WithoutAnAdapterOnlyTheMessageIsShown)
     EXPECT_EQ(program.InitInstance(), 1);
 
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "MERAKO device not found");
-    EXPECT_EQ(messages.messages[0].title, "Error");
+    EXPECT_EQ(messages.messages[0].text, u"MERAKO device not found");
+    EXPECT_EQ(messages.messages[0].title, u"Error");
     EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
     EXPECT_EQ(messages.messages[0].owner, nullptr);
     EXPECT_FALSE(mainWindowMade);

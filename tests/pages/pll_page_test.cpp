@@ -1,15 +1,13 @@
-#include <QByteArray>
-#include <QLocale>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pages/PLLForm.h"
+#include "tests/support/Files.h"
 #include "tests/support/PageFixture.h"
 
 using pages::CPLLForm;
@@ -31,12 +29,12 @@ protected:
     {
         fake.QueueAnswer("OK,100000000\r\n");
         CreatePage();
-        ASSERT_EQ(Text(CPLLForm::kIdFrequency), "100000.000");
-        ASSERT_TRUE(messages.messages.empty());
+        ASSERT_EQ(Text(CPLLForm::kIdFrequency), u"100000.000");
+        ASSERT_TRUE(Boxes().empty());
         fake.calls.clear();
     }
 
-    std::string SetFrequency(const QString& typed)
+    std::string SetFrequency(const char* typed)
     {
         fake.calls.clear();
         Type(CPLLForm::kIdFrequency, typed);
@@ -53,8 +51,8 @@ TEST_F(PllStartUp, CreatingThePageReadsTheFrequencyOnce)
     fake.QueueAnswer("OK,100000000\r\n");
     CreatePage();
     EXPECT_EQ(fake.Commands(), std::vector<std::string>{"pll getfreq\r\n"});
-    EXPECT_EQ(Text(CPLLForm::kIdFrequency), "100000.000");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"100000.000");
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(PllStartUp, AnAdapterThatDoesNotAnswerShowsOneMessageAndLeavesTheFieldEmpty)
@@ -62,25 +60,25 @@ TEST_F(PllStartUp, AnAdapterThatDoesNotAnswerShowsOneMessageAndLeavesTheFieldEmp
     fake.QueueFailure();
     CreatePage();
     EXPECT_EQ(fake.Commands(), std::vector<std::string>{"pll getfreq\r\n"});
-    ASSERT_EQ(messages.Texts(), std::vector<QString>{"MERAKO not responding"});
-    EXPECT_EQ(messages.messages[0].title, "Error");
-    EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-    EXPECT_EQ(messages.messages[0].owner, page.get());
-    EXPECT_EQ(Text(CPLLForm::kIdFrequency), "");
+    ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"});
+    EXPECT_EQ(Boxes()[0].title, u"Error");
+    EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
+    EXPECT_EQ(Boxes()[0].owner, page.get());
+    EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"");
 }
 
 TEST_F(PllStartUp, AnAnswerWithoutDataAtStartShowsItsMessageThenZero)
 {
     fake.QueueAnswer("OK\r\n");
     CreatePage();
-    EXPECT_EQ(messages.Texts(), std::vector<QString>{"MERAKO cannot get PLL frequency"});
-    EXPECT_EQ(Text(CPLLForm::kIdFrequency), "0.000");
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO cannot get PLL frequency"});
+    EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"0.000");
 }
 
 TEST_F(PllPage, SetSendsTheTypedKilohertzAsHertz)
 {
     const struct {
-        QString typed;
+        const char* typed;
         std::string sent;
     } cases[] = {
         {"100000", "pll setfreq 100000000\r\n"},
@@ -103,38 +101,38 @@ TEST_F(PllPage, SetSendsTheTypedKilohertzAsHertz)
         {"1e16", "pll setfreq 0\r\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SetFrequency(c.typed), c.sent) << '"' << c.typed.toStdString() << '"';
-    EXPECT_TRUE(messages.messages.empty());
+        EXPECT_EQ(SetFrequency(c.typed), c.sent) << '"' << c.typed << '"';
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(PllPage, SetIgnoresTheAnswerAndLeavesTheField)
 {
     fake.QueueAnswer("ERR,out of range\r\n");
     EXPECT_EQ(SetFrequency("5"), "pll setfreq 5000\r\n");
-    EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(Text(CPLLForm::kIdFrequency), "5") << "the field is not read back";
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"5") << "the field is not read back";
 
     fake.QueueFailure();
     EXPECT_EQ(SetFrequency("7"), "pll setfreq 7000\r\n");
-    EXPECT_EQ(messages.Texts(), std::vector<QString>{"MERAKO not responding"});
-    EXPECT_EQ(Text(CPLLForm::kIdFrequency), "7");
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"});
+    EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"7");
 }
 
 TEST_F(PllPage, GetShowsTheFirstValueInKilohertz)
 {
     const struct {
         std::string answer;
-        const char* shown;
+        const char16_t* shown;
     } cases[] = {
-        {"OK,100000000\r\n", "100000.000"},
-        {"OK,12345\r\n", "12.345"},
-        {"OK,0x5F5E100\r\n", "100000.000"},
-        {"OK,100000000,5\r\n", "100000.000"},
-        {"OK,abc\r\n", "0.000"},
+        {"OK,100000000\r\n", u"100000.000"},
+        {"OK,12345\r\n", u"12.345"},
+        {"OK,0x5F5E100\r\n", u"100000.000"},
+        {"OK,100000000,5\r\n", u"100000.000"},
+        {"OK,abc\r\n", u"0.000"},
         // Every digit of a large value survives.
-        {"OK,123456789\r\n", "123456.789"},
-        {"OK,810000001\r\n", "810000.001"},
-        {"OK,4294967295\r\n", "4294967.295"},
+        {"OK,123456789\r\n", u"123456.789"},
+        {"OK,810000001\r\n", u"810000.001"},
+        {"OK,4294967295\r\n", u"4294967.295"},
     };
     for (const auto& c : cases) {
         fake.calls.clear();
@@ -144,7 +142,7 @@ TEST_F(PllPage, GetShowsTheFirstValueInKilohertz)
         EXPECT_EQ(fake.Commands(), std::vector<std::string>{"pll getfreq\r\n"});
         EXPECT_EQ(Text(CPLLForm::kIdFrequency), c.shown) << c.answer;
     }
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(PllPage, GetWithoutDataShowsItsMessageThenZero)
@@ -154,12 +152,12 @@ TEST_F(PllPage, GetWithoutDataShowsItsMessageThenZero)
         Type(CPLLForm::kIdFrequency, "typed");
         fake.QueueAnswer(answer);
         Click(CPLLForm::kIdGet);
-        ASSERT_EQ(messages.Texts(), std::vector<QString>{"MERAKO cannot get PLL frequency"})
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO cannot get PLL frequency"})
             << answer;
-        EXPECT_EQ(messages.messages[0].title, "Error");
-        EXPECT_EQ(messages.messages[0].icon, ui::Icon::Warning);
-        EXPECT_EQ(messages.messages[0].owner, page.get());
-        EXPECT_EQ(Text(CPLLForm::kIdFrequency), "0.000");
+        EXPECT_EQ(Boxes()[0].title, u"Error");
+        EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
+        EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"0.000");
     }
 }
 
@@ -168,8 +166,8 @@ TEST_F(PllPage, FailedGetLeavesTheField)
     Type(CPLLForm::kIdFrequency, "typed");
     fake.QueueFailure();
     Click(CPLLForm::kIdGet);
-    EXPECT_EQ(messages.Texts(), std::vector<QString>{"MERAKO not responding"});
-    EXPECT_EQ(Text(CPLLForm::kIdFrequency), "typed");
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"});
+    EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"typed");
 }
 
 TEST_F(PllPage, AFrequencyReadIsSentBackExactly)
@@ -190,17 +188,17 @@ bool CLocaleWritesComma()
            std::strtod("0.5", nullptr) == 0.0;
 }
 
-// Puts the C library and Qt's default locale on German number formats for its lifetime, as on an
-// operator's machine set up for German. The C locale comes from the installed ones, or else is
-// compiled into a temporary directory from the locale sources of the C library.
+// Puts the C library and the toolkit's default locale on German number formats for its
+// lifetime, as on an operator's machine set up for German. The C locale comes from the installed
+// ones, or else is compiled into a temporary folder from the locale sources of the C library.
 class CCommaDecimalLocale {
 public:
-    CCommaDecimalLocale()
-        : m_savedC(std::setlocale(LC_ALL, nullptr)), m_savedLocPath(qgetenv("LOCPATH")),
-          m_hadLocPath(qEnvironmentVariableIsSet("LOCPATH"))
+    CCommaDecimalLocale() : m_savedC(std::setlocale(LC_ALL, nullptr))
     {
-        for (const char* name :
-             {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (const char* path = std::getenv("LOCPATH"))
+            m_savedLocPath = path;
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8",
+                                 "German_Germany.1252"}) {
             if (std::setlocale(LC_ALL, name) && CLocaleWritesComma()) {
                 m_active = true;
                 break;
@@ -209,7 +207,7 @@ public:
         if (!m_active)
             m_active = CompileGermanLocale();
         if (m_active)
-            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+            testing_support::UseCommaDecimalToolkitLocale(true);
         else
             Restore();
     }
@@ -220,34 +218,34 @@ public:
 private:
     bool CompileGermanLocale()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        if (!m_dir->isValid())
-            return false;
-        QProcess localedef;
-        localedef.setProcessChannelMode(QProcess::MergedChannels);
-        localedef.start("localedef",
-                        {"-i", "de_DE", "-f", "UTF-8", m_dir->filePath("de_DE.UTF-8")});
-        if (!localedef.waitForFinished(60000) || localedef.exitStatus() != QProcess::NormalExit)
-            return false;
-        qputenv("LOCPATH", QFile::encodeName(m_dir->path()));
+#if defined(_WIN32)
+        return false; // the system's own locales are all there are
+#else
+        m_dir = std::make_unique<testing_support::CTempFolder>();
+        const std::string target = (m_dir->Path() / "de_DE.UTF-8").string();
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
+        (void)std::system(command.c_str()); // a warning status still leaves a usable locale
+        setenv("LOCPATH", m_dir->Path().string().c_str(), 1);
         return std::setlocale(LC_ALL, "de_DE.UTF-8") && CLocaleWritesComma();
+#endif
     }
 
     void Restore()
     {
-        if (m_hadLocPath)
-            qputenv("LOCPATH", m_savedLocPath);
+#if !defined(_WIN32)
+        if (m_savedLocPath)
+            setenv("LOCPATH", m_savedLocPath->c_str(), 1);
         else
-            qunsetenv("LOCPATH");
+            unsetenv("LOCPATH");
+#endif
         std::setlocale(LC_ALL, m_savedC.c_str());
-        QLocale::setDefault(QLocale::c());
+        testing_support::UseCommaDecimalToolkitLocale(false);
     }
 
     std::string m_savedC;
-    QByteArray m_savedLocPath;
-    bool m_hadLocPath;
+    std::optional<std::string> m_savedLocPath;
     bool m_active = false;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testing_support::CTempFolder> m_dir;
 };
 
 } // namespace
@@ -266,6 +264,6 @@ TEST_F(PllPage, NumbersAreTheSameUnderACommaDecimalLocale)
 
     fake.QueueAnswer("OK,12345\r\n");
     Click(CPLLForm::kIdGet);
-    EXPECT_EQ(Text(CPLLForm::kIdFrequency), "12.345");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Text(CPLLForm::kIdFrequency), u"12.345");
+    EXPECT_TRUE(Boxes().empty());
 }
