@@ -104,7 +104,8 @@ protected:
 
     void TearDown() override
     {
-        DestroyWindow(window);
+        if (window)
+            DestroyWindow(window);
         DeleteObject(m_pageFont);
         BYTE keys[256] = {};
         SetKeyboardState(keys);
@@ -546,6 +547,25 @@ TEST_F(HexView, CopyPutsTheExactCrLfTextOnTheClipboard)
     EXPECT_EQ(Clipboard(), DumpText(bytes).substr(40, 10));
     EXPECT_NE(Clipboard().find(u"\r\n"), std::u16string::npos);
     EXPECT_EQ(Text(), DumpText(bytes)) << "copying changes nothing";
+}
+
+TEST_F(HexView, TheCopiedTextIsWhatWasSelectedThenAndOutlivesTheView)
+{
+    const std::vector<uint8_t> bytes = Letters(20);
+    Show(bytes);
+    Key('A', kControl);
+    Key('C', kControl);
+    // The operator goes on working before anyone pastes: what was copied stays as it was.
+    Type(u"typed over");
+    Show(Letters(3));
+    EXPECT_EQ(Clipboard(), DumpText(bytes));
+
+    // Copied again, then the view goes before a paste: the clipboard still has the text.
+    Key('A', kControl);
+    Key('C', kControl);
+    DestroyWindow(window);
+    window = nullptr;
+    EXPECT_EQ(Clipboard(), DumpText(Letters(3)));
 }
 
 TEST_F(HexView, TypingEditsTheTextUndoTakesItBackAndTheNextDumpDiscardsIt)

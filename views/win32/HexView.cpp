@@ -679,6 +679,22 @@ LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COPY:
         Copy();
         return 0;
+    case WM_RENDERFORMAT:
+        if (wParam == CF_UNICODETEXT)
+            RenderCopied();
+        return 0;
+    case WM_RENDERALLFORMATS:
+        // The window goes while the clipboard still waits for its text: it is given now, unless
+        // someone else has taken the clipboard meanwhile.
+        if (OpenClipboard(m_window)) {
+            if (GetClipboardOwner() == m_window)
+                RenderCopied();
+            CloseClipboard();
+        }
+        return 0;
+    case WM_DESTROYCLIPBOARD:
+        m_copied = std::u16string();
+        return 0;
     case WM_CUT:
         Cut();
         return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "views/win32/HexViewWindow.h"
@@ -66,7 +67,7 @@ void CHexViewWindow::Undo()
 
 // ---- The clipboard ---------------------------------------------------------------------------
 
-bool CHexViewWindow::Copy() const
+bool CHexViewWindow::Copy()
 {
     if (!m_model.HasSelection())
         return false;
@@ -74,28 +75,39 @@ bool CHexViewWindow::Copy() const
     const int64_t caret = m_model.OffsetOf(m_model.Caret());
     const int64_t start = std::min(anchor, caret);
     const int64_t count = std::max(anchor, caret) - start;
-    // Written straight into the clipboard's memory: a copy of megabytes makes no second copy.
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(count + 1) * sizeof(wchar_t));
-    if (!memory)
+    std::u16string text;
+    try {
+        text.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
         return false;
+    }
+    m_model.CopyRange(start, start + count, text.data());
+    if (!OpenClipboard(m_window))
+        return false;
+    // Emptying tells the clipboard's owner, this window too, to let go of what it held.
+    EmptyClipboard();
+    m_copied = std::move(text);
+    // Promised, not given: the clipboard asks for it when it is pasted.
+    SetClipboardData(CF_UNICODETEXT, nullptr);
+    CloseClipboard();
+    return true;
+}
+
+void CHexViewWindow::RenderCopied() const
+{
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (m_copied.size() + 1) * sizeof(wchar_t));
+    if (!memory)
+        return;
     auto* text = static_cast<char16_t*>(GlobalLock(memory));
     if (!text) {
         GlobalFree(memory);
-        return false;
+        return;
     }
-    m_model.CopyRange(start, start + count, text);
-    text[count] = u'\0';
+    std::copy(m_copied.begin(), m_copied.end(), text);
+    text[m_copied.size()] = u'\0';
     GlobalUnlock(memory);
-    if (!OpenClipboard(m_window)) {
+    if (!SetClipboardData(CF_UNICODETEXT, memory))
         GlobalFree(memory);
-        return false;
-    }
-    EmptyClipboard();
-    const bool placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    CloseClipboard();
-    if (!placed)
-        GlobalFree(memory);
-    return placed;
 }
 
 void CHexViewWindow::Cut()

@@ -61,7 +61,7 @@ public:
     void Replace(Position from, Position to, std::u16string_view text, bool typing);
     void DeleteSelection();
     void Undo();
-    bool Copy() const;
+    bool Copy();
     void Cut();
     void Paste();
     bool CanPaste() const;
@@ -120,8 +120,16 @@ private:
     void NotifyCaret() const;
     void NotifyText() const;
 
+    // The clipboard asks for the copied text when someone pastes it (WM_RENDERFORMAT), or when
+    // the window goes while it still owns it (WM_RENDERALLFORMATS).
+    void RenderCopied() const;
+
     HWND m_window;
     CHexModel m_model;
+    // The text of the last Copy, as it was then, until the clipboard has taken it or has been
+    // given to someone else. Handing megabytes to the clipboard at once costs a second copy of
+    // them (under Wine, a transfer to its server) that a paste may never ask for.
+    std::u16string m_copied;
 
     HFONT m_dumpFont = nullptr; // ours, made for the window's DPI
     HFONT m_pageFont = nullptr; // the dialog's, until the first dump (not ours)
