@@ -17,6 +17,7 @@
 #include "pages/SPIForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/PageFixture.h"
 #include "tests/support/Recorders.h"
 
 namespace {
@@ -104,15 +105,12 @@ protected:
     // The page of the table at tab, created and driven; earlier pages stay as they were.
     testing_support::IDialogDriver& Page(int tab)
     {
-        Opened& opened = *m_opened.emplace_back(std::make_unique<Opened>());
         if (std::string(app::PageTable()[tab].caption) == "PLL")
             fake.QueueAnswer("OK,100000000\r\n");
-        opened.host = testing_support::MakePageHost();
-        opened.page = app::PageTable()[tab].make(fake);
-        opened.page->Create(opened.host->Handle());
-        opened.driver = testing_support::MakeDialogDriver(*opened.page, messages);
-        opened.host->Show(*opened.page);
-        return *opened.driver;
+        return *m_opened
+                    .emplace_back(std::make_unique<testing_support::CHostedPage>(
+                        app::PageTable()[tab].make(fake), messages))
+                    ->driver;
     }
     void TearDown() override { m_opened.clear(); }
 
@@ -120,17 +118,7 @@ protected:
     testing_support::CMessageRecorder messages;
 
 private:
-    struct Opened {
-        std::unique_ptr<testing_support::IPageHost> host;
-        std::unique_ptr<pages::CPageForm> page;
-        std::unique_ptr<testing_support::IDialogDriver> driver;
-        ~Opened()
-        {
-            driver.reset();
-            page.reset();
-        }
-    };
-    std::vector<std::unique_ptr<Opened>> m_opened;
+    std::vector<std::unique_ptr<testing_support::CHostedPage>> m_opened;
 };
 
 } // namespace

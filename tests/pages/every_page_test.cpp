@@ -18,6 +18,7 @@
 #include "pages/SPIForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/PageFixture.h"
 #include "tests/support/Recorders.h"
 
 namespace {
@@ -31,33 +32,25 @@ protected:
     void SetUp() override
     {
         fake.QueueAnswer("OK,100000000\r\n");
-        m_host = testing_support::MakePageHost();
-        page = app::PageTable()[GetParam()].make(fake);
-        page->Create(m_host->Handle());
-        driver = testing_support::MakeDialogDriver(*page, messages);
-        m_host->Show(*page);
+        m_opened = std::make_unique<testing_support::CHostedPage>(
+            app::PageTable()[GetParam()].make(fake), messages);
+        page = m_opened->page.get();
+        driver = m_opened->driver.get();
     }
-    void TearDown() override
-    {
-        driver.reset();
-        page.reset();
-        m_host.reset();
-    }
+    void TearDown() override { m_opened.reset(); }
 
     testing_support::CFakeDeviceLink fake;
     testing_support::CMessageRecorder messages;
-    std::unique_ptr<testing_support::IPageHost> m_host;
-    std::unique_ptr<pages::CPageForm> page;
-    std::unique_ptr<testing_support::IDialogDriver> driver;
+    pages::CPageForm* page = nullptr;
+    testing_support::IDialogDriver* driver = nullptr;
+
+private:
+    std::unique_ptr<testing_support::CHostedPage> m_opened;
 };
 
 std::string Caption(const ::testing::TestParamInfo<int>& info)
 {
-    std::string name;
-    for (const char* c = app::PageTable()[info.param].caption; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c)))
-            name += *c;
-    return name;
+    return testing_support::CaptionName(app::PageTable()[info.param].caption);
 }
 
 // The only exchange that no operator action starts is the PLL page reading the frequency.

@@ -36,10 +36,10 @@ struct Step {
 struct Case {
     const char* caption; // the page's tab in the page table
     std::vector<Step> steps;
-    int shownIn;            // the control (or data view) the result shows in
-    bool view;              // shownIn is a data view
-    const char16_t* shows;  // what its text starts with
-    const char16_t* box;    // the one message box the operation shows, or nullptr
+    int shownIn;               // the control (or data view) the result shows in
+    bool view;                 // shownIn is a data view
+    const char16_t* shows;     // what its text starts with
+    const char16_t* box;       // the one message box the operation shows, or nullptr
     bool pinsReported = false; // the adapter's status reports the first pin's chosen slot
 };
 
@@ -52,31 +52,60 @@ const std::vector<Case>& Cases()
 {
     static const std::vector<Case> cases = {
         {"General",
-         {{Step::Type, CGeneralForm::kIdCommand, u"pll getfreq"}, {Step::Click, CGeneralForm::kIdSend}},
-         CGeneralForm::kIdResponse, false, u"OK,100000000", nullptr},
+         {{Step::Type, CGeneralForm::kIdCommand, u"pll getfreq"},
+          {Step::Click, CGeneralForm::kIdSend}},
+         CGeneralForm::kIdResponse,
+         false,
+         u"OK,100000000",
+         nullptr},
         {"Memory",
          {{Step::Type, CSDRAMForm::kIdSize, u"16"}, {Step::Click, CSDRAMForm::kIdReadMem}},
-         CSDRAMForm::kIdHexView, true, u"00000000 : ", nullptr},
+         CSDRAMForm::kIdHexView,
+         true,
+         u"00000000 : ",
+         nullptr},
         {"I/O",
          {{Step::Choose, CEIO::kIdPinList0, u"", 1}, {Step::Click, CEIO::kIdUpdate}},
-         CEIO::kIdPinList0, false, u"", u"Pinmux updated", true},
-        {"I2C", {{Step::Click, CI2CForm::kIdReadReg}}, CI2CForm::kIdRegValue, false, u"0x5A",
+         CEIO::kIdPinList0,
+         false,
+         u"",
+         u"Pinmux updated",
+         true},
+        {"I2C",
+         {{Step::Click, CI2CForm::kIdReadReg}},
+         CI2CForm::kIdRegValue,
+         false,
+         u"0x5A",
          nullptr},
         {"SPI",
          {{Step::Type, CSPIForm::kIdSize, u"8"}, {Step::Click, CSPIForm::kIdReadArray}},
-         CSPIForm::kIdDataView, true, u"00000000 : 00 01 02 03 04 05 06 07", nullptr},
-        {"MDIO", {{Step::Click, CMDIOForm::kIdRead}}, CMDIOForm::kIdRegisterValue, false,
-         u"0x1140", nullptr},
+         CSPIForm::kIdDataView,
+         true,
+         u"00000000 : 00 01 02 03 04 05 06 07",
+         nullptr},
+        {"MDIO",
+         {{Step::Click, CMDIOForm::kIdRead}},
+         CMDIOForm::kIdRegisterValue,
+         false,
+         u"0x1140",
+         nullptr},
         {"PLL",
          {{Step::Type, CPLLForm::kIdFrequency, u"250000"},
           {Step::Click, CPLLForm::kIdSet},
           {Step::Type, CPLLForm::kIdFrequency, u""},
           {Step::Click, CPLLForm::kIdGet}},
-         CPLLForm::kIdFrequency, false, u"250000.000", nullptr},
+         CPLLForm::kIdFrequency,
+         false,
+         u"250000.000",
+         nullptr},
         // Nothing loaded: the adapter refuses to emulate an empty image, and the page says so.
         {"SPI Flash Emulator",
-         {{Step::Type, CSPIFEmuForm::kIdImageSize, u"0"}, {Step::Click, CSPIFEmuForm::kIdEmulatorStart}},
-         CSPIFEmuForm::kIdImageSize, false, u"0", u"MERAKO cannot start SPI Flash emulator"},
+         {{Step::Type, CSPIFEmuForm::kIdImageSize, u"0"},
+          {Step::Click, CSPIFEmuForm::kIdEmulatorStart}},
+         CSPIFEmuForm::kIdImageSize,
+         false,
+         u"0",
+         u"MERAKO cannot start SPI Flash emulator"},
     };
     return cases;
 }
@@ -88,35 +117,28 @@ protected:
         ASSERT_NE(link.OpenDevice(), 0) << "the simulated adapter (MERAKO_DEVICE=sim)";
         for (const app::CPageEntry& entry : app::PageTable())
             if (std::string(entry.caption) == GetParam().caption)
-                page = entry.make(link);
-        ASSERT_NE(page, nullptr) << "no page " << GetParam().caption;
-        host = testing_support::MakePageHost();
-        page->Create(host->Handle());
-        driver = testing_support::MakeDialogDriver(*page, messages);
-        host->Show(*page);
+                m_opened =
+                    std::make_unique<testing_support::CHostedPage>(entry.make(link), messages);
+        ASSERT_NE(m_opened, nullptr) << "no page " << GetParam().caption;
+        driver = m_opened->driver.get();
     }
     void TearDown() override
     {
-        driver.reset();
-        page.reset();
-        host.reset();
+        m_opened.reset();
         link.CloseDevice();
     }
 
     core::CLibraryDeviceLink link;
     testing_support::CMessageRecorder messages;
-    std::unique_ptr<testing_support::IPageHost> host;
-    std::unique_ptr<pages::CPageForm> page;
-    std::unique_ptr<testing_support::IDialogDriver> driver;
+    testing_support::IDialogDriver* driver = nullptr;
+
+private:
+    std::unique_ptr<testing_support::CHostedPage> m_opened;
 };
 
 std::string Name(const ::testing::TestParamInfo<Case>& info)
 {
-    std::string name;
-    for (const char* c = info.param.caption; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c)))
-            name += *c;
-    return name;
+    return testing_support::CaptionName(info.param.caption);
 }
 
 } // namespace

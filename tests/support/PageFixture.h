@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,6 +36,41 @@ inline std::vector<std::u16string> LinesOf(std::u16string_view text)
         text.remove_prefix(end + 2);
     }
 }
+
+// A test's name made of a page's caption: its letters and digits ("I2S (Audio)": "I2SAudio").
+inline std::string CaptionName(const char* caption)
+{
+    std::string name;
+    for (const char* c = caption; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+}
+
+// A page made elsewhere (from the page table, on any link), created as the tab control creates
+// it in a host of the page area's size and driven through the dialog driver; the driver, the
+// page and the host go in that order.
+class CHostedPage {
+public:
+    CHostedPage(std::unique_ptr<pages::CPageForm> made, const CMessageRecorder& boxes)
+        : host(MakePageHost()), page(std::move(made))
+    {
+        page->Create(host->Handle());
+        driver = MakeDialogDriver(*page, boxes);
+        host->Show(*page);
+    }
+    ~CHostedPage()
+    {
+        driver.reset();
+        page.reset();
+    }
+    CHostedPage(const CHostedPage&) = delete;
+    CHostedPage& operator=(const CHostedPage&) = delete;
+
+    std::unique_ptr<IPageHost> host;
+    std::unique_ptr<pages::CPageForm> page;
+    std::unique_ptr<IDialogDriver> driver;
+};
 
 // A page created as the tab control creates it, in a host of the page area's size, on a fake
 // adapter, with message boxes recorded. The page is driven only through the dialog driver, by

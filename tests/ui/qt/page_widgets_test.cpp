@@ -44,11 +44,7 @@ protected:
 
 std::string Caption(const ::testing::TestParamInfo<int>& info)
 {
-    std::string name;
-    for (const char* c = app::PageTable()[info.param].caption; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c)))
-            name += *c;
-    return name;
+    return testing_support::CaptionName(app::PageTable()[info.param].caption);
 }
 
 } // namespace
