@@ -9,7 +9,7 @@ namespace app {
 LinkInfo DescribeDevice(const std::string& device)
 {
     // The library reads MERAKO_DEVICE with the same reader, so the two never disagree.
-    const auto parsed = wire::ParseDeviceSpec(device);
+    const auto parsed = wire::ParseDeviceChoice(device);
     if (!parsed)
         return {false, core::FromUtf8(device)};
     return {parsed->kind == wire::DeviceKind::Simulated,

@@ -82,7 +82,7 @@ public:
     }
 
     bool asJson = false;
-    std::string deviceSpec;
+    std::string deviceChoice;
 
     core::IDeviceLink& Link() { return m_link; }
     std::FILE* Out() { return m_out; }

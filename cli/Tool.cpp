@@ -59,7 +59,7 @@ int Run(int argc, char** argv, core::IDeviceLink& device, std::FILE* out, std::F
     app.require_subcommand(1);
     app.set_version_flag("--version", "merako " MERAKO_VERSION, "print merako's version and exit");
     auto addCommon = [&tool](CLI::App* command) {
-        command->add_option("--device", tool.deviceSpec,
+        command->add_option("--device", tool.deviceChoice,
                             "the adapter: sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none "
                             "(overrides MERAKO_DEVICE)");
         command->add_flag("--json", tool.asJson,
@@ -97,9 +97,9 @@ int Run(int argc, char** argv, core::IDeviceLink& device, std::FILE* out, std::F
     if (!action)
         return tool.Finish(tool.Usage("no command given"));
 
-    link.WarnWhenUnchosen(NoAdapterChosen(tool.deviceSpec));
-    if (!tool.deviceSpec.empty())
-        ChooseDevice(tool.deviceSpec);
+    link.WarnWhenUnchosen(NoAdapterChosen(tool.deviceChoice));
+    if (!tool.deviceChoice.empty())
+        ChooseDevice(tool.deviceChoice);
     int status = 0;
     try {
         status = action();

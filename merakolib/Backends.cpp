@@ -38,7 +38,7 @@ const char* Describe(Status status)
 
 std::unique_ptr<CBackend> CreateBackend(std::string_view device)
 {
-    const auto parsed = wire::ParseDeviceSpec(device);
+    const auto parsed = wire::ParseDeviceChoice(device);
     if (!parsed)
         return nullptr;
     switch (parsed->kind) {

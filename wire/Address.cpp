@@ -50,9 +50,9 @@ std::optional<HostPort> ParseHostPort(std::string_view text, bool allowBarePort,
     return HostPort{std::string(host), *port};
 }
 
-std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text)
+std::optional<DeviceChoice> ParseDeviceChoice(std::string_view text)
 {
-    DeviceSpec parsed;
+    DeviceChoice parsed;
     if (text.empty() || text == "sim") {
         parsed.kind = DeviceKind::Simulated;
         return parsed;
@@ -100,7 +100,7 @@ std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text)
     return std::nullopt;
 }
 
-std::string DescribeLink(const DeviceSpec& parsed)
+std::string DescribeLink(const DeviceChoice& parsed)
 {
     switch (parsed.kind) {
     case DeviceKind::Simulated:

@@ -30,7 +30,7 @@ enum class DeviceKind {
     Serial,    // "serial:PATH[@BAUD]"
 };
 
-struct DeviceSpec {
+struct DeviceChoice {
     DeviceKind kind = DeviceKind::Simulated;
     HostPort address;                     // Tcp
     std::string path;                     // Serial: the port, without the rate
@@ -39,11 +39,11 @@ struct DeviceSpec {
 
 // A MERAKO_DEVICE value; nullopt for an unknown kind or a malformed argument. A serial
 // rate is decimal, 1 to kMaxBaudRate, after the last '@'.
-std::optional<DeviceSpec> ParseDeviceSpec(std::string_view text);
+std::optional<DeviceChoice> ParseDeviceChoice(std::string_view text);
 
 // How the panel names the link: "simulated adapter", "tcp:HOST:PORT", "serial:PATH",
 // "no adapter".
-std::string DescribeLink(const DeviceSpec& parsed);
+std::string DescribeLink(const DeviceChoice& parsed);
 
 // The floor rate of a serial line for the call deadlines, in bytes per second: a tenth of
 // the baud rate (8N1 moves ten bits a byte), halved for margin.

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (wire::ParseHelloReply(wire::AsText(bytes), &memory, &version) && version != 1 &&
         version != 2)
         std::abort();
-    (void)wire::ParseDeviceSpec(wire::AsText(bytes));
+    (void)wire::ParseDeviceChoice(wire::AsText(bytes));
     (void)wire::ParseHostPort(wire::AsText(bytes), true, true);
     return 0;
 }

@@ -48,7 +48,7 @@ TEST(WireAddress, RefusesMalformedText)
 namespace {
 
 // MERAKO_DEVICE: one reader for the library and the panel.
-TEST(WireDeviceSpec, NamesEveryKindOfLink)
+TEST(WireDeviceChoice, NamesEveryKindOfLink)
 {
     struct Case {
         const char* text;
@@ -74,7 +74,7 @@ TEST(WireDeviceSpec, NamesEveryKindOfLink)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto parsed = wire::ParseDeviceSpec(c.text);
+        const auto parsed = wire::ParseDeviceChoice(c.text);
         ASSERT_TRUE(parsed);
         EXPECT_EQ(parsed->kind, c.kind);
         EXPECT_EQ(wire::DescribeLink(*parsed), c.link);
@@ -85,13 +85,13 @@ TEST(WireDeviceSpec, NamesEveryKindOfLink)
     }
 }
 
-TEST(WireDeviceSpec, RefusesWhatNamesNoLink)
+TEST(WireDeviceChoice, RefusesWhatNamesNoLink)
 {
     for (const char* text :
          {"simulated", "sim:", "none:x", "tcp", "tcp:", "tcp:host", "tcp::5025", "tcp:host:0",
           "serial", "serial:", "serial:@115200", "serial:COM3@", "serial:COM3@0",
           "serial:COM3@4000001", "serial:COM3@99999999999", "usb:1", "TCP:host:1"}) {
-        EXPECT_FALSE(wire::ParseDeviceSpec(text)) << '"' << text << '"';
+        EXPECT_FALSE(wire::ParseDeviceChoice(text)) << '"' << text << '"';
     }
 }
 
