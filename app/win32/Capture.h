@@ -9,9 +9,6 @@ namespace app {
 
 class CMERAKOAppDlg;
 
-// A picture of the window's client area as it is on the screen, in a 24-bit BMP file.
-bool SaveWindowBitmap(HWND window, const std::wstring& path);
-
 // "NN-caption.bmp": the tab's index in two digits, the caption in lower case with every run
 // of other characters than letters and digits one '-', none at the end.
 std::wstring ScreenshotName(int index, std::string_view caption);

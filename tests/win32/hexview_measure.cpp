@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32/Win32Dialog.h"
 #include "views/win32/HexView.h"
 
 namespace {
@@ -130,48 +131,6 @@ Timing MeasureRepaint(HWND view)
     return timing;
 }
 
-bool WriteBitmap(HWND window, const char* path)
-{
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    // What the screen shows, frame and scroll bars included.
-    BitBlt(dc, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    SelectObject(dc, old);
-
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(stride) * height);
-    GetDIBits(dc, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
-              DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    FILE* out = std::fopen(path, "wb");
-    if (!out)
-        return false;
-    std::fwrite(&file, sizeof file, 1, out);
-    std::fwrite(&info, sizeof info, 1, out);
-    std::fwrite(pixels.data(), 1, pixels.size(), out);
-    return std::fclose(out) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,8 +174,12 @@ int main(int argc, char** argv)
         SendMessageW(view, EM_SETSEL, 45 * 3 + 11, 45 * 5 + 20);
         UpdateWindow(frame);
         Pump();
-        if (!WriteBitmap(frame, bitmapPath))
+        const std::string name(bitmapPath);
+        if (!ui::win32::SaveWindowBitmap(frame, std::wstring(name.begin(), name.end()))) {
             std::fprintf(stderr, "hexview_measure: cannot write %s\n", bitmapPath);
+            DestroyWindow(frame);
+            return 1;
+        }
     }
 
     std::printf("{\"show_16mib_ms\": %.2f, \"show_16mib_first_ms\": %.2f, "

@@ -322,7 +322,7 @@ TEST_F(MainWindow, APictureOfTheWindowIsA24BitBmpOfItsClientArea)
     Run([&](CMERAKOAppDlg& dialog) {
         HWND window = ui::win32::Handle(dialog);
         GetClientRect(window, &frame);
-        saved = app::SaveWindowBitmap(window, path);
+        saved = ui::win32::SaveWindowBitmap(window, path);
     });
     ASSERT_TRUE(saved);
     std::ifstream file(std::string(path.begin(), path.end()), std::ios::binary);

@@ -55,6 +55,10 @@ void DispatchDialogMessage(MSG& msg);
 // Dispatches, as above, every message already queued for this thread; returns how many.
 int PumpPendingMessages();
 
+// A picture of the window's client area as it is on the screen, in a 24-bit BMP file: for the
+// panel's pictures of its pages and for a person checking what a view paints.
+bool SaveWindowBitmap(HWND window, const std::wstring& path);
+
 // "Binary files (*.bin)|*.bin|All Files (*.*)|*.*||" -> the same with each '|' a NUL, ending in
 // two NULs (the terminator of the string included), as the common file dialogs take it.
 std::wstring ToWin32Filter(std::u16string_view filter);
@@ -83,5 +87,10 @@ private:
     std::vector<wchar_t> m_path;
     OPENFILENAMEW m_data{};
 };
+
+// What a common file dialog's end means for its chooser: the name chosen; nothing for a cancel;
+// nothing, and an error box over owner, for a dialog that failed (error: CommDlgExtendedError).
+std::optional<std::u16string> FileDialogResult(Owner owner, bool chosen, DWORD error,
+                                               const CFileDialogRequest& request);
 
 } // namespace ui::win32
