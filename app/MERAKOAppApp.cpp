@@ -24,12 +24,12 @@ int CMERAKOAppApp::InitInstance()
     auto mainWindow = std::make_unique<CMERAKOAppDlg>(m_link, DescribeDevice(device));
     if (onMainWindow)
         onMainWindow(*mainWindow);
-    mainWindow->DoModal(nullptr);
+    const int result = mainWindow->DoModal(nullptr);
 
     // The adapter is closed after the window has closed, before the pages are destroyed.
     m_link.CloseDevice();
     mainWindow.reset();
-    return kExitNormal;
+    return result == ui::CDialogBase::kNoWindow ? kExitNoWindow : kExitNormal;
 }
 
 } // namespace app

@@ -14,6 +14,8 @@ class CMERAKOAppApp {
 public:
     static constexpr int kExitNormal = 0;
     static constexpr int kExitNoAdapter = 1;
+    // The toolkit could not make the main window: the panel never ran.
+    static constexpr int kExitNoWindow = 2;
 
     explicit CMERAKOAppApp(core::IDeviceLink& link);
 

@@ -37,8 +37,11 @@ public:
 
     // Creates the window as a modeless child of parent (a page); runs OnInitDialog.
     bool Create(WindowHandle parent);
+    // What DoModal returns when the toolkit could not make the window: no dialog ran.
+    static constexpr int kNoWindow = -1;
+
     // Creates the window as a modal dialog over owner, runs OnInitDialog, and returns the
-    // result given to EndDialog when the operator closes it.
+    // result given to EndDialog when the operator closes it (kNoWindow: none was shown).
     int DoModal(Owner owner);
     void EndDialog(int result);
 

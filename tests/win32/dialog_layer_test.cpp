@@ -467,6 +467,27 @@ TEST(Win32FileDialog, TheCommonDialogIsAskedWhatTheOptionsSay)
     }
 }
 
+TEST(Win32FileDialog, ACancelIsNothingAndAFailureIsSaidInABox)
+{
+    win32_testing::CBoxRecorder boxes;
+    win32::CFileDialogRequest request(nullptr, {u"All Files (*.*)|*.*||", u"", false}, false);
+    EXPECT_EQ(win32::FileDialogResult(nullptr, false, 0, request), std::nullopt);
+    EXPECT_TRUE(boxes.boxes.empty()) << "the operator's cancel is silent";
+
+    EXPECT_EQ(win32::FileDialogResult(nullptr, false, FNERR_INVALIDFILENAME, request),
+              std::nullopt);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << "a dialog that failed must not look like a cancel";
+    EXPECT_EQ(boxes.boxes[0].title, u"Error");
+    EXPECT_NE(boxes.boxes[0].text.find(u"0x3002"), std::u16string::npos);
+
+    const std::wstring chosen = L"C:\\d\\m\u00E9moire.bin";
+    std::copy(chosen.begin(), chosen.end(), request.Data().lpstrFile);
+    request.Data().lpstrFile[chosen.size()] = L'\0';
+    EXPECT_EQ(win32::FileDialogResult(nullptr, true, 0, request),
+              std::u16string(chosen.begin(), chosen.end()));
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
 TEST(Win32WaitCursor, NestedWaitsPutBackTheCursorThatWasThere)
 {
     HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);

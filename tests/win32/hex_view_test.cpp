@@ -1,7 +1,9 @@
 // The Win32 data view in real windows: the dump text it shows and hands out, its limit, the keys
 // and the mouse that move its caret and selection, the clipboard, typing and undo, the context
 // menu, and its place in a dialog.
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 #include <windows.h>
 
 #include <cstdint>
@@ -618,6 +620,27 @@ TEST_F(HexView, CutAndPasteGoThroughTheClipboard)
     EXPECT_EQ(Caret(), (Position{4, 5}));
     Key(VK_INSERT, kShift);
     EXPECT_EQ(Text(), DumpText(bytes).substr(11) + u"one\r\ntwo\r\nthreeone\r\ntwo\r\nthree");
+}
+
+TEST_F(HexView, ACutTheClipboardDoesNotTakeDeletesNothing)
+{
+    const std::vector<uint8_t> bytes = Letters(16);
+    Show(bytes);
+    // Another program holds the clipboard open while the operator cuts.
+    std::promise<bool> opened;
+    std::promise<void> done;
+    std::thread holder([&] {
+        opened.set_value(OpenClipboard(nullptr) != FALSE);
+        done.get_future().wait();
+        CloseClipboard();
+    });
+    ASSERT_TRUE(opened.get_future().get());
+    SendMessageW(window, EM_SETSEL, 0, 11);
+    Key('X', kControl);
+    done.set_value();
+    holder.join();
+    EXPECT_EQ(Text(), DumpText(bytes)) << "nothing reached the clipboard, so nothing is cut";
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, 11}));
 }
 
 TEST_F(HexView, TheContextMenuOffersWhatAppliesAndItsEntriesDoIt)

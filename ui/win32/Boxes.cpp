@@ -1,4 +1,6 @@
 // The platform's own message box and common file dialogs, and the application's name.
+#include <cwchar>
+
 #include "ui/FileChooser.h"
 #include "ui/MessageBox.h"
 #include "ui/win32/Win32Dialog.h"
@@ -31,25 +33,14 @@ public:
     std::optional<std::u16string> ChooseSave(Owner owner, const FileDialogOptions& options) override
     {
         win32::CFileDialogRequest request(OwnerWindow(owner), options, true);
-        if (!GetSaveFileNameW(&request.Data()))
-            return std::nullopt;
-        return Chosen(request);
+        const BOOL chosen = GetSaveFileNameW(&request.Data());
+        return win32::FileDialogResult(owner, chosen, chosen ? 0 : CommDlgExtendedError(), request);
     }
     std::optional<std::u16string> ChooseOpen(Owner owner, const FileDialogOptions& options) override
     {
         win32::CFileDialogRequest request(OwnerWindow(owner), options, false);
-        if (!GetOpenFileNameW(&request.Data()))
-            return std::nullopt;
-        return Chosen(request);
-    }
-
-private:
-    static std::optional<std::u16string> Chosen(const win32::CFileDialogRequest& request)
-    {
-        std::u16string path = request.Chosen();
-        if (path.empty())
-            return std::nullopt;
-        return path;
+        const BOOL chosen = GetOpenFileNameW(&request.Data());
+        return win32::FileDialogResult(owner, chosen, chosen ? 0 : CommDlgExtendedError(), request);
     }
 };
 
@@ -128,3 +119,27 @@ std::wstring ToWin32Filter(std::u16string_view filter)
 } // namespace win32
 
 } // namespace ui
+
+namespace ui::win32 {
+
+std::optional<std::u16string> FileDialogResult(Owner owner, bool chosen, DWORD error,
+                                               const CFileDialogRequest& request)
+{
+    if (!chosen) {
+        // A dialog that could not open is not the operator's cancel: say so, or the click that
+        // asked for it seems to do nothing.
+        if (error != 0) {
+            wchar_t code[16];
+            swprintf(code, 16, L"0x%04lX", static_cast<unsigned long>(error));
+            ErrorBox(owner,
+                     u"The file dialog could not be opened (error " + FromWide(code) + u").");
+        }
+        return std::nullopt;
+    }
+    std::u16string path = request.Chosen();
+    if (path.empty())
+        return std::nullopt;
+    return path;
+}
+
+} // namespace ui::win32

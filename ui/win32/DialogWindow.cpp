@@ -422,7 +422,7 @@ void CWin32DialogWindow::CenterOver(HWND owner)
 int CWin32DialogWindow::RunModal(WindowHandle parent)
 {
     if (!m_hwnd)
-        return -1; // the window could not be made: the run ends at once
+        return CDialogBase::kNoWindow; // the window could not be made: the run ends at once
     HWND owner = static_cast<HWND>(parent.native);
     if (owner) {
         owner = GetAncestor(owner, GA_ROOT);

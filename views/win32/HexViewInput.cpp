@@ -90,7 +90,12 @@ bool CHexViewWindow::Copy()
     // Promised, not given: the clipboard asks for it when it is pasted.
     SetClipboardData(CF_UNICODETEXT, nullptr);
     CloseClipboard();
-    return true;
+    // A promise gives no handle back to test: what counts is that the clipboard now offers
+    // text from this window. Cut deletes only then.
+    if (GetClipboardOwner() == m_window && IsClipboardFormatAvailable(CF_UNICODETEXT))
+        return true;
+    m_copied = std::u16string();
+    return false;
 }
 
 void CHexViewWindow::RenderCopied() const

@@ -191,7 +191,8 @@ void UseCommaDecimalToolkitLocale(bool commaDecimal)
     // What a program on Windows reads numbers with: the thread's locale and the C runtime's.
     SetThreadLocale(commaDecimal ? MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT)
                                  : LOCALE_SYSTEM_DEFAULT);
-    std::setlocale(LC_ALL, commaDecimal ? "German_Germany" : "C");
+    // A locale the system does not have would leave the test on C, proving nothing.
+    ASSERT_NE(std::setlocale(LC_ALL, commaDecimal ? "German_Germany" : "C"), nullptr);
 }
 
 } // namespace testing_support
