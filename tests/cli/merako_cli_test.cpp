@@ -1,8 +1,10 @@
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "core/HexDump.h"
+#include "tests/lib/support/ScriptedPeer.h"
 #include "tests/lib/support/SimProcess.h"
+#include "wire/Frame.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -465,6 +469,105 @@ TEST_F(MerakoTool, FailedOutputIsAFailure)
     EXPECT_EQ(Slurp(Path("kept.bin")), std::string(64, '\0'));
     const Outcome raw = Merako({"mem", "read", "5", "-o", "-"});
     EXPECT_EQ(raw.out, std::string(5, '\0'));
+}
+
+namespace {
+
+// An adapter that answers every request of a version 1 session with the same text.
+class CFixedAnswerPeer {
+public:
+    explicit CFixedAnswerPeer(std::string answer)
+        : m_peer([answer](int fd) {
+              while (merakotest::CScriptedPeer::ReadFrame(fd))
+                  merakotest::CScriptedPeer::Send(
+                      fd, wire::EncodeFrame(wire::FrameType::Answer, answer));
+          })
+    {
+    }
+    std::string Device() const { return m_peer.Device(); }
+
+private:
+    merakotest::CScriptedPeer m_peer;
+};
+
+// A pseudo-terminal whose far end stands in for the operator's screen.
+class CTerminal {
+public:
+    CTerminal()
+    {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0) {
+            m_path = ptsname(m_master);
+            // Held open so that what the child wrote stays readable after it ends.
+            m_slave = ::open(m_path.c_str(), O_RDWR | O_NOCTTY);
+        }
+    }
+    ~CTerminal()
+    {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    bool Ready() const { return m_slave >= 0; }
+    const std::string& Path() const { return m_path; }
+    // Everything written so far (the line discipline's CR before LF included).
+    std::string Screen() const
+    {
+        std::string text;
+        pollfd ready{m_master, POLLIN, 0};
+        char chunk[4096];
+        while (::poll(&ready, 1, 200) > 0) {
+            const ssize_t got = ::read(m_master, chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            text.append(chunk, static_cast<std::size_t>(got));
+        }
+        return text;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_path;
+};
+
+} // namespace
+
+TEST_F(MerakoTool, ControlBytesOfAnAnswerAreShownEscapedOnATerminalOnly)
+{
+    const std::string answer = "OK,a\x1B[2Jb\x07"
+                               "c\xE9\r\n";
+    {
+        // To a file or a pipe, the answer as it came, byte for byte.
+        CFixedAnswerPeer peer(answer);
+        const Outcome run = Merako({"send", "x"}, {}, peer.Device());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, answer);
+    }
+    {
+        // To a terminal, nothing the terminal would act on: escapes, and Latin-1 as UTF-8.
+        CFixedAnswerPeer peer(answer);
+        CTerminal terminal;
+        ASSERT_TRUE(terminal.Ready());
+        const int raw =
+            std::system(("MERAKO_DEVICE=" + Quote(peer.Device()) + " " + Quote(Binary()) +
+                         " send x >" + Quote(terminal.Path()) + " 2>" + Quote(Path("err").string()))
+                            .c_str());
+        EXPECT_EQ(WEXITSTATUS(raw), 0) << Slurp(Path("err"));
+        const std::string screen = terminal.Screen();
+        EXPECT_NE(screen.find("OK,a\\x1B[2Jb\\x07c\xC3\xA9"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find('\x1B'), std::string::npos) << screen;
+        EXPECT_EQ(screen.find('\x07'), std::string::npos) << screen;
+    }
+    {
+        // A refusal's answer goes to standard error escaped, wherever that leads.
+        CFixedAnswerPeer peer("ERR,\x1B[31mred\r\n");
+        const Outcome run = Merako({"send", "x"}, {}, peer.Device());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("adapter answered: ERR,\\x1B[31mred"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(MerakoTool, DataByPipeAndFileOverTcp)
