@@ -570,6 +570,39 @@ TEST_F(MerakoTool, ControlBytesOfAnAnswerAreShownEscapedOnATerminalOnly)
     }
 }
 
+// Where the panel shows nothing for a refusal, merako still fails: against an adapter that
+// refuses everything, every command that sends one is exit 1 with the answer on standard error.
+TEST_F(MerakoTool, EveryCommandFailsOnAnAdapterThatRefusesIt)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"i2c", "speed", "400k"},           {"mdio", "write", "1", "4", "7"},
+        {"pll", "set", "100000"},           {"spi", "config", "--khz", "1000"},
+        {"i2c", "write", "0x50", "0", "1"}, {"flash", "stop"},
+        {"pins", "set", "3=SPIM_MISO"},     {"send", "status"},
+        {"mdio", "read", "1", "2"},         {"i2c", "scan"},
+    };
+    for (const auto& args : commands) {
+        const std::string shown = args[0] + " " + args[1];
+        {
+            CFixedAnswerPeer peer("ERR,refused\r\n");
+            const Outcome run = Merako(args, {}, peer.Device());
+            EXPECT_EQ(run.status, 1) << shown << ": " << run.out << run.err;
+            EXPECT_NE(run.err.find("adapter answered: ERR,refused"), std::string::npos)
+                << shown << ": " << run.err;
+        }
+        {
+            CFixedAnswerPeer peer("ERR,refused\r\n");
+            std::vector<std::string> asJson = args;
+            asJson.push_back("--json");
+            const Outcome run = Merako(asJson, {}, peer.Device());
+            EXPECT_EQ(run.status, 1) << shown;
+            const json object = json::parse(run.out, nullptr, false);
+            ASSERT_TRUE(object.is_object()) << shown << ": " << run.out;
+            EXPECT_EQ(object["ok"], false) << shown;
+        }
+    }
+}
+
 TEST_F(MerakoTool, DataByPipeAndFileOverTcp)
 {
     merakotest::CSimProcess sim;
