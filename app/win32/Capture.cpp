@@ -9,31 +9,15 @@ namespace app {
 
 std::wstring ScreenshotName(int index, std::string_view caption)
 {
-    wchar_t number[16];
-    std::swprintf(number, 16, L"%02d-", index);
-    std::wstring name = number;
-    bool dash = false;
-    for (const char c : caption) {
-        const bool digit = c >= '0' && c <= '9';
-        const bool upper = c >= 'A' && c <= 'Z';
-        const bool lower = c >= 'a' && c <= 'z';
-        if (digit || upper || lower) {
-            if (dash)
-                name += L'-';
-            dash = false;
-            name += static_cast<wchar_t>(upper ? c - 'A' + 'a' : c);
-        } else if (name.size() > 3) {
-            dash = true; // written only if a letter or digit follows
-        }
-    }
-    return name + L".bmp";
+    const std::string stem = ScreenshotStem(index, caption);
+    return std::wstring(stem.begin(), stem.end()) + L".bmp";
 }
 
-int TakeScreenshots(CMERAKOAppDlg& dialog, const std::wstring& folder)
+bool TakeScreenshots(CMERAKOAppDlg& dialog, const std::wstring& folder)
 {
     CreateDirectoryW(folder.c_str(), nullptr);
     HWND window = ui::win32::Handle(dialog);
-    int written = 0;
+    bool all = true;
     int index = 0;
     for (const CPageEntry& page : PageTable()) {
         dialog.TabCtrl().Select(index);
@@ -46,13 +30,15 @@ int TakeScreenshots(CMERAKOAppDlg& dialog, const std::wstring& folder)
         ui::win32::PumpPendingMessages();
         const std::wstring path = folder + L"\\" + ScreenshotName(index, page.caption);
         if (ui::win32::SaveWindowBitmap(window, path)) {
-            ++written;
             std::wprintf(L"%ls\n", path.c_str());
+        } else {
+            std::fwprintf(stderr, L"merako-app: cannot write %ls\n", path.c_str());
+            all = false;
         }
         ++index;
     }
     std::fflush(stdout);
-    return written;
+    return all;
 }
 
 long long MillisecondsSinceStart()

@@ -40,7 +40,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     core::CLibraryDeviceLink library;
     app::CWaitingDeviceLink link(library);
     app::CMERAKOAppApp program(link);
-    int written = 0;
+    bool pictured = false;
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
         if (exitWhenShown) {
             dialog.onShown = [&dialog] {
@@ -49,8 +49,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
                 dialog.EndDialog(0);
             };
         } else if (!screenshots.empty()) {
-            dialog.onShown = [&dialog, &screenshots, &written] {
-                written = app::TakeScreenshots(dialog, screenshots);
+            dialog.onShown = [&dialog, &screenshots, &pictured] {
+                pictured = app::TakeScreenshots(dialog, screenshots);
                 dialog.EndDialog(0);
             };
         }
@@ -58,5 +58,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     const int status = program.InitInstance();
     if (SUCCEEDED(com))
         CoUninitialize();
-    return status == 0 && !screenshots.empty() && written == 0 ? 1 : status;
+    // Pictures asked for and not all written is a failure, whatever the window did.
+    return status == 0 && !screenshots.empty() && !pictured ? 1 : status;
 }

@@ -3,13 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
 #include <cstdio>
 #include <utility>
 
 #include "app/MERAKOAppApp.h"
+#include "app/PageTable.h"
 #include "app/ScreenshotActions.h"
 #include "app/qt/AppIcon.h"
 #include "app/qt/MERAKOAppDlg.h"
@@ -27,33 +27,33 @@ int main(int argc, char** argv)
 
     core::CLibraryDeviceLink link;
     app::CMERAKOAppApp program(link);
-    int written = 0;
+    bool all = true;
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
         QTimer::singleShot(0, &dialog, [&] {
             QTabBar* bar = dialog.TabCtrl().TabBar();
-            for (int i = 0; i < bar->count(); ++i) {
-                bar->setCurrentIndex(i);
+            int index = 0;
+            for (const app::CPageEntry& page : app::PageTable()) {
+                bar->setCurrentIndex(index);
                 for (const app::ScreenshotAction& action : app::ScreenshotActions())
-                    if (action.page == i)
-                        if (auto* b = ui::qt::Item<QAbstractButton>(*dialog.TabCtrl().Page(i),
+                    if (action.page == index)
+                        if (auto* b = ui::qt::Item<QAbstractButton>(*dialog.TabCtrl().Page(index),
                                                                     action.button))
                             b->click();
-                QString name = bar->tabText(i).toLower();
-                name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-                if (name.endsWith('-'))
-                    name.chop(1);
-                const QString path = QStringLiteral("%1/%2-%3.png")
-                                         .arg(folder)
-                                         .arg(i, 2, 10, QLatin1Char('0'))
-                                         .arg(name);
+                const QString path =
+                    folder + '/' +
+                    QString::fromStdString(app::ScreenshotStem(index, page.caption)) + ".png";
                 if (ui::qt::Widget(dialog)->grab().save(path)) {
-                    ++written;
                     std::printf("%s\n", qPrintable(path));
+                } else {
+                    std::fprintf(stderr, "merako-screenshots: cannot write %s\n", qPrintable(path));
+                    all = false;
                 }
+                ++index;
             }
             ui::qt::Widget(dialog)->close();
         });
     };
     const int status = program.InitInstance();
-    return status == 0 && written > 0 ? 0 : 1;
+    // Every page pictured, or a failure: a folder with some pictures missing is no success.
+    return status == 0 && all ? 0 : 1;
 }
