@@ -52,14 +52,14 @@ struct Timing {
     double best = 1e300;
 };
 
-Timing MeasureShow(HWND view, const std::vector<uint8_t>& bytes, uint32_t count)
+// Runs step kRuns + 1 times, each after the messages pending and to the painted window.
+template <class Step> Timing Measure(HWND view, Step step)
 {
-    ui::IDataView* data = views::win32::HexViewOf(view);
     Timing timing;
     for (int run = 0; run <= kRuns; ++run) {
         Pump();
         const LARGE_INTEGER start = Now();
-        data->ShowHexDump(bytes.data(), count);
+        step();
         UpdateWindow(view);
         const double ms = Milliseconds(start, Now());
         if (run == 0)
@@ -70,26 +70,19 @@ Timing MeasureShow(HWND view, const std::vector<uint8_t>& bytes, uint32_t count)
     return timing;
 }
 
-Timing MeasureTyping(HWND view, const std::vector<uint8_t>& bytes, uint32_t count)
+Timing MeasureShow(HWND view, const std::vector<uint8_t>& bytes, uint32_t count)
 {
     ui::IDataView* data = views::win32::HexViewOf(view);
-    data->ShowHexDump(bytes.data(), count);
+    return Measure(view, [&] { data->ShowHexDump(bytes.data(), count); });
+}
+
+Timing MeasureTyping(HWND view, const std::vector<uint8_t>& bytes, uint32_t count)
+{
+    views::win32::HexViewOf(view)->ShowHexDump(bytes.data(), count);
     UpdateWindow(view);
     // In the middle of the dump, where an edit splits the generated lines.
     SendMessageW(view, EM_SETSEL, 45 * (count / 16), 45 * (count / 16));
-    Timing timing;
-    for (int run = 0; run <= kRuns; ++run) {
-        Pump();
-        const LARGE_INTEGER start = Now();
-        SendMessageW(view, WM_CHAR, L'x', 1);
-        UpdateWindow(view);
-        const double ms = Milliseconds(start, Now());
-        if (run == 0)
-            timing.first = ms;
-        else
-            timing.best = std::min(timing.best, ms);
-    }
-    return timing;
+    return Measure(view, [&] { SendMessageW(view, WM_CHAR, L'x', 1); });
 }
 
 // Ctrl+A and Ctrl+C on a 1 MiB dump: the whole text onto the clipboard.
@@ -97,38 +90,16 @@ Timing MeasureSelectCopy(HWND view, const std::vector<uint8_t>& bytes)
 {
     views::win32::HexViewOf(view)->ShowHexDump(bytes.data(), 1u << 20);
     UpdateWindow(view);
-    Timing timing;
-    for (int run = 0; run <= kRuns; ++run) {
-        Pump();
-        const LARGE_INTEGER start = Now();
+    return Measure(view, [&] {
         SendMessageW(view, EM_SETSEL, 0, -1);
         SendMessageW(view, WM_COPY, 0, 0);
-        UpdateWindow(view);
-        const double ms = Milliseconds(start, Now());
-        if (run == 0)
-            timing.first = ms;
-        else
-            timing.best = std::min(timing.best, ms);
-    }
-    return timing;
+    });
 }
 
 // A repaint of the whole view with nothing changed: what every step above pays at least.
 Timing MeasureRepaint(HWND view)
 {
-    Timing timing;
-    for (int run = 0; run <= kRuns; ++run) {
-        Pump();
-        const LARGE_INTEGER start = Now();
-        InvalidateRect(view, nullptr, FALSE);
-        UpdateWindow(view);
-        const double ms = Milliseconds(start, Now());
-        if (run == 0)
-            timing.first = ms;
-        else
-            timing.best = std::min(timing.best, ms);
-    }
-    return timing;
+    return Measure(view, [&] { InvalidateRect(view, nullptr, FALSE); });
 }
 
 } // namespace

@@ -67,11 +67,17 @@ const AutomationCore& Core()
     return core;
 }
 
-// A COM object's counted references.
+// A COM object's counted references; the object goes with its last one.
 class CRefCounted {
 public:
     ULONG Add() { return ++m_count; }
-    ULONG Drop() { return --m_count; }
+    template <class Object> ULONG Drop(Object* owner)
+    {
+        const ULONG left = --m_count;
+        if (left == 0)
+            delete owner;
+        return left;
+    }
 
 private:
     std::atomic<ULONG> m_count{1};
@@ -205,13 +211,7 @@ public:
         return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return m_references.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = m_references.Drop();
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE Release() override { return m_references.Drop(this); }
 
     // IRawElementProviderSimple
     HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override
@@ -304,6 +304,7 @@ public:
     HRESULT MakeRange(int64_t start, int64_t end, ITextRangeProvider** result);
 
 private:
+    friend CRefCounted; // deletes it with its last reference
     ~CAutomationElement() = default;
 
     CRefCounted m_references;
@@ -337,13 +338,7 @@ public:
         return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return m_references.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = m_references.Drop();
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE Release() override { return m_references.Drop(this); }
 
     // ITextRangeProvider: what reads or changes the view runs on the view's thread.
     HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(TextUnit unit) override
@@ -504,6 +499,7 @@ public:
     }
 
 private:
+    friend CRefCounted; // deletes it with its last reference
     ~CTextRange() { m_element->Release(); }
 
     // Another range of ours, or nullptr for one of someone else's (a client may hand in any
@@ -1034,13 +1030,7 @@ public:
         return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return m_references.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = m_references.Drop();
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE Release() override { return m_references.Drop(this); }
 
     // IDispatch: readers call the methods themselves.
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
@@ -1219,6 +1209,7 @@ public:
     }
 
 private:
+    friend CRefCounted; // deletes it with its last reference
     ~CMsaaObject() { m_standard->Release(); }
 
     bool Self(const VARIANT& child) const
