@@ -11,18 +11,10 @@
 #include "pages/PageForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/Dumps.h"
 #include "tests/support/Recorders.h"
-#include "views/HexModel.h"
 
 namespace testing_support {
-
-// The text a data view shows for these bytes, as the view's own model makes it on its own.
-inline std::u16string DumpOf(const std::vector<uint8_t>& bytes)
-{
-    views::CHexModel reference;
-    reference.ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return reference.Text();
-}
 
 // The lines of a data view's text, split at its CR LF line ends.
 inline std::vector<std::u16string> LinesOf(std::u16string_view text)

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/HexDump.h"
+#include "tests/support/Dumps.h"
 #include "views/win32/AutomationText.h"
 #include "views/win32/HexView.h"
 #include "views/win32/HexViewWindow.h"
@@ -23,21 +23,8 @@ namespace {
 using namespace views::win32::automation;
 using views::win32::CHexViewWindow;
 
-std::vector<uint8_t> Letters(std::size_t count)
-{
-    std::vector<uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>('A' + i % 26);
-    return bytes;
-}
-
-std::u16string DumpText(const std::vector<uint8_t>& bytes)
-{
-    const auto count = static_cast<uint32_t>(bytes.size());
-    std::u16string text(core::HexDumpLength(count), u'\0');
-    core::FormatHexDumpTo(text.data(), bytes.data(), count);
-    return text;
-}
+using testing_support::DumpOf;
+using testing_support::Letters;
 
 std::u16string Take(BSTR text)
 {
@@ -229,7 +216,7 @@ TEST_F(HexViewAccessible, WmGetObjectAnswersTheAutomationCoreAndMsaaReaders)
     EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
     BSTR value = nullptr;
     ASSERT_EQ(msaa->get_accValue(self, &value), S_OK);
-    EXPECT_EQ(Take(value), DumpText(Letters(16)));
+    EXPECT_EQ(Take(value), DumpOf(Letters(16)));
     BSTR name = nullptr;
     ASSERT_EQ(msaa->get_accName(self, &name), S_OK);
     EXPECT_EQ(Take(name), u"Data") << "the label, without its mnemonic mark and colon";
@@ -326,9 +313,9 @@ TEST_F(HexViewAccessible, CallsFromAReadersThreadAreAnsweredOnTheViewsThread)
     });
     EXPECT_EQ(focus.vt, VT_BOOL);
     EXPECT_EQ(focus.boolVal, VARIANT_TRUE);
-    EXPECT_EQ(all, DumpText(bytes));
+    EXPECT_EQ(all, DumpOf(bytes));
     EXPECT_EQ(moved, S_OK);
-    EXPECT_EQ(line, DumpText(bytes).substr(90, 45));
+    EXPECT_EQ(line, DumpOf(bytes).substr(90, 45));
     EXPECT_EQ(view->Model().Caret(), (CHexViewWindow::Position{3, 0})) << "selected by the reader";
     EXPECT_EQ(view->Model().Anchor(), (CHexViewWindow::Position{2, 0}));
 }
@@ -357,7 +344,7 @@ TEST_F(HexViewAccessible, TheElementIsAnEditBoxWithTheTextAndValuePatterns)
     pattern->Release();
     BSTR text = nullptr;
     ASSERT_EQ(valuePattern->get_Value(&text), S_OK);
-    EXPECT_EQ(Take(text), DumpText(Letters(16)));
+    EXPECT_EQ(Take(text), DumpOf(Letters(16)));
     BOOL readOnly = TRUE;
     ASSERT_EQ(valuePattern->get_IsReadOnly(&readOnly), S_OK);
     EXPECT_FALSE(readOnly);
@@ -376,8 +363,8 @@ TEST_F(HexViewAccessible, TheDocumentRangeReadsTheDumpAndABigOneOnlyAsFarAsAsked
     Held<ITextProvider> text(TextPattern());
     {
         Held<ITextRangeProvider> document(Document(text.get()));
-        EXPECT_EQ(TextOf(document.get()), DumpText(small));
-        EXPECT_EQ(TextOf(document.get(), 10), DumpText(small).substr(0, 10));
+        EXPECT_EQ(TextOf(document.get()), DumpOf(small));
+        EXPECT_EQ(TextOf(document.get(), 10), DumpOf(small).substr(0, 10));
         EXPECT_EQ(TextOf(document.get(), 0), u"");
     }
 
@@ -385,7 +372,7 @@ TEST_F(HexViewAccessible, TheDocumentRangeReadsTheDumpAndABigOneOnlyAsFarAsAsked
     // start; the value stops at the bound and the rest is read through ranges.
     const std::vector<uint8_t> big = Letters(2u << 20);
     Show(big);
-    const std::u16string whole = DumpText(big);
+    const std::u16string whole = DumpOf(big);
     Held<ITextRangeProvider> document(Document(text.get()));
     EXPECT_EQ(TextOf(document.get(), 100), whole.substr(0, 100));
     Held<IAccessible> msaa(view->MsaaObject());
@@ -411,7 +398,7 @@ TEST_F(HexViewAccessible, RangesExpandAndMoveByCharactersWordsAndLines)
 {
     const std::vector<uint8_t> bytes = Letters(24);
     Show(bytes);
-    const std::u16string whole = DumpText(bytes);
+    const std::u16string whole = DumpOf(bytes);
     Held<ITextProvider> text(TextPattern());
     // Each case: an empty range at a place, expanded to a unit, then moved by a count of units.
     const struct {
@@ -530,7 +517,7 @@ TEST_F(HexViewAccessible, TheSelectionIsTheViewsBothWays)
     ASSERT_EQ(text->GetSelection(&array), S_OK);
     ranges = RangesOf(array);
     ASSERT_EQ(ranges.size(), 1u);
-    EXPECT_EQ(TextOf(ranges[0]), DumpText(bytes)) << "after Ctrl+A";
+    EXPECT_EQ(TextOf(ranges[0]), DumpOf(bytes)) << "after Ctrl+A";
     ranges[0]->Release();
 
     // A reader selects a word; the view shows it selected.
@@ -554,7 +541,7 @@ TEST_F(HexViewAccessible, FindTextSearchesTheRangeEitherWay)
     Show(Letters(64));
     Held<ITextProvider> text(TextPattern());
     Held<ITextRangeProvider> document(Document(text.get()));
-    const std::u16string whole = DumpText(Letters(64));
+    const std::u16string whole = DumpOf(Letters(64));
     const struct {
         const wchar_t* needle;
         BOOL backward, ignoreCase;

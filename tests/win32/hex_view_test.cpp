@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/HexDump.h"
+#include "tests/support/Dumps.h"
 #include "ui/DialogTemplate.h"
 #include "ui/win32/TemplateBuilder.h"
 #include "views/win32/HexView.h"
@@ -22,21 +22,8 @@ namespace {
 using views::win32::CHexViewWindow;
 using Position = CHexViewWindow::Position;
 
-std::vector<uint8_t> Letters(std::size_t count)
-{
-    std::vector<uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>('A' + i % 26);
-    return bytes;
-}
-
-std::u16string DumpText(const std::vector<uint8_t>& bytes)
-{
-    const auto count = static_cast<uint32_t>(bytes.size());
-    std::u16string text(core::HexDumpLength(count), u'\0');
-    core::FormatHexDumpTo(text.data(), bytes.data(), count);
-    return text;
-}
+using testing_support::DumpOf;
+using testing_support::Letters;
 
 std::u16string Clipboard()
 {
@@ -185,8 +172,8 @@ TEST_F(HexView, ShowsAndHandsOutTheFormattersTextForEveryShapeOfDump)
     for (const std::size_t count : {1u, 7u, 8u, 10u, 16u, 1024u, 4099u}) {
         const std::vector<uint8_t> bytes = Letters(count);
         Show(bytes);
-        EXPECT_EQ(Text(), DumpText(bytes)) << count;
-        EXPECT_EQ(WindowText(), DumpText(bytes)) << count;
+        EXPECT_EQ(Text(), DumpOf(bytes)) << count;
+        EXPECT_EQ(WindowText(), DumpOf(bytes)) << count;
         EXPECT_EQ(SendMessageW(window, EM_GETLINECOUNT, 0, 0), static_cast<LRESULT>(count / 8 + 1))
             << count << ": the lines, and the short or empty line behind them";
     }
@@ -197,7 +184,7 @@ TEST_F(HexView, ASecondDumpReplacesTheFirstAndByteValuesShowAsTheFormatterShowsT
     Show(Letters(4096));
     const std::vector<uint8_t> bytes = {0x00, 0x09, 0x0A, 0x0D, 0x13, 0x14, 0x20, 0x41, 0xFF};
     Show(bytes);
-    EXPECT_EQ(Text(), DumpText(bytes));
+    EXPECT_EQ(Text(), DumpOf(bytes));
     EXPECT_EQ(view->Model().LineText(1).substr(0, 14), u"00000008 : FF ");
 }
 
@@ -251,7 +238,7 @@ TEST(HexViewText, TemplateTextAndSetTextBecomeTheViewsTextAndEditsAreToldToThePa
 TEST_F(HexView, WindowTextIsBoundedByTheCallersBuffer)
 {
     Show(Letters(64));
-    const std::u16string whole = DumpText(Letters(64));
+    const std::u16string whole = DumpOf(Letters(64));
     for (const std::size_t room : {1u, 2u, 46u, 100u}) {
         std::u16string buffer(room + 4, u'#');
         const auto got =
@@ -538,17 +525,16 @@ TEST_F(HexView, CopyPutsTheExactCrLfTextOnTheClipboard)
     const std::vector<uint8_t> bytes = Letters(20);
     Show(bytes);
     Key('A', kControl);
-    EXPECT_EQ(Selection(),
-              (std::pair<DWORD, DWORD>{0, static_cast<DWORD>(DumpText(bytes).size())}));
+    EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, static_cast<DWORD>(DumpOf(bytes).size())}));
     Key('C', kControl);
-    EXPECT_EQ(Clipboard(), DumpText(bytes));
+    EXPECT_EQ(Clipboard(), DumpOf(bytes));
 
     // Across a line end, by Ctrl+Insert.
     SendMessageW(window, EM_SETSEL, 40, 50);
     Key(VK_INSERT, kControl);
-    EXPECT_EQ(Clipboard(), DumpText(bytes).substr(40, 10));
+    EXPECT_EQ(Clipboard(), DumpOf(bytes).substr(40, 10));
     EXPECT_NE(Clipboard().find(u"\r\n"), std::u16string::npos);
-    EXPECT_EQ(Text(), DumpText(bytes)) << "copying changes nothing";
+    EXPECT_EQ(Text(), DumpOf(bytes)) << "copying changes nothing";
 }
 
 TEST_F(HexView, TheCopiedTextIsWhatWasSelectedThenAndOutlivesTheView)
@@ -560,14 +546,14 @@ TEST_F(HexView, TheCopiedTextIsWhatWasSelectedThenAndOutlivesTheView)
     // The operator goes on working before anyone pastes: what was copied stays as it was.
     Type(u"typed over");
     Show(Letters(3));
-    EXPECT_EQ(Clipboard(), DumpText(bytes));
+    EXPECT_EQ(Clipboard(), DumpOf(bytes));
 
     // Copied again, then the view goes before a paste: the clipboard still has the text.
     Key('A', kControl);
     Key('C', kControl);
     DestroyWindow(window);
     window = nullptr;
-    EXPECT_EQ(Clipboard(), DumpText(Letters(3)));
+    EXPECT_EQ(Clipboard(), DumpOf(Letters(3)));
 }
 
 TEST_F(HexView, TypingEditsTheTextUndoTakesItBackAndTheNextDumpDiscardsIt)
@@ -576,7 +562,7 @@ TEST_F(HexView, TypingEditsTheTextUndoTakesItBackAndTheNextDumpDiscardsIt)
     Show(bytes);
     Key(VK_END);
     Type(u"xy");
-    std::u16string expected = DumpText(bytes);
+    std::u16string expected = DumpOf(bytes);
     expected.insert(43, u"xy");
     EXPECT_EQ(Text(), expected);
     EXPECT_EQ(Caret(), (Position{0, 45}));
@@ -584,22 +570,22 @@ TEST_F(HexView, TypingEditsTheTextUndoTakesItBackAndTheNextDumpDiscardsIt)
     EXPECT_EQ(Text(), expected);
 
     Key('Z', kControl); // the run of typing goes back as one
-    EXPECT_EQ(Text(), DumpText(bytes));
+    EXPECT_EQ(Text(), DumpOf(bytes));
 
     Key(VK_BACK);
-    expected = DumpText(bytes);
+    expected = DumpOf(bytes);
     expected.erase(42, 1);
     EXPECT_EQ(Text(), expected);
     Key(VK_BACK, kAlt); // Alt+Backspace is Undo too
-    EXPECT_EQ(Text(), DumpText(bytes));
+    EXPECT_EQ(Text(), DumpOf(bytes));
 
     SendMessageW(window, EM_SETSEL, 0, 11);
     Key(VK_DELETE);
-    EXPECT_EQ(Text(), DumpText(bytes).substr(11));
+    EXPECT_EQ(Text(), DumpOf(bytes).substr(11));
 
     Type(u"q");
     Show(bytes);
-    EXPECT_EQ(Text(), DumpText(bytes));
+    EXPECT_EQ(Text(), DumpOf(bytes));
     EXPECT_FALSE(SendMessageW(window, EM_CANUNDO, 0, 0)) << "a new dump has nothing to undo";
 }
 
@@ -610,16 +596,16 @@ TEST_F(HexView, CutAndPasteGoThroughTheClipboard)
     SendMessageW(window, EM_SETSEL, 0, 11);
     Key('X', kControl);
     EXPECT_EQ(Clipboard(), u"00000000 : ");
-    EXPECT_EQ(Text(), DumpText(bytes).substr(11));
+    EXPECT_EQ(Text(), DumpOf(bytes).substr(11));
 
     SetClipboard(u"one\r\ntwo\nthree");
     Key(VK_END, kControl);
     Key('V', kControl);
-    EXPECT_EQ(Text(), DumpText(bytes).substr(11) + u"one\r\ntwo\r\nthree")
+    EXPECT_EQ(Text(), DumpOf(bytes).substr(11) + u"one\r\ntwo\r\nthree")
         << "any line break pasted becomes CR LF";
     EXPECT_EQ(Caret(), (Position{4, 5}));
     Key(VK_INSERT, kShift);
-    EXPECT_EQ(Text(), DumpText(bytes).substr(11) + u"one\r\ntwo\r\nthreeone\r\ntwo\r\nthree");
+    EXPECT_EQ(Text(), DumpOf(bytes).substr(11) + u"one\r\ntwo\r\nthreeone\r\ntwo\r\nthree");
 }
 
 TEST_F(HexView, ACutTheClipboardDoesNotTakeDeletesNothing)
@@ -639,7 +625,7 @@ TEST_F(HexView, ACutTheClipboardDoesNotTakeDeletesNothing)
     Key('X', kControl);
     done.set_value();
     holder.join();
-    EXPECT_EQ(Text(), DumpText(bytes)) << "nothing reached the clipboard, so nothing is cut";
+    EXPECT_EQ(Text(), DumpOf(bytes)) << "nothing reached the clipboard, so nothing is cut";
     EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, 11}));
 }
 
@@ -669,7 +655,7 @@ TEST_F(HexView, TheContextMenuOffersWhatAppliesAndItsEntriesDoIt)
     DestroyMenu(menu);
 
     SendMessageW(window, kMenuCopy, 0, 0);
-    EXPECT_EQ(Clipboard(), DumpText(bytes));
+    EXPECT_EQ(Clipboard(), DumpOf(bytes));
     SendMessageW(window, kMenuDelete, 0, 0);
     EXPECT_EQ(Text(), u"");
     menu = view->CreateContextMenu();
@@ -678,9 +664,9 @@ TEST_F(HexView, TheContextMenuOffersWhatAppliesAndItsEntriesDoIt)
     EXPECT_FALSE(enabled(menu, kMenuSelectAll)) << "no text to select";
     DestroyMenu(menu);
     SendMessageW(window, kMenuUndo, 0, 0);
-    EXPECT_EQ(Text(), DumpText(bytes));
+    EXPECT_EQ(Text(), DumpOf(bytes));
     SendMessageW(window, kMenuPaste, 0, 0);
-    EXPECT_EQ(Text(), DumpText(bytes)) << "pasted over the selection it had";
+    EXPECT_EQ(Text(), DumpOf(bytes)) << "pasted over the selection it had";
 }
 
 // ---- In a dialog -----------------------------------------------------------------------------
@@ -743,7 +729,7 @@ TEST(HexViewInADialog, TabLeavesTheViewAndEnterReachesTheDialog)
     g_ok = g_cancel = 0;
     EXPECT_TRUE(DialogKey(dialog, viewWindow, VK_RETURN));
     EXPECT_EQ(g_ok, 1) << "Enter pressed the default button";
-    EXPECT_EQ(view->Text(), DumpText(bytes)) << "and put no line break into the view";
+    EXPECT_EQ(view->Text(), DumpOf(bytes)) << "and put no line break into the view";
     EXPECT_TRUE(DialogKey(dialog, viewWindow, VK_ESCAPE));
     EXPECT_EQ(g_cancel, 1) << "Escape is the dialog's too";
     EXPECT_EQ(GetFocus(), viewWindow);
@@ -762,6 +748,6 @@ TEST(HexViewInADialog, TabLeavesTheViewAndEnterReachesTheDialog)
     SendMessageW(viewWindow, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                  reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);
-    EXPECT_EQ(end, DumpText(bytes).size());
+    EXPECT_EQ(end, DumpOf(bytes).size());
     DestroyWindow(dialog);
 }

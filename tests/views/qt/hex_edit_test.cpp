@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/HexDump.h"
+#include "tests/support/Dumps.h"
 #include "views/HexEdit.h"
 
 namespace {
@@ -72,13 +73,7 @@ private:
     QWidget m_window;
 };
 
-std::vector<uint8_t> Letters(std::size_t count)
-{
-    std::vector<uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>('A' + i % 26);
-    return bytes;
-}
+using testing_support::Letters;
 
 QString Blanks(int n)
 {
