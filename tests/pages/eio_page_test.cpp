@@ -156,8 +156,7 @@ TEST_F(EioPage, SendsTheChosenFunctionsSlotNotItsListPosition)
         {14, u"MOTOR2_STEP", 16},   {12, u"Encoder INA", 21},
     };
     for (const auto& c : cases) {
-        fake.calls.clear();
-        messages.Clear();
+        Reset();
         ChooseFunction(c.pin, c.name);
         Click(CEIO::kIdUpdate);
         EXPECT_EQ(fake.Commands(), AllPins({{c.pin, c.slot}}))
@@ -195,8 +194,7 @@ TEST_F(EioPage, FailedExchangeStopsAtThatPinAndTheNextPressStartsAgain)
     EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
     EXPECT_EQ(Text(ListId(4)), u"SPI_CLK") << "the choices stay as they were";
 
-    fake.calls.clear();
-    messages.Clear();
+    Reset();
     Click(CEIO::kIdUpdate);
     EXPECT_EQ(fake.Commands(), AllPins({{4, 7}}));
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Pinmux updated"});
@@ -216,8 +214,7 @@ TEST_F(EioPage, AnAnswerWithoutOkStopsAtThatPinWithItsNumber)
         {15, "ERR\r\n"},
     };
     for (const auto& c : cases) {
-        fake.calls.clear();
-        messages.Clear();
+        Reset();
         for (int pin = 0; pin < c.pin; ++pin)
             fake.QueueAnswer("OK\r\n");
         fake.QueueAnswer(c.answer);
@@ -235,8 +232,7 @@ TEST_F(EioPage, AnAnswerWithoutOkStopsAtThatPinWithItsNumber)
 TEST_F(EioPage, AnyAnswerHoldingOkCountsAsConfigured)
 {
     for (const char* answer : {"OK\r\n", "xxOKyy", "OK,1,2\r\n"}) {
-        fake.calls.clear();
-        messages.Clear();
+        Reset();
         fake.defaultReply = {1, answer, true};
         Click(CEIO::kIdUpdate);
         EXPECT_EQ(fake.Commands().size(), 16u) << answer;

@@ -102,6 +102,16 @@ std::vector<Fault> OpenFaults()
     };
 }
 
+// False, with a note, for a fault this system cannot make.
+bool Tried(const Fault& fault)
+{
+    if (fault.needsReadPermission && ReadPermissionCannotBind()) {
+        std::printf("note: '%s' not tried: %s\n", fault.name, ReadPermissionCannotBind());
+        return false;
+    }
+    return true;
+}
+
 using MemoryFaults = testing_support::CPageFixture<pages::CSDRAMForm>;
 using FlashFaults = testing_support::CPageFixture<pages::CSPIFEmuForm>;
 
@@ -111,15 +121,12 @@ TEST_F(MemoryFaults, RestoreFromAFileThatCannotBeOpenedSendsNothing)
 {
     testing_support::CTempFolder folder;
     for (const Fault& fault : OpenFaults()) {
-        if (fault.needsReadPermission && ReadPermissionCannotBind()) {
-            std::printf("note: '%s' not tried: %s\n", fault.name, ReadPermissionCannotBind());
+        if (!Tried(fault))
             continue;
-        }
         SCOPED_TRACE(fault.name);
         auto [path, then] = fault.make(folder.Path());
         CChooserThen chooser(path, then);
-        fake.calls.clear();
-        messages.Clear();
+        Reset();
         Click(pages::CSDRAMForm::kIdRestoreFromFile);
         EXPECT_EQ(chooser.shown, 1);
         EXPECT_EQ(fake.Count("PutBuffer"), 0);
@@ -131,16 +138,13 @@ TEST_F(FlashFaults, LoadFromAFileThatCannotBeOpenedLeavesTheSizeAndSendsNothing)
 {
     testing_support::CTempFolder folder;
     for (const Fault& fault : OpenFaults()) {
-        if (fault.needsReadPermission && ReadPermissionCannotBind()) {
-            std::printf("note: '%s' not tried: %s\n", fault.name, ReadPermissionCannotBind());
+        if (!Tried(fault))
             continue;
-        }
         SCOPED_TRACE(fault.name);
         page->SetDlgItemText(pages::CSPIFEmuForm::kIdImageSize, u"1234");
         auto [path, then] = fault.make(folder.Path());
         CChooserThen chooser(path, then);
-        fake.calls.clear();
-        messages.Clear();
+        Reset();
         Click(pages::CSPIFEmuForm::kIdLoadFirmware);
         EXPECT_EQ(fake.Count("PutBuffer"), 0);
         EXPECT_TRUE(Boxes().empty());

@@ -20,20 +20,12 @@ protected:
         EXPECT_TRUE(testing_support::WriteFile(std::filesystem::path(Path(name)), bytes));
         return Path(name);
     }
-    void ExpectOneMessage(std::string_view text, std::string_view title, ui::Icon icon)
-    {
-        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{testing_support::FromUtf8(text)});
-        EXPECT_EQ(Boxes()[0].title, testing_support::FromUtf8(title));
-        EXPECT_EQ(Boxes()[0].icon, icon);
-        EXPECT_EQ(Boxes()[0].owner, page.get());
-    }
     std::string StartCommandFor(const char* typed)
     {
         fake.calls.clear();
         Type(CSPIFEmuForm::kIdImageSize, typed);
         Click(CSPIFEmuForm::kIdEmulatorStart);
-        const std::vector<std::string> sent = fake.Commands();
-        return sent.size() == 1 ? sent[0] : "<" + std::to_string(sent.size()) + " commands>";
+        return SentCommand();
     }
 
     testing_support::CScriptedFileChooser files;

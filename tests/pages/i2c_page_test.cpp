@@ -32,16 +32,6 @@ protected:
         Type(CI2CForm::kIdRegAddress, address);
     }
     std::u16string Dump() const { return ViewText(CI2CForm::kIdDataView); }
-    // Exactly these messages, each an error box owned by the page.
-    void ExpectErrors(const std::vector<std::u16string>& texts, const std::string& context = {})
-    {
-        EXPECT_EQ(BoxTexts(), texts) << context;
-        for (const auto& m : Boxes()) {
-            EXPECT_EQ(m.title, u"Error") << context;
-            EXPECT_EQ(m.icon, ui::Icon::Warning) << context;
-            EXPECT_EQ(m.owner, page.get()) << context;
-        }
-    }
 };
 
 } // namespace

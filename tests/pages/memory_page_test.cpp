@@ -115,13 +115,6 @@ protected:
     }
     std::u16string ViewText() const { return CPageFixture::ViewText(CSDRAMForm::kIdHexView); }
     std::vector<std::u16string> ViewLines() const { return testing_support::LinesOf(ViewText()); }
-    void ExpectOneMessage(std::string_view text, std::string_view title, ui::Icon icon)
-    {
-        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{testing_support::FromUtf8(text)});
-        EXPECT_EQ(Boxes()[0].title, testing_support::FromUtf8(title));
-        EXPECT_EQ(Boxes()[0].icon, icon);
-        EXPECT_EQ(Boxes()[0].owner, page.get());
-    }
     std::vector<uint32_t> Counts(const std::string& call) const
     {
         std::vector<uint32_t> counts;

@@ -15,30 +15,18 @@ using testing_support::DumpOf;
 class SPIPage : public testing_support::CPageFixture<CSPIForm> {
 protected:
     std::u16string Dump() const { return ViewText(CSPIForm::kIdDataView); }
-    // Exactly these messages, each an error box owned by the page.
-    void ExpectErrors(const std::vector<std::u16string>& texts, const std::string& context = {})
-    {
-        EXPECT_EQ(BoxTexts(), texts) << context;
-        for (const auto& m : Boxes()) {
-            EXPECT_EQ(m.title, u"Error") << context;
-            EXPECT_EQ(m.icon, ui::Icon::Warning) << context;
-            EXPECT_EQ(m.owner, page.get()) << context;
-        }
-    }
     std::string Configure()
     {
         Reset();
         Click(CSPIForm::kIdConfigure);
-        const auto sent = fake.Commands();
-        return sent.size() == 1 ? sent[0] : "(" + std::to_string(sent.size()) + " commands)";
+        return SentCommand();
     }
     std::string Read()
     {
         Reset();
         fake.QueueAnswer("OK,1\r\n");
         Click(CSPIForm::kIdReadArray);
-        const auto sent = fake.Commands();
-        return sent.size() == 1 ? sent[0] : "(" + std::to_string(sent.size()) + " commands)";
+        return SentCommand();
     }
 };
 

@@ -102,6 +102,34 @@ protected:
     std::u16string Text(int id) const { return driver->Text(id); }
     std::u16string ItemText(int id, int index) const { return driver->ItemText(id, index); }
     std::u16string ViewText(int id) const { return driver->ViewText(id); }
+    // Exactly these messages, each an error box owned by the page.
+    void ExpectErrors(const std::vector<std::u16string>& texts, const std::string& context = {})
+    {
+        EXPECT_EQ(BoxTexts(), texts) << context;
+        for (const auto& m : Boxes()) {
+            EXPECT_EQ(m.title, u"Error") << context;
+            EXPECT_EQ(m.icon, ui::Icon::Warning) << context;
+            EXPECT_EQ(m.owner, page.get()) << context;
+        }
+    }
+    // Exactly one message, with this title and icon, owned by the page.
+    void ExpectOneMessage(std::string_view text, std::string_view title, ui::Icon icon)
+    {
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{FromUtf8(text)});
+        EXPECT_EQ(Boxes()[0].title, FromUtf8(title));
+        EXPECT_EQ(Boxes()[0].icon, icon);
+        EXPECT_EQ(Boxes()[0].owner, page.get());
+    }
+    // The one command sent since the last Reset, or how many there were instead.
+    std::string SentCommand() const
+    {
+        const std::vector<std::string> sent = fake.Commands();
+        if (sent.size() == 1)
+            return sent[0];
+        std::string count = std::to_string(sent.size());
+        count.append(" commands, not 1");
+        return count;
+    }
     // Forgets the calls and messages so far, so that a case sees only its own.
     void Reset()
     {
