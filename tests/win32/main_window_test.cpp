@@ -318,12 +318,15 @@ TEST_F(MainWindow, APictureOfTheWindowIsA24BitBmpOfItsClientArea)
     GetTempPathW(MAX_PATH, folder);
     const std::wstring path = std::wstring(folder) + L"merako-window-test.bmp";
     RECT frame{};
-    bool saved = false;
+    bool saved = false, savedNowhere = true;
     Run([&](CMERAKOAppDlg& dialog) {
         HWND window = ui::win32::Handle(dialog);
         GetClientRect(window, &frame);
         saved = ui::win32::SaveWindowBitmap(window, path);
+        savedNowhere = ui::win32::SaveWindowBitmap(
+            window, std::wstring(folder) + L"merako-no-such-folder\\window.bmp");
     });
+    EXPECT_FALSE(savedNowhere) << "a picture that could not be written passed for saved";
     ASSERT_TRUE(saved);
     std::ifstream file(std::string(path.begin(), path.end()), std::ios::binary);
     const std::vector<unsigned char> data{std::istreambuf_iterator<char>(file), {}};

@@ -32,7 +32,8 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
     HGDIOBJ old = SelectObject(memory, bitmap);
     // Taken from the screen, where the window is topmost: asked to print itself, a dialog's
     // controls are not all drawn.
-    BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+    const bool copied =
+        bitmap && BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
     SelectObject(memory, old);
 
     BITMAPINFOHEADER info{};
@@ -44,8 +45,9 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
     info.biCompression = BI_RGB;
     const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(stride) * height);
-    const int rows = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
-                               reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    const int rows = copied ? GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                                        reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS)
+                            : 0;
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
@@ -63,8 +65,12 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
         return false;
     const bool ok = WriteAll(file, &header, sizeof header) && WriteAll(file, &info, sizeof info) &&
                     WriteAll(file, pixels.data(), static_cast<DWORD>(pixels.size()));
-    CloseHandle(file);
-    return ok;
+    if (!CloseHandle(file) || !ok) {
+        // No half picture left behind to pass for one.
+        DeleteFileW(path.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace ui::win32
