@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <asio.hpp>
+#include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <chrono>
 #include <cstring>
@@ -26,6 +27,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "simserver/Faults.h"
@@ -36,12 +39,19 @@ namespace simserver {
 
 enum class LinkKind { Socket, SerialLine };
 
-inline constexpr std::chrono::milliseconds kGapTimeout{2000};
+inline constexpr std::chrono::milliseconds kGapTimeout = wire::kFrameGapTimeout;
 inline constexpr std::chrono::milliseconds kWriteTimeout{2000};
+// A connection that has not said hello this long after it was accepted is closed, so that
+// idle connections cannot keep a host out.
+inline constexpr std::chrono::milliseconds kHelloTime{2000};
 // A whole frame must arrive within this time plus its length at the floor rate.
 inline constexpr std::chrono::milliseconds kFrameTime{2000};
 // The floor rate of a socket, as the host's own deadlines assume it.
 inline constexpr uint64_t kSocketFloorBytesPerSecond = 1024 * 1024;
+
+// Completion with the error as a value, so that a failed wait ends a race (operator||) at
+// once instead of leaving it to the other side.
+inline constexpr auto kAsValues = asio::experimental::as_tuple(asio::use_awaitable);
 
 inline constexpr std::string_view kBusy = "busy";
 inline constexpr std::string_view kHelloFirst = "hello first";
@@ -77,6 +87,9 @@ public:
             m_holder = {};
     }
 
+    // The connection that holds the adapter, or nullptr.
+    const void* HolderId() const { return m_holder.id; }
+
 private:
     Holder m_holder;
 };
@@ -109,7 +122,7 @@ inline constexpr std::size_t kMaxHeard = 64 * 1024;
 // listens: what arrives is kept there, and a whole hello among it ends the write.
 template <class Stream>
 asio::awaitable<WriteOutcome> WriteAll(Stream& stream, std::vector<std::span<const uint8_t>> pieces,
-                                       std::vector<uint8_t>* heard)
+                                       std::vector<uint8_t>* heard, bool* waited)
 {
     using namespace asio::experimental::awaitable_operators;
     // True when a whole hello has arrived.
@@ -144,21 +157,28 @@ asio::awaitable<WriteOutcome> WriteAll(Stream& stream, std::vector<std::span<con
         std::size_t sent =
             stream.write_some(std::span<asio::const_buffer>(buffers.data(), count), error);
         if (error == asio::error::would_block || error == asio::error::try_again) {
+            *waited = true;
             asio::steady_timer timer(co_await asio::this_coro::executor, kWriteTimeout);
             if (heard) {
-                const auto ready =
-                    co_await (stream.async_wait(Stream::wait_write, asio::use_awaitable) ||
-                              stream.async_wait(Stream::wait_read, asio::use_awaitable) ||
-                              timer.async_wait(asio::use_awaitable));
+                // A wait that fails ends the race at once, and the write with it.
+                const auto ready = co_await (stream.async_wait(Stream::wait_write, kAsValues) ||
+                                             stream.async_wait(Stream::wait_read, kAsValues) ||
+                                             timer.async_wait(kAsValues));
                 if (ready.index() == 2)
                     co_return WriteOutcome::Failed; // the peer does not read
+                const asio::error_code waited = ready.index() == 0
+                                                    ? std::get<0>(std::get<0>(ready))
+                                                    : std::get<0>(std::get<1>(ready));
+                if (waited)
+                    co_return WriteOutcome::Failed;
                 continue;
             }
-            const auto ready =
-                co_await (stream.async_wait(Stream::wait_write, asio::use_awaitable) ||
-                          timer.async_wait(asio::use_awaitable));
+            const auto ready = co_await (stream.async_wait(Stream::wait_write, kAsValues) ||
+                                         timer.async_wait(kAsValues));
             if (ready.index() == 1)
                 co_return WriteOutcome::Failed; // the peer does not read
+            if (std::get<0>(std::get<0>(ready)))
+                co_return WriteOutcome::Failed;
             continue;
         }
         if (error)
@@ -199,6 +219,8 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
     const auto executor = co_await asio::this_coro::executor;
     const bool serial = kind == LinkKind::SerialLine;
 
+    // A socket's connection must say hello within this time of its start.
+    const Clock::time_point helloBy = Clock::now() + kHelloTime;
     std::vector<uint8_t> in(kInitialBuffer);
     std::size_t have = 0;
     bool silent = false;
@@ -213,6 +235,10 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
     bool inFrame = false;
     Clock::time_point frameStart;
     Clock::time_point frameDeadline;
+    // The last read emptied the link (it came back short), and the session has not waited for
+    // anything since.
+    bool drained = false;
+    bool waited = false;
     std::vector<uint8_t> lateReply; // chaos: a reply to send again after the next request
     std::vector<uint8_t> heard;     // serial line: input that came while a reply went out
     struct Release {
@@ -257,9 +283,11 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
             refusing = false;
             discard = 0;
             have = 0;
+            // The tail is empty when the refused frame had no payload byte yet.
             if (in.size() < helloTail.size())
                 in.resize(helloTail.size());
-            std::memcpy(in.data(), helloTail.data(), helloTail.size());
+            if (!helloTail.empty())
+                std::memcpy(in.data(), helloTail.data(), helloTail.size());
             have = helloTail.size();
             helloTail.clear();
             endFrame();
@@ -289,7 +317,7 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
         takeHeard();
     };
     auto write = [&](std::vector<std::span<const uint8_t>> pieces) {
-        return detail::WriteAll(stream, std::move(pieces), serial ? &heard : nullptr);
+        return detail::WriteAll(stream, std::move(pieces), serial ? &heard : nullptr, &waited);
     };
     std::vector<uint8_t> refusal;
     auto refuse = [&](std::string_view reason, std::optional<uint16_t> tag) {
@@ -441,6 +469,7 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
             }
             if (choice.wait.count() > 0) {
                 asio::steady_timer timer(executor, choice.wait);
+                waited = true;
                 co_await timer.async_wait(asio::use_awaitable);
             }
             const WriteOutcome outcome = co_await write(std::move(pieces));
@@ -466,25 +495,63 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
         }
 
         const auto into = asio::buffer(in.data() + have, in.size() - have);
-        if (!inFrame || silent) {
-            // Between frames, or discarding noise: no time limit.
-            have += co_await stream.async_read_some(into, asio::use_awaitable);
+        // A connection that has not said hello holds a place the next host may need: it has
+        // kHelloTime from its start to say it. Not on a serial line, which has no other host.
+        const bool helloDue = context.slot && !holder;
+        if ((!inFrame || silent) && !helloDue) {
+            // Between frames, or discarding noise: no time limit. A read that came back short
+            // emptied the link; if this session has not waited since, nothing that came in
+            // after it can have been reported yet, so the wait for readiness alone is enough:
+            // the read that Asio would try first could only fail. One system call less a round
+            // trip.
+            const bool quiet = drained && !waited;
+            waited = false;
+            std::size_t n = 0;
+            if (quiet) {
+                co_await stream.async_wait(Stream::wait_read, asio::use_awaitable);
+                asio::error_code error;
+                n = stream.read_some(into, error);
+                if (error == asio::error::would_block || error == asio::error::try_again) {
+                    drained = false;
+                    continue;
+                }
+                if (error)
+                    throw std::system_error(error);
+            } else {
+                n = co_await stream.async_read_some(into, asio::use_awaitable);
+            }
+            have += n;
+            drained = n < into.size();
             continue;
         }
+        drained = false;
         // Inside a frame: the next byte must come within the gap time-out, and the whole
         // frame by its deadline, however steadily a host drips it.
         const auto now = Clock::now();
-        const auto limit = std::min(now + kGapTimeout, frameDeadline);
+        auto limit =
+            inFrame ? std::min(now + kGapTimeout, frameDeadline) : Clock::time_point::max();
+        if (helloDue && helloBy <= limit) {
+            if (helloBy <= now)
+                co_return; // too late for the hello: the place goes to the next connection
+            limit = helloBy;
+        }
         if (limit <= now) {
             if (drop())
                 co_return;
             continue;
         }
         asio::steady_timer timer(executor, limit);
-        const auto got = co_await (stream.async_read_some(into, asio::use_awaitable) ||
-                                   timer.async_wait(asio::use_awaitable));
+        // Errors come back as values: a read that fails (the peer closed) must end the wait at
+        // once, not leave it to the timer.
+        const auto got =
+            co_await (stream.async_read_some(into, kAsValues) || timer.async_wait(kAsValues));
         if (got.index() == 0) {
-            have += std::get<0>(got);
+            const auto [error, n] = std::get<0>(got);
+            if (error)
+                throw std::system_error(error);
+            have += n;
+        } else if (helloDue && Clock::now() >= helloBy) {
+            co_return;
         } else if (drop()) {
             co_return;
         }

@@ -1,8 +1,10 @@
 // merako-sim: the simulated MERAKO adapter served over the wire protocol (version 2, and
 // version 1 to a host that offers only that), on TCP or on a pseudo-terminal. It serves one
 // host at a time: while a session is open, another connection's hello is answered "busy" and
-// the connection closed. It keeps serving whatever its peers do: at most kMaxConnections are
-// open at once, and running out of descriptors only pauses the accepting.
+// the connection closed. It keeps serving whatever its peers do and is fair to newcomers: a
+// connection must say hello within 2 s, at most kMaxConnections are open at once (the oldest
+// that holds nothing makes way for a new one), and running out of descriptors only pauses the
+// accepting.
 //
 //   merako-sim [--listen [HOST:]PORT]   TCP, 127.0.0.1:5025 by default; port 0: any free port
 //   merako-sim --pty [--pty-link PATH]  a pseudo-terminal, its path printed first
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +45,11 @@ constexpr std::string_view kDefaultListen = "127.0.0.1:5025";
 constexpr std::string_view kLoopback = "127.0.0.1";
 // Room for a 32 MiB reply to stream out in few large pieces.
 constexpr int kSocketBuffer = 4 * 1024 * 1024;
-// Connections open at once; past it a new one is closed at once. With the frames that a
-// connection may have stored before its hello (a hello, 64 bytes), this bounds the memory.
+// Connections open at once. With the frames that a connection may have stored before its
+// hello (a hello, 64 bytes), this bounds the memory. Past it, the oldest connection that does
+// not hold the adapter makes way for the new one: a newcomer is a host about to say hello,
+// while a connection that has waited without a hello is most likely idle (and would be closed
+// within kHelloTime anyway).
 constexpr int kMaxConnections = 64;
 // After the accept failed for want of descriptors (or memory), the next try.
 constexpr std::chrono::milliseconds kAcceptPause{100};
@@ -250,16 +257,47 @@ struct Server {
     simserver::CRequestHandler& handler;
     simserver::CFaults& faults;
     simserver::CHostSlot slot;
+    // The open connections, oldest first, and how many of them count against the cap.
+    struct Open {
+        asio::ip::tcp::socket* socket;
+        bool evicted = false;
+    };
+    std::list<Open> open;
     int connections = 0;
+
+    // Closes the oldest connection that does not hold the adapter, to make room: its
+    // session ends as soon as it runs again. False when there is none.
+    bool Evict()
+    {
+        for (Open& entry : open) {
+            if (entry.evicted || entry.socket == slot.HolderId())
+                continue;
+            entry.evicted = true;
+            --connections;
+            asio::error_code ignored;
+            entry.socket->close(ignored);
+            return true;
+        }
+        return false;
+    }
 };
 
-// The accept loop has counted the connection; it is uncounted when its session ends.
-asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, Server& server)
+// The accept loop has counted the connection; it is uncounted when its session ends, or at
+// once when it is evicted. A session still open when the loop stops ends only with the loop's
+// context, after ServeTcp has returned: it shares the server so that it can still uncount.
+asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, std::shared_ptr<Server> shared)
 {
+    Server& server = *shared;
     struct Count {
-        int& connections;
-        ~Count() { --connections; }
-    } count{server.connections};
+        Server& server;
+        std::list<Server::Open>::iterator entry;
+        ~Count()
+        {
+            if (!entry->evicted)
+                --server.connections;
+            server.open.erase(entry);
+        }
+    } count{server, server.open.insert(server.open.end(), Server::Open{&socket})};
     asio::error_code ignored;
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);
     socket.set_option(asio::socket_base::send_buffer_size(kSocketBuffer), ignored);
@@ -281,8 +319,9 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, Server& serv
 
 // Every connection is served at once, so that a second host hears "busy" instead of
 // waiting; the slot decides who holds the adapter.
-asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor, Server& server)
+asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor, std::shared_ptr<Server> shared)
 {
+    Server& server = *shared;
     // Made before any descriptor can run short: the first timer of a program sets up the
     // timer machinery, which is no work for a moment without descriptors.
     asio::steady_timer pause(acceptor.get_executor());
@@ -300,12 +339,12 @@ asio::awaitable<void> AcceptLoop(asio::ip::tcp::acceptor& acceptor, Server& serv
             co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
             continue;
         }
-        if (server.connections >= kMaxConnections) {
+        if (server.connections >= kMaxConnections && !server.Evict()) {
             socket.close(error);
             continue;
         }
         ++server.connections;
-        asio::co_spawn(acceptor.get_executor(), ServeConnection(std::move(socket), server),
+        asio::co_spawn(acceptor.get_executor(), ServeConnection(std::move(socket), shared),
                        asio::detached);
     }
 }
@@ -346,7 +385,7 @@ int ServeTcp(asio::io_context& io, const Options& options, simserver::CRequestHa
     Announce(where);
     std::cerr << "merako-sim: serving MERAKO/2 and MERAKO/1 on " << where
               << " (MERAKO_DEVICE=tcp:" << where << ")\n";
-    Server server{handler, faults, {}};
+    auto server = std::shared_ptr<Server>(new Server{handler, faults, {}, {}, 0});
     asio::co_spawn(io, AcceptLoop(acceptor, server), [](std::exception_ptr) {});
     io.run();
     return 0;

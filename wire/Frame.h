@@ -46,6 +46,11 @@ inline constexpr uint32_t kMaxReason = 256;
 // A reply must begin within this time after the request went out; while bytes keep
 // arriving the deadline is re-armed per chunk, so a long transfer is never cut.
 inline constexpr std::chrono::milliseconds kReplyTimeout{2000};
+// An adapter gives up on a frame that has had no byte for this long. On a serial line a host's
+// hello may have been swallowed by such a frame (noise announced it, or a host died in the
+// middle of one): the adapter finds the hello only when it gives up, so a hello's reply may
+// come this much later than any other.
+inline constexpr std::chrono::milliseconds kFrameGapTimeout{2000};
 
 // The hello a host sends offers one version; the adapter answers in that version or refuses.
 inline constexpr std::string_view kHelloRequest = "MERAKO/1";

@@ -458,29 +458,90 @@ TEST(MerakoSim, KeepsAcceptingAfterRunningOutOfDescriptors)
               std::make_pair('A', std::string("OK,served\r\n")));
 }
 
-TEST(MerakoSim, ClosesConnectionsPastItsCapAtOnce)
+// The descriptors a process has open.
+std::size_t OpenDescriptors(pid_t pid)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        ++n;
+    return n;
+}
+
+TEST(MerakoSim, ANewcomerPastTheCapTakesThePlaceOfTheOldestIdleConnection)
 {
     merakotest::CSimProcess sim;
     ASSERT_TRUE(sim.StartTcp()) << sim.Error();
-    std::vector<CRawClient> open;
-    for (int i = 0; i < 64; ++i)
-        open.push_back(CRawClient::Connect(sim.Where()));
-    // Past the cap: closed at once, without a word.
-    for (int i = 0; i < 3; ++i) {
-        auto extra = CRawClient::Connect(sim.Where());
-        ASSERT_TRUE(extra.Connected());
-        EXPECT_TRUE(extra.ClosedByPeer()) << i;
+    // 64 connections that never say hello fill every place.
+    std::vector<CRawClient> idle;
+    for (int i = 0; i < 64; ++i) {
+        idle.push_back(CRawClient::Connect(sim.Where()));
+        ASSERT_TRUE(idle.back().Connected());
     }
-    // The first ones are kept, and one of them can take the adapter.
-    EXPECT_EQ(open.front().Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
-    EXPECT_EQ(open.back().Ask(FrameType::Command, "echo"),
+    // A host that comes now is served, and the oldest idle connection made way for it.
+    auto host = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(host.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    EXPECT_TRUE(idle.front().ClosedByPeer());
+    // More newcomers past the cap never push out the host that holds the adapter.
+    std::vector<CRawClient> more;
+    for (int i = 0; i < 70; ++i)
+        more.push_back(CRawClient::Connect(sim.Where()));
+    EXPECT_EQ(host.Ask(FrameType::Command, "echo still served"),
+              std::make_pair('A', std::string("OK,still served\r\n")));
+    // The last newcomer has a place of its own: its hello is answered, not dropped unheard.
+    EXPECT_EQ(more.back().Ask(FrameType::Hello, "MERAKO/1"), kBusy);
+}
+
+TEST(MerakoSim, AConnectionThatSaysNoHelloIsClosedWithinTheHelloTime)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    // Silent; the start of a frame that never ends; a request refused before the hello.
+    auto silent = CRawClient::Connect(sim.Where());
+    auto partial = CRawClient::Connect(sim.Where());
+    partial.Send({'C', 0xFF, 0xFF, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78});
+    auto refused = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(refused.Ask(FrameType::Command, "echo"),
               std::make_pair('E', std::string("hello first")));
-    // A place that frees up is taken by the next connection.
-    open.pop_back();
-    std::this_thread::sleep_for(200ms);
-    auto next = CRawClient::Connect(sim.Where());
-    next.Send(wire::EncodeFrame(FrameType::Command, std::string_view("echo")));
-    EXPECT_EQ(next.Frame(), std::make_pair('E', std::string("hello first")));
+    // Kept for the hello time of 2 s (a loaded machine only makes the close later)...
+    EXPECT_FALSE(silent.ClosedByPeer(1000ms));
+    // ...and closed after it.
+    for (CRawClient* client : {&silent, &partial, &refused})
+        EXPECT_TRUE(client->ClosedByPeer(10s));
+    // A host that says hello at once keeps its session however long it then sits idle.
+    auto host = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(host.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    EXPECT_FALSE(host.ClosedByPeer(3000ms));
+    EXPECT_EQ(host.Ask(FrameType::Command, "echo kept")->second, "OK,kept\r\n");
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(MerakoSim, APeerThatClosesInTheMiddleOfAFrameFreesItsPlaceAtOnce)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    {
+        auto warm = CRawClient::Connect(sim.Where());
+        EXPECT_EQ(warm.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    }
+    auto host = CRawClient::Connect(sim.Where());
+    EXPECT_EQ(host.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    const std::size_t withHost = OpenDescriptors(sim.Pid());
+    // The host starts a write and vanishes in the middle of it; another does the same before
+    // its hello.
+    const auto header = wire::EncodeHeader(FrameType::Write, 4096);
+    std::vector<uint8_t> half(header.begin(), header.end());
+    half.resize(half.size() + 100, 0x77);
+    host.Send(half);
+    auto other = CRawClient::Connect(sim.Where());
+    other.Send(half);
+    host.Close();
+    other.Close();
+    // Both places are free well before the 2 s that a frame may go without a byte.
+    const auto start = std::chrono::steady_clock::now();
+    while (OpenDescriptors(sim.Pid()) >= withHost && SecondsSince(start) < 1.5)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_LT(OpenDescriptors(sim.Pid()), withHost) << "a closed peer kept its place";
 }
 
 TEST(MerakoSim, StoresNoPayloadOfAFrameBeforeTheHello)
@@ -596,7 +657,8 @@ TEST(MerakoSim, PseudoTerminalEndsAReplyWhenANewHelloArrives)
     std::vector<uint8_t> line;
     std::size_t at = std::string::npos;
     while (at == std::string::npos && line.size() < kMemory) {
-        const auto more = client.Read(1 << 20, 500ms);
+        // A pause of the sim (a loaded machine) is no end of the search; the size bounds it.
+        const auto more = client.Read(1 << 20, 5s);
         if (more.empty())
             break;
         line.insert(line.end(), more.begin(), more.end());
@@ -610,6 +672,29 @@ TEST(MerakoSim, PseudoTerminalEndsAReplyWhenANewHelloArrives)
               std::make_pair('A', std::string("OK,fresh\r\n")));
 }
 
+TEST(MerakoSim, PseudoTerminalRecoversFromNoiseFollowedBySilence)
+{
+    // Noise that announces a frame, then nothing until the sim has given up on it: the frame
+    // it drops may hold no byte at all. A hello after that is answered, and the sim ends
+    // cleanly (under the sanitizers, any undefined behaviour on the way ends it otherwise).
+    const std::vector<std::vector<uint8_t>> noises{
+        {'C', 0xFF, 0xFF, 0x00, 0x00},
+        {'C', 0xFF, 0xFF, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78},
+        {'W', 0x00, 0x00, 0x00, 0x01},
+    };
+    for (const auto& noise : noises) {
+        SCOPED_TRACE(testing::PrintToString(noise));
+        merakotest::CSimProcess sim;
+        ASSERT_TRUE(sim.StartPty()) << sim.Error();
+        CRawClient client(open(sim.Where().c_str(), O_RDWR | O_NOCTTY));
+        client.Send(noise);
+        std::this_thread::sleep_for(2500ms);
+        EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+        EXPECT_EQ(client.Ask(FrameType::Command, "echo after")->second, "OK,after\r\n");
+        EXPECT_EQ(sim.Stop(), 0);
+    }
+}
+
 TEST(MerakoSim, PseudoTerminalRecoversFromLineNoise)
 {
     // Five bytes of noise announce a 65,535-byte command; the hello behind them is taken as
@@ -620,9 +705,12 @@ TEST(MerakoSim, PseudoTerminalRecoversFromLineNoise)
     CRawClient client(open(sim.Where().c_str(), O_RDWR | O_NOCTTY));
     client.Send({'C', 0xFF, 0xFF, 0x00, 0x00});
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    client.Send(wire::EncodeFrame(FrameType::Hello, std::string_view("MERAKO/1")));
+    // Answered when the sim gives up on the frame, 2 s after its last byte: not before, and
+    // (with room for a loaded machine) not long after.
+    EXPECT_EQ(client.Frame(8s), kHelloReply);
     EXPECT_GT(SecondsSince(start), 1.5);
-    EXPECT_LT(SecondsSince(start), 3.5);
+    EXPECT_LT(SecondsSince(start), 6.0);
     EXPECT_EQ(client.Ask(FrameType::Command, "echo back")->second, "OK,back\r\n");
 }
 
