@@ -3,10 +3,13 @@
 // an operation still pending then is cancelled and reported as TimedOut.
 #include "merakolib/StreamLink.h"
 
+#include <algorithm>
 #include <array>
 #include <asio.hpp>
 #include <optional>
 #include <type_traits>
+
+#include "wire/Address.h"
 
 #if !defined(_WIN32)
 #include <cerrno>
@@ -16,6 +19,10 @@
 #include <sys/time.h>
 #include <sys/uio.h>
 #include <termios.h>
+#endif
+#if defined(__linux__)
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #endif
 
 namespace merakolib {
@@ -58,9 +65,12 @@ public:
             const auto wait = std::min<Clock::duration>(chunkTimeout, left);
             std::size_t sent = 0;
 #if defined(_WIN32)
+            // One overlapped write ends only when all of it has gone: a piece of it must be
+            // able to leave within the chunk time-out even at the link's floor rate.
+            const std::size_t fromFirst = std::min(first.size(), m_chunkLimit);
             const std::array<asio::const_buffer, 2> pieces{
-                asio::buffer(first.data(), first.size()),
-                asio::buffer(second.data(), second.size())};
+                asio::buffer(first.data(), fromFirst),
+                asio::buffer(second.data(), std::min(second.size(), m_chunkLimit - fromFirst))};
             const Status status =
                 Await([&](auto done) { m_stream.async_write_some(pieces, done); }, wait, &sent);
 #else
@@ -80,9 +90,12 @@ public:
     {
         *got = 0;
 #if defined(_WIN32)
+        // A serial read may wait to fill all it was given while bytes keep coming: ask for no
+        // more than the link moves within the time-out at its floor rate.
         return Await(
             [&](auto done) {
-                m_stream.async_read_some(asio::buffer(into.data(), into.size()), done);
+                m_stream.async_read_some(
+                    asio::buffer(into.data(), std::min(into.size(), m_chunkLimit)), done);
             },
             timeout, got);
 #else
@@ -196,14 +209,17 @@ protected:
     {
         for (;;) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now());
-            if (left.count() <= 0)
-                return Status::TimedOut;
+            // Past the time, one more look that does not wait: a process that was not run for
+            // a while (a loaded machine) must not fail with the reply already there.
+            const int wait = static_cast<int>(std::clamp<int64_t>(left.count(), 0, 1 << 30));
             pollfd p{m_stream.native_handle(), events, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 1 << 30)));
+            const int n = ::poll(&p, 1, wait);
             if (n > 0)
                 return Status::Ok;
             if (n < 0 && errno != EINTR)
                 return Status::PeerClosed;
+            if (n == 0 && wait == 0)
+                return Status::TimedOut;
         }
     }
 
@@ -265,11 +281,29 @@ protected:
 
     asio::io_context m_io{1};
     Stream m_stream{m_io};
+    // The most one read or write asks of the system at once: what the link moves in a second
+    // at its floor rate (Windows, where an overlapped operation may wait for all of it).
+    std::size_t m_chunkLimit = 1024 * 1024;
 };
 
 class CTcpLink final : public CAsioLink<asio::ip::tcp::socket> {
 public:
     CTcpLink(std::string host, uint16_t port) : m_host(std::move(host)), m_port(port) {}
+
+#if defined(__linux__)
+    // A peer that has closed its socket acknowledges nothing more: what was written after it
+    // closed stays counted in the send queue (written, not acknowledged). What it did take in
+    // before it closed was acknowledged at the latest with its FIN, which came first.
+    bool TellsUndelivered() const override
+    {
+        return true;
+    }
+    bool Undelivered() override
+    {
+        int queued = 0;
+        return ::ioctl(m_stream.native_handle(), SIOCOUTQ, &queued) == 0 && queued > 0;
+    }
+#endif
 
     Status Open() override
     {
@@ -317,6 +351,7 @@ class CSerialLink final : public CAsioLink<asio::serial_port> {
 public:
     CSerialLink(std::string path, uint32_t baudRate) : m_path(std::move(path)), m_baudRate(baudRate)
     {
+        m_chunkLimit = std::max<std::size_t>(wire::SerialFloorBytesPerSecond(baudRate), 64);
     }
 
     Status Open() override

@@ -45,6 +45,14 @@ public:
     // A serial line: bytes of an exchange given up on may still sit in front of a hello's
     // reply, and starting over (reopen, flush, hello) gets past them.
     virtual bool StartsOverAtHello() const { return false; }
+    // Whether this link can tell, after the peer was found gone, that a request written to it
+    // never reached the peer. Such a link needs no look before a request: a request lost to a
+    // peer that had already gone is sent again on a new connection, which is safe because the
+    // peer never saw it.
+    virtual bool TellsUndelivered() const { return false; }
+    // After the peer was found gone: true when some of what was written was never
+    // acknowledged, so the peer cannot have read the request whole.
+    virtual bool Undelivered() { return false; }
 };
 
 std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port);

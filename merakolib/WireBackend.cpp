@@ -51,7 +51,7 @@ CWireBackend::CWireBackend(std::unique_ptr<CStreamLink> link, WireTimeouts timeo
       // Tags count on from anywhere: a stale reply on a serial line, left by an earlier run,
       // is then unlikely to carry the tag this run waits for.
       m_nextTag(static_cast<uint16_t>(Clock::now().time_since_epoch().count() >> 10)),
-      m_rx(kReceiveBuffer)
+      m_rx(kReceiveBuffer), m_replyWait(timeouts.reply)
 {
 }
 
@@ -65,7 +65,7 @@ std::chrono::milliseconds CWireBackend::NextWait() const
 {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
-    return std::min(m_timeouts.reply, std::max(left, std::chrono::milliseconds::zero()));
+    return std::min(m_replyWait, std::max(left, std::chrono::milliseconds::zero()));
 }
 
 CWireBackend::~CWireBackend()
@@ -85,6 +85,8 @@ Status CWireBackend::Connect()
     // in after the port was flushed: a hello reply with more bytes behind it. Starting over
     // (reopen, flush, hello) a few times within the call's deadline gets past them.
     constexpr int kAttempts = 3;
+    if (m_link->StartsOverAtHello())
+        m_deadline += m_timeouts.startOver;
     Status status = Status::ProtocolError;
     bool outOfStep = true;
     for (int attempt = 0; attempt < kAttempts && outOfStep; ++attempt) {
@@ -165,6 +167,10 @@ Status CWireBackend::Disconnect(Status why)
 Status CWireBackend::BeginCall(uint64_t payload)
 {
     m_deadline = Clock::now() + CallBound(payload);
+    // A version 2 request needs no look first: bytes waiting are replies of earlier requests,
+    // read past by tag, and a peer that has gone is found by the request itself (Exchange).
+    if (m_connected && m_version > 1 && m_link->TellsUndelivered())
+        return Status::Ok;
     if (m_connected) {
         const LinkState state = m_link->Look();
         // With tags, bytes nobody asked for are replies to earlier requests: the exchange
@@ -179,9 +185,9 @@ Status CWireBackend::BeginCall(uint64_t payload)
     return Connect();
 }
 
-Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> payload,
-                              std::span<const uint8_t> bulk, uint32_t readCount,
-                              wire::FrameHeader* reply)
+Status CWireBackend::Request(wire::FrameType type, std::span<const uint8_t> payload,
+                             std::span<const uint8_t> bulk, uint32_t readCount,
+                             wire::FrameHeader* reply)
 {
     // Header (with its tag) and a short payload leave in one piece; a bulk payload follows
     // from the caller's memory without a copy.
@@ -204,6 +210,9 @@ Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> pay
         first = m_tx;
     }
     m_drainedByLastRead = false;
+    m_replyWait = m_timeouts.reply;
+    if (type == wire::FrameType::Hello && m_link->StartsOverAtHello())
+        m_replyWait += m_timeouts.startOver;
     const auto expected = wire::ReplyRules(type, readCount);
     const auto anyReply = wire::AnyReplyRules(m_memorySize);
     Status status = m_link->Write(first, second, m_timeouts.reply, m_deadline);
@@ -226,6 +235,26 @@ Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> pay
         if (!wire::Accepts(expected, *reply))
             status = Status::ProtocolError;
         break;
+    }
+    return status;
+}
+
+Status CWireBackend::Exchange(wire::FrameType type, std::span<const uint8_t> payload,
+                              std::span<const uint8_t> bulk, uint32_t readCount,
+                              wire::FrameHeader* reply)
+{
+    Status status = Status::Ok;
+    // At most twice: once more on a new connection when the peer turned out to have gone
+    // before the request reached it (version 2 asks no look before a request).
+    for (bool again = m_version > 1 && type != wire::FrameType::Hello;; again = false) {
+        status = Request(type, payload, bulk, readCount, reply);
+        if (!again || status != Status::PeerClosed || !m_link->Undelivered())
+            break;
+        m_link->Close();
+        m_connected = false;
+        status = Connect();
+        if (status != Status::Ok)
+            return status;
     }
     // An answer's size is known only now; a D reply's was counted at the start.
     if (status == Status::Ok && type == wire::FrameType::Command)

@@ -30,6 +30,12 @@ struct WireTimeouts {
     // at floorBytesPerSecond: a peer that trickles cannot hold a call for long.
     std::chrono::milliseconds call{2000};
     uint64_t floorBytesPerSecond = 1024 * 1024;
+    // On a line that starts over at a hello (a serial line), a hello's reply may come this much
+    // later, and an open or a reconnect may take this much longer: the adapter answers a
+    // hello that a broken frame swallowed only once it gives up on that frame. Waiting it out
+    // in silence, rather than saying hello again, is what lets the adapter give up: every new
+    // hello would be one more byte of the broken frame.
+    std::chrono::milliseconds startOver = wire::kFrameGapTimeout;
 };
 
 class CWireBackend final : public CBackend {
@@ -66,6 +72,9 @@ private:
     // One request and the header of its reply. An E reply is read whole and gives Refused.
     Status Exchange(wire::FrameType type, std::span<const uint8_t> payload,
                     std::span<const uint8_t> bulk, uint32_t readCount, wire::FrameHeader* reply);
+    // Exchange's one try: the request out, the header of its reply in.
+    Status Request(wire::FrameType type, std::span<const uint8_t> payload,
+                   std::span<const uint8_t> bulk, uint32_t readCount, wire::FrameHeader* reply);
     Status ReadHeader(std::span<const wire::FrameRule> rules, wire::FrameHeader* header,
                       bool tagged);
     // Serial line: reads past what comes in front of what looks like the reply to a hello.
@@ -75,7 +84,8 @@ private:
     // The reply is complete: nothing may follow it.
     Status EndOfReply();
     Status Fill();
-    // How long the next wait may be: the reply time-out, cut by the call's deadline.
+    // How long the next wait may be: the reply time-out (longer for a hello on a line that
+    // starts over), cut by the call's deadline.
     std::chrono::milliseconds NextWait() const;
     std::size_t Buffered() const { return m_rxEnd - m_rxBegin; }
 
@@ -96,6 +106,8 @@ private:
     // The last receive of this exchange returned less than it had room for: at that moment
     // nothing more was waiting on the link.
     bool m_drainedByLastRead = false;
+    // The reply time-out of the exchange under way.
+    std::chrono::milliseconds m_replyWait;
 };
 
 } // namespace merakolib

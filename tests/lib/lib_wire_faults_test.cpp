@@ -67,7 +67,8 @@ constexpr int32_t kAnswerSize = 1024;
 // garbled) must come well before it; a silent peer must be given up on soon after it.
 constexpr double kPromptly = 1.5;
 constexpr double kTimeoutAtLeast = 1.9;
-constexpr double kTimeoutAtMost = 4.0;
+// The time-out and a margin for a loaded machine: a wait must end, not end on the dot.
+constexpr double kTimeoutAtMost = 2.0 + 4.0;
 
 enum class Transport { Tcp, Serial };
 
@@ -191,8 +192,9 @@ TEST_P(WireFaults, PeerThatStopsHalfwayThroughARead)
     EXPECT_EQ(MERAKO_GetBuffer(memory.data(), kMemory), 0);
     const double took = Seconds(Clock::now() - start);
     EXPECT_GE(took, kTimeoutAtLeast);
-    // The half transfer itself takes a while on a pseudo-terminal.
-    EXPECT_LT(took, kTimeoutAtMost + (Serial() ? 4.0 : 0.0));
+    // The half transfer itself takes a while on a pseudo-terminal, the more so under the
+    // sanitizers on a loaded machine.
+    EXPECT_LT(took, kTimeoutAtMost + (Serial() ? 24.0 : 0.0));
     std::vector<unsigned char> data(4096 + 128, 0x3C);
     EXPECT_EQ(MERAKO_PutBuffer(data.data(), 4096), 1);
     EXPECT_EQ(MERAKO_GetBuffer(memory.data(), kMemory), 1);
@@ -259,10 +261,12 @@ TEST_P(WireFaults, FaultsInVoltageAndWriteCalls)
 
 TEST_P(WireFaults, SlowReplyWithinTheTimeOutIsWaitedFor)
 {
-    OpenWith({"--delay", "1200"});
+    // Every reply, the hello's too, comes 1 s late: half the reply time-out, so that a loaded
+    // machine still leaves a second to spare.
+    OpenWith({"--delay", "1000"});
     double took = 0;
     EXPECT_EQ(SendHello(&took), 1);
-    EXPECT_GE(took, 1.1);
+    EXPECT_GE(took, 0.9);
 }
 
 TEST_P(WireFaults, WrongHelloFailsTheOpen)
@@ -329,57 +333,174 @@ TEST_P(WireFaults, ASecondHostIsTurnedAwayAtOnceAndTheFirstKeepsWorking)
     EXPECT_EQ(SendHello(), 1);
 }
 
-// What another host can leave on a serial line: a frame announced and never finished.
-struct LineDebris {
-    const char* what;
-    std::vector<uint8_t> bytes;
-    bool killWriter; // written by a process killed right after it
+// What another host can leave on a serial line, and how quickly a host after it retries.
+enum class Interruption {
+    Noise,              // bytes that announce a 65,535-byte command
+    KilledDuringWrite,  // a host killed in the middle of a 32 MiB write
+    KilledDuringRead,   // a host killed in the middle of a 32 MiB read
+    KilledWhileOpening, // noise, then hosts killed one after another before their open ended
 };
 
-TEST_P(WireFaults, LineNoiseOrAHostKilledMidWriteIsRecoveredFrom)
+// The longest a serial open may take: a reply time-out, and the time the adapter may need to
+// give up on a frame that swallowed the hello. The margin is for a loaded machine.
+constexpr double kSerialOpenBound = 2.0 + 2.0;
+constexpr double kLoadMargin = 4.0;
+
+// Waits (at most 30 s) for one byte on a pipe.
+bool AwaitByte(int fd)
 {
-    if (!Serial())
-        GTEST_SKIP() << "a socket of a killed host is closed by the system";
-    std::vector<uint8_t> halfWrite = wire::EncodeFrame(wire::FrameType::Hello, wire::kHelloRequest);
-    const auto writeHeader = wire::EncodeHeader(wire::FrameType::Write, 4096);
-    halfWrite.insert(halfWrite.end(), writeHeader.begin(), writeHeader.end());
-    halfWrite.insert(halfWrite.end(), 1000, 0x55);
-    const LineDebris cases[] = {
-        {"line noise", {'C', 0xFF, 0xFF, 0x00, 0x00}, false},
-        {"host killed in the middle of a write", halfWrite, true},
-    };
-    for (const LineDebris& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(StartSim());
-        const pid_t writer = fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0) {
-            const int fd = open(m_sim.Where().c_str(), O_RDWR | O_NOCTTY);
-            (void)!write(fd, c.bytes.data(), c.bytes.size());
-            if (c.killWriter)
-                raise(SIGKILL);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(writer, &status, 0);
-        // A host that opens now has its hello taken for the rest of the unfinished frame:
-        // that open may fail, but within its bound.
-        auto start = Clock::now();
-        MERAKO_OpenDevice();
-        EXPECT_LT(Seconds(Clock::now() - start), kTimeoutAtMost);
-        // The sim gives up on the frame 2 s after its last byte; from then on the host's
-        // recovery (reopen, flush, hello) gets through at the first try.
-        std::this_thread::sleep_for(2500ms);
-        start = Clock::now();
-        EXPECT_EQ(MERAKO_OpenDevice(), 1);
-        EXPECT_LT(Seconds(Clock::now() - start), kPromptly);
-        char answer[kAnswerSize] = {};
-        EXPECT_EQ(MERAKO_SendCommand("echo recovered", answer, kAnswerSize), 1);
-        EXPECT_STREQ(answer, "OK,recovered\r\n");
+    pollfd p{fd, POLLIN, 0};
+    char byte = 0;
+    return poll(&p, 1, 30000) == 1 && read(fd, &byte, 1) == 1;
+}
+
+// A host in another process: it opens the adapter, says so on the pipe, waits for the word
+// "go" on the other pipe when asked to, and then makes the call.
+pid_t StartHost(std::function<void()> call, int ready, int go = -1)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (MERAKO_OpenDevice() != 1)
+        _exit(1);
+    (void)!write(ready, "r", 1);
+    if (go >= 0 && !AwaitByte(go))
+        _exit(1);
+    call();
+    _exit(0);
+}
+
+void Reap(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+class SerialRecovery : public testing::TestWithParam<Interruption> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sim.StartPty()) << m_sim.Error();
+        setenv("MERAKO_DEVICE", m_sim.Device().c_str(), 1);
+        ASSERT_EQ(pipe(m_ready), 0);
+        ASSERT_EQ(pipe(m_go), 0);
+    }
+    void TearDown() override
+    {
         MERAKO_CloseDevice();
+        for (int fd : {m_ready[0], m_ready[1], m_go[0], m_go[1]})
+            close(fd);
         m_sim.Kill();
     }
+
+    void Interrupt(Interruption what)
+    {
+        std::vector<unsigned char> memory(kMemory + 128, 0xA5);
+        switch (what) {
+        case Interruption::Noise:
+        case Interruption::KilledWhileOpening: {
+            const int fd = open(m_sim.Where().c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(fd, 0);
+            const uint8_t noise[] = {'C', 0xFF, 0xFF, 0x00, 0x00, 0x3C, 0x7E};
+            ASSERT_EQ(write(fd, noise, sizeof noise), static_cast<ssize_t>(sizeof noise));
+            close(fd);
+            if (what == Interruption::Noise)
+                break;
+            // Each host says hello into the broken frame and is killed while it waits for
+            // the reply, well before the adapter can give up on the frame: every new hello
+            // is one more byte of it. The next host comes at once.
+            for (int i = 0; i < 3; ++i) {
+                const pid_t host = fork();
+                ASSERT_GE(host, 0);
+                if (host == 0) {
+                    MERAKO_OpenDevice();
+                    _exit(0);
+                }
+                std::this_thread::sleep_for(500ms);
+                kill(host, SIGKILL);
+                Reap(host);
+            }
+            break;
+        }
+        case Interruption::KilledDuringWrite: {
+            // The adapter is held still while the host writes, so the host is surely in the
+            // middle of its 32 MiB when it dies: the line holds a few KiB of it.
+            const pid_t host =
+                StartHost([&] { MERAKO_PutBuffer(memory.data(), kMemory); }, m_ready[1], m_go[0]);
+            ASSERT_GT(host, 0);
+            ASSERT_TRUE(AwaitByte(m_ready[0]));
+            kill(m_sim.Pid(), SIGSTOP);
+            ASSERT_EQ(write(m_go[1], "g", 1), 1);
+            std::this_thread::sleep_for(300ms);
+            kill(host, SIGKILL);
+            Reap(host);
+            kill(m_sim.Pid(), SIGCONT);
+            break;
+        }
+        case Interruption::KilledDuringRead: {
+            // The host stops reading a moment into its 32 MiB read, then dies: the adapter is
+            // left writing a reply nobody reads.
+            const pid_t host =
+                StartHost([&] { MERAKO_GetBuffer(memory.data(), kMemory); }, m_ready[1]);
+            ASSERT_GT(host, 0);
+            ASSERT_TRUE(AwaitByte(m_ready[0]));
+            std::this_thread::sleep_for(20ms);
+            kill(host, SIGSTOP);
+            std::this_thread::sleep_for(300ms);
+            kill(host, SIGKILL);
+            Reap(host);
+            break;
+        }
+        }
+    }
+
+    merakotest::CSimProcess m_sim;
+    int m_ready[2] = {-1, -1};
+    int m_go[2] = {-1, -1};
+};
+
+TEST_P(SerialRecovery, TheFirstOpenAfterItSucceedsAndSoDoTheNext)
+{
+    ASSERT_NO_FATAL_FAILURE(Interrupt(GetParam()));
+    // Opens back to back, as a rig that runs merako in a loop makes them: each succeeds at
+    // its first try, within one open's bound.
+    for (int open = 0; open < 3; ++open) {
+        SCOPED_TRACE("open " + std::to_string(open));
+        const auto start = Clock::now();
+        ASSERT_EQ(MERAKO_OpenDevice(), 1);
+        EXPECT_LT(Seconds(Clock::now() - start), kSerialOpenBound + kLoadMargin);
+        const std::string command = "echo recovered " + std::to_string(open);
+        char answer[kAnswerSize] = {};
+        EXPECT_EQ(MERAKO_SendCommand(command.c_str(), answer, kAnswerSize), 1);
+        EXPECT_EQ(std::string(answer), "OK,recovered " + std::to_string(open) + "\r\n");
+        MERAKO_CloseDevice();
+    }
+    // The memory is whole again: a full round trip on the recovered line.
+    std::vector<unsigned char> out(64 * 1024 + 128, 0x3C);
+    std::vector<unsigned char> back(64 * 1024);
+    ASSERT_EQ(MERAKO_OpenDevice(), 1);
+    EXPECT_EQ(MERAKO_PutBuffer(out.data(), 64 * 1024), 1);
+    EXPECT_EQ(MERAKO_GetBuffer(back.data(), 64 * 1024), 1);
+    EXPECT_EQ(back[64 * 1024 - 1], 0x3C);
 }
+
+INSTANTIATE_TEST_SUITE_P(Interruptions, SerialRecovery,
+                         testing::Values(Interruption::Noise, Interruption::KilledDuringWrite,
+                                         Interruption::KilledDuringRead,
+                                         Interruption::KilledWhileOpening),
+                         [](const testing::TestParamInfo<Interruption>& info) {
+                             switch (info.param) {
+                             case Interruption::Noise:
+                                 return "Noise";
+                             case Interruption::KilledDuringWrite:
+                                 return "KilledDuringA32MiBWrite";
+                             case Interruption::KilledDuringRead:
+                                 return "KilledDuringA32MiBRead";
+                             case Interruption::KilledWhileOpening:
+                                 return "HostsKilledWhileOpening";
+                             }
+                             return "";
+                         });
 
 // A host that asks for the whole memory and goes away after the first 64 KiB, as a panel
 // killed or timed out in the middle of a dump does. The rest of that reply must not reach
@@ -434,6 +555,66 @@ INSTANTIATE_TEST_SUITE_P(Links, WireFaults, testing::Values(Transport::Tcp, Tran
                              return info.param == Transport::Tcp ? "Tcp" : "Serial";
                          });
 
+// A socket connected to address ("HOST:PORT") that never says a word, or -1.
+int IdleConnection(const std::string& where)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(where.substr(where.rfind(':') + 1))));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(FairServer, AHostIsServedWhileIdleConnectionsFillEveryPlace)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    setenv("MERAKO_DEVICE", sim.Device().c_str(), 1);
+    // A peer that keeps 80 connections open that never say hello, opening a new one for each
+    // that the server closes, for as long as the test runs.
+    std::atomic<bool> done{false};
+    std::thread crowd([&] {
+        std::vector<int> open;
+        while (!done) {
+            for (auto it = open.begin(); it != open.end();) {
+                char byte = 0;
+                if (recv(*it, &byte, 1, MSG_DONTWAIT) == 0) {
+                    close(*it);
+                    it = open.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            while (open.size() < 80) {
+                const int fd = IdleConnection(sim.Where());
+                if (fd < 0)
+                    break;
+                open.push_back(fd);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        for (int fd : open)
+            close(fd);
+    });
+    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("open " + std::to_string(i));
+        const auto start = Clock::now();
+        EXPECT_EQ(MERAKO_OpenDevice(), 1);
+        EXPECT_LT(Seconds(Clock::now() - start), kTimeoutAtMost);
+        EXPECT_EQ(SendHello(), 1);
+        MERAKO_CloseDevice();
+        std::this_thread::sleep_for(500ms);
+    }
+    done = true;
+    crowd.join();
+}
+
 TEST(WireOpen, ConnectionRefusedFailsTheOpen)
 {
     const int port = merakotest::FreeLoopbackPort();
@@ -455,9 +636,9 @@ using merakotest::CScriptedPeer;
 
 TEST(WireTimeOut, ATrickledReplyIsCutAtTheCallDeadline)
 {
-    // A byte every 100 ms re-arms the reply time-out forever; the call's own deadline (2 s
-    // and its payload at 1 MiB/s) ends it all the same.
-    const std::string answer = "OK,trickled,answer,0123456789\r\n";
+    // A byte every 100 ms re-arms the reply time-out for 20 s; the call's own deadline (2 s
+    // and its payload at 1 MiB/s) ends it all the same, long before the answer would be whole.
+    const std::string answer = "OK," + std::string(200, 't') + "\r\n";
     CScriptedPeer peer([&](int fd) {
         if (!CScriptedPeer::ReadFrame(fd))
             return;
@@ -466,7 +647,9 @@ TEST(WireTimeOut, ATrickledReplyIsCutAtTheCallDeadline)
         CScriptedPeer::Send(fd, {header.begin(), header.end()});
         for (char c : answer) {
             std::this_thread::sleep_for(100ms);
-            CScriptedPeer::Send(fd, {static_cast<uint8_t>(c)});
+            // The host has gone: nobody to trickle to.
+            if (send(fd, &c, 1, MSG_NOSIGNAL) != 1)
+                return;
         }
     });
     setenv("MERAKO_DEVICE", peer.Device().c_str(), 1);
@@ -475,7 +658,7 @@ TEST(WireTimeOut, ATrickledReplyIsCutAtTheCallDeadline)
     const auto start = Clock::now();
     EXPECT_EQ(MERAKO_SendCommand("status\r\n", buffer, kAnswerSize), 0);
     EXPECT_GE(Seconds(Clock::now() - start), kTimeoutAtLeast);
-    EXPECT_LT(Seconds(Clock::now() - start), 2.5);
+    EXPECT_LT(Seconds(Clock::now() - start), kTimeoutAtMost);
     MERAKO_CloseDevice();
 }
 

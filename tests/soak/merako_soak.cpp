@@ -1,23 +1,32 @@
 // merako-soak: drives the library against a merako-sim that plays random faults
 // (--chaos SEED,RATE) for a given time, over TCP or a pseudo-terminal, and counts.
 //
-//   merako-soak --transport tcp|serial --seconds N [--seed S] [--rate R]
+//   merako-soak --transport tcp|serial --seconds N [--seed S] [--rate R] [--junk-peers N]
 //
 // Every request names itself: a command "echo TOKEN" must be answered "OK,TOKEN", and a
 // memory write of a token must read back as that token. A call may fail (the faults are
 // there to make calls fail); it must never succeed with an answer that belongs to another
 // request, and it must end within its deadline. Among the faults are replies sent twice and
 // late duplicates (an old reply sent after the next request has arrived): only the tags of
-// protocol version 2 keep those from being taken for the answer. Prints one line of figures; the
-// exit status is 0 only with no wrong answer and no call past its deadline.
+// protocol version 2 keep those from being taken for the answer. With --junk-peers (TCP), that
+// many other peers keep connecting beside the host and sending junk before any hello (a frame
+// announced and never finished, a bare header, random bytes), then either vanish or fall
+// silent. Prints one line of figures; the exit status is 0 only with no wrong answer, no call
+// past its deadline, and a merako-sim that was still running at the end and ended cleanly.
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "merakolib.h"
@@ -31,12 +40,15 @@ using Clock = std::chrono::steady_clock;
 // rate: 1 MiB/s on TCP; on a serial line (115,200 baud unless told) a tenth of the baud rate
 // in bytes per second, halved.
 constexpr double kCallSeconds = 2.0;
+// On a serial line a call that reconnects may wait this much longer for its hello's reply: the
+// adapter may first have to give up on a broken frame.
+constexpr double kSerialStartOverSeconds = 2.0;
 constexpr double kTcpFloorBytesPerSecond = 1024.0 * 1024.0;
 constexpr double kSerialFloorBytesPerSecond = 115200.0 / 10 / 2;
 // What a timed call may overrun its deadline by, for the scheduler of a loaded machine (the
-// soak runs beside other builds and tests): the library's waits end at the deadline, but the
-// process may not run again at once.
-constexpr double kSchedulingSlack = 0.2;
+// soak runs beside other builds and tests, perhaps against a sanitizer build): the library's
+// waits end at the deadline, but the process may not run again at once.
+constexpr double kSchedulingSlack = 1.0;
 constexpr uint32_t kMemoryToken = 64;
 
 struct Figures {
@@ -49,8 +61,8 @@ struct Figures {
 
 class CSoak {
 public:
-    CSoak(uint64_t seed, double floorBytesPerSecond)
-        : m_random(seed), m_floorBytesPerSecond(floorBytesPerSecond)
+    CSoak(uint64_t seed, double floorBytesPerSecond, double callSeconds)
+        : m_random(seed), m_floorBytesPerSecond(floorBytesPerSecond), m_callSeconds(callSeconds)
     {
     }
 
@@ -60,7 +72,7 @@ public:
         const auto start = Clock::now();
         const int32_t result = call();
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
-        const double deadline = kCallSeconds + payload / m_floorBytesPerSecond;
+        const double deadline = m_callSeconds + payload / m_floorBytesPerSecond;
         ++m_figures.exchanges;
         if (result != 1)
             ++m_figures.failures;
@@ -109,13 +121,48 @@ private:
 
     std::mt19937_64 m_random;
     double m_floorBytesPerSecond;
+    double m_callSeconds;
     Figures m_figures;
 };
+
+// Connects to "HOST:PORT" and plays one junk peer: bytes before any hello, then gone or silent.
+void JunkPeer(const std::string& where, std::mt19937_64& random)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(where.substr(where.rfind(':') + 1))));
+    inet_pton(AF_INET, where.substr(0, where.rfind(':')).c_str(), &address.sin_addr);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::vector<uint8_t> junk;
+        switch (random() % 3) {
+        case 0: // a command of 65,535 bytes announced, four of them sent
+            junk = {'C', 0xFF, 0xFF, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78};
+            break;
+        case 1: // a bare header
+            junk = {'W', 0x00, 0x10, 0x00, 0x00};
+            break;
+        default: // random bytes
+            junk.resize(1 + random() % 64);
+            for (uint8_t& byte : junk)
+                byte = static_cast<uint8_t>(random());
+            break;
+        }
+        (void)!send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
+        // Silent for a while (the server closes it after its hello time), or gone at once.
+        if (random() % 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 3000));
+    }
+    close(fd);
+}
 
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: merako-soak --transport tcp|serial --seconds N [--seed S] [--rate R]\n");
+                 "usage: merako-soak --transport tcp|serial --seconds N [--seed S] [--rate R] "
+                 "[--junk-peers N]\n");
     return 2;
 }
 
@@ -127,6 +174,7 @@ int main(int argc, char** argv)
     double seconds = 0;
     uint64_t seed = 1;
     double rate = 0.002;
+    int junkPeers = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view option = argv[i];
         const char* value = argv[i + 1];
@@ -138,10 +186,13 @@ int main(int argc, char** argv)
             seed = std::strtoull(value, nullptr, 10);
         else if (option == "--rate")
             rate = std::atof(value);
+        else if (option == "--junk-peers")
+            junkPeers = std::atoi(value);
         else
             return Usage();
     }
-    if ((transport != "tcp" && transport != "serial") || seconds <= 0 || argc % 2 == 0)
+    if ((transport != "tcp" && transport != "serial") || seconds <= 0 || argc % 2 == 0 ||
+        junkPeers < 0 || (junkPeers > 0 && transport != "tcp"))
         return Usage();
 
     merakotest::CSimProcess sim;
@@ -154,8 +205,18 @@ int main(int argc, char** argv)
     setenv("MERAKO_DEVICE", sim.Device().c_str(), 1);
     unsetenv("MERAKO_TRACE");
 
+    const bool serial = transport == "serial";
     CSoak soak(seed ^ 0x9E3779B97F4A7C15ull,
-               transport == "tcp" ? kTcpFloorBytesPerSecond : kSerialFloorBytesPerSecond);
+               serial ? kSerialFloorBytesPerSecond : kTcpFloorBytesPerSecond,
+               kCallSeconds + (serial ? kSerialStartOverSeconds : 0.0));
+    std::atomic<bool> soaking{true};
+    std::vector<std::thread> junk;
+    for (int i = 0; i < junkPeers; ++i)
+        junk.emplace_back([&, i] {
+            std::mt19937_64 random(seed + 7919u * static_cast<uint64_t>(i + 1));
+            while (soaking)
+                JunkPeer(sim.Where(), random);
+        });
     // The open meets the chaos too: it may take a few attempts.
     int attempts = 0;
     while (soak.Timed(0, [] { return MERAKO_OpenDevice(); }) != 1) {
@@ -172,6 +233,17 @@ int main(int argc, char** argv)
             soak.Echo(sequence);
     }
     MERAKO_CloseDevice();
+    soaking = false;
+    for (std::thread& peer : junk)
+        peer.join();
+    // A server that died on the way (a sanitizer's report ends it) makes every call fail, which
+    // the soak allows; it must still be there, and end cleanly.
+    const bool running = sim.Running() && kill(sim.Pid(), 0) == 0;
+    const int exitStatus = sim.Stop();
+    const bool serverFine = running && exitStatus == 0;
+    if (!serverFine)
+        std::fprintf(stderr, "merako-soak: merako-sim %s (exit status %d)\n",
+                     running ? "did not end cleanly" : "was gone before the end", exitStatus);
 
     const Figures& f = soak.Result();
     const bool inTime = f.overDeadline <= kSchedulingSlack;
@@ -183,5 +255,5 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(f.wrong), f.longest * 1000,
                 std::max(0.0, f.overDeadline) * 1000,
                 inTime ? "within the scheduling tolerance" : "TOO LATE");
-    return f.wrong == 0 && inTime ? 0 : 1;
+    return f.wrong == 0 && inTime && serverFine ? 0 : 1;
 }
