@@ -404,6 +404,10 @@ protected:
             const uint8_t noise[] = {'C', 0xFF, 0xFF, 0x00, 0x00, 0x3C, 0x7E};
             ASSERT_EQ(write(fd, noise, sizeof noise), static_cast<ssize_t>(sizeof noise));
             close(fd);
+            // A host's open flushes the line, and on a pseudo-terminal that also throws away
+            // what the adapter has not read yet: give it time to take the noise in, as a real
+            // adapter would have as it came.
+            std::this_thread::sleep_for(300ms);
             if (what == Interruption::Noise)
                 break;
             // Each host says hello into the broken frame and is killed while it waits for
