@@ -6,6 +6,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/merakolib/include/merakolib.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(MERAKOLIB_FILE_NAME ${CMAKE_SHARED_LIBRARY_PREFIX}MERAKOLIB${CMAKE_SHARED_LIBRARY_SUFFIX})
+merako_pc_prefix(pc_prefix)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package/merakolib.pc.in
                ${PROJECT_BINARY_DIR}/package/merakolib.pc @ONLY)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/package/MERAKOLIBConfig.cmake.in

@@ -11,3 +11,16 @@ function(merako_folder_library target kind)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   merako_warnings(${target})
 endfunction()
+
+# The prefix a .pc file names: its own place, ${pcfiledir} and as many ".." as lead from the
+# pkg-config folder back to the prefix, so that an installation moved or made with
+# "cmake --install --prefix" elsewhere still works. A package for the system names its
+# prefix outright, which pkg-config then recognises as the system's own.
+function(merako_pc_prefix out)
+  if(MERAKO_PACKAGE OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(${out} "${CMAKE_INSTALL_PREFIX}" PARENT_SCOPE)
+  else()
+    file(RELATIVE_PATH up "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+    set(${out} "\${pcfiledir}/${up}" PARENT_SCOPE)
+  endif()
+endfunction()

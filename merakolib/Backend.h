@@ -56,17 +56,25 @@ public:
 
     // The adapter's reason for the last Refused, for the trace.
     const std::string& LastReason() const { return m_lastReason; }
+    // Why the adapter could not be reached the last time a connection was made (OpenFailed,
+    // WrongHello), in words: "connection refused", "no such file".
+    const std::string& ConnectCause() const { return m_connectCause; }
     // Replies of other requests (late or sent twice) read past since the last time asked.
     uint64_t TakeStaleReplies() { return std::exchange(m_staleReplies, 0); }
 
 protected:
     std::string m_lastReason;
+    std::string m_connectCause;
     uint64_t m_staleReplies = 0;
 };
 
 // The backend named by a MERAKO_DEVICE value, not yet opened; nullptr for "none", an
 // unknown name or a malformed argument.
 std::unique_ptr<CBackend> CreateBackend(std::string_view device);
+
+// Why CreateBackend gave no backend for device: "none" names no adapter (*unparsable false);
+// anything else it cannot read is *unparsable, and the text says what it accepts.
+std::string NoBackendCause(std::string_view device, bool* unparsable);
 
 std::unique_ptr<CBackend> CreateInProcessBackend();
 

@@ -60,4 +60,13 @@ std::unique_ptr<CBackend> CreateBackend(std::string_view device)
     return nullptr;
 }
 
+std::string NoBackendCause(std::string_view device, bool* unparsable)
+{
+    const auto parsed = wire::ParseDeviceChoice(device);
+    *unparsable = !parsed;
+    if (parsed)
+        return "no adapter";
+    return "not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)";
+}
+
 } // namespace merakolib

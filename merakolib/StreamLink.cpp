@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <asio.hpp>
+#include <cctype>
 #include <optional>
 #include <type_traits>
 
@@ -40,6 +41,33 @@ constexpr int kNoSignal = 0; // SO_NOSIGPIPE is set on the socket instead
 #endif
 #endif
 
+// A failed open in the words a user reads after the adapter's name.
+std::string Words(const asio::error_code& error)
+{
+    // Asio's system errors are the system's own numbers (errno, or GetLastError on Windows):
+    // the standard system category knows which of them mean the same thing.
+    const std::error_code system(error.value(), std::system_category());
+    const bool systemError = error.category() == asio::system_category();
+    auto is = [&](std::errc code) { return error == code || (systemError && system == code); };
+    if (error == asio::error::connection_refused)
+        return "connection refused";
+    if (error == asio::error::host_not_found || error == asio::error::host_not_found_try_again ||
+        error == asio::error::no_data)
+        return "host not found";
+    if (error == asio::error::network_unreachable || error == asio::error::host_unreachable)
+        return "no route to the host";
+    if (is(std::errc::no_such_file_or_directory) || is(std::errc::no_such_device))
+        return "no such file";
+    if (is(std::errc::permission_denied))
+        return "permission denied";
+    if (is(std::errc::device_or_resource_busy))
+        return "in use";
+    std::string text = error.message();
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
 Status FromError(const asio::error_code& error)
 {
     // eof, reset, broken pipe, EIO on a hung-up tty: for the caller all of them mean the
@@ -48,6 +76,13 @@ Status FromError(const asio::error_code& error)
 }
 
 template <class Stream> class CAsioLink : public CStreamLink {
+protected:
+    Status Failed(std::string cause)
+    {
+        m_openError = std::move(cause);
+        return Status::OpenFailed;
+    }
+
 public:
     void Close() override
     {
@@ -256,7 +291,8 @@ protected:
 
     // Starts one operation through start(handler) and runs it to its end or its time-out.
     template <class Start>
-    Status Await(Start&& start, std::chrono::steady_clock::duration timeout, std::size_t* bytes)
+    Status Await(Start&& start, std::chrono::steady_clock::duration timeout, std::size_t* bytes,
+                 asio::error_code* code = nullptr)
     {
         std::optional<asio::error_code> outcome;
         std::size_t count = 0;
@@ -276,6 +312,8 @@ protected:
         }
         if (bytes)
             *bytes = count;
+        if (code)
+            *code = *outcome;
         return FromError(*outcome);
     }
 
@@ -313,17 +351,21 @@ public:
         const auto endpoints = resolver.resolve(m_host, std::to_string(m_port),
                                                 asio::ip::resolver_base::numeric_service, error);
         if (error || endpoints.empty())
-            return Status::OpenFailed;
+            return Failed(error ? Words(error) : "host not found");
+        asio::error_code connectError;
         const Status status = Await(
             [&](auto done) {
                 asio::async_connect(m_stream, endpoints,
                                     [done](const asio::error_code& e,
                                            const asio::ip::tcp::endpoint&) { done(e, 0); });
             },
-            kConnectTimeout, nullptr);
+            kConnectTimeout, nullptr, &connectError);
         if (status != Status::Ok) {
             Close();
-            return Status::OpenFailed;
+            return Failed(status == Status::TimedOut
+                              ? "no connection within " + std::to_string(kConnectTimeout.count()) +
+                                    " ms"
+                              : Words(connectError));
         }
         // One small request, one small reply: never wait for Nagle.
         m_stream.set_option(asio::ip::tcp::no_delay(true), error);
@@ -336,7 +378,7 @@ public:
 #endif
         if (!SetUpWaits()) {
             Close();
-            return Status::OpenFailed;
+            return Failed("cannot wait on the link");
         }
 #endif
         return Status::Ok;
@@ -360,7 +402,7 @@ public:
         asio::error_code error;
         m_stream.open(m_path, error);
         if (error)
-            return Status::OpenFailed;
+            return Failed(Words(error));
         using asio::serial_port_base;
         m_stream.set_option(serial_port_base::baud_rate(m_baudRate), error);
         if (!error)
@@ -375,12 +417,12 @@ public:
                 serial_port_base::flow_control(serial_port_base::flow_control::none), error);
         if (error || !MakeRawAndFlush()) {
             Close();
-            return Status::OpenFailed;
+            return Failed(error ? Words(error) : "not a serial line");
         }
 #if !defined(_WIN32)
         if (!SetUpWaits()) {
             Close();
-            return Status::OpenFailed;
+            return Failed("cannot wait on the link");
         }
 #endif
         return Status::Ok;

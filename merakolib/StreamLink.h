@@ -31,6 +31,8 @@ public:
 
     // Connects or opens the port, dropping any earlier connection: OpenFailed or Ok.
     virtual Status Open() = 0;
+    // Why the last Open failed, in words: "connection refused", "no such file".
+    const std::string& OpenError() const { return m_openError; }
     virtual void Close() = 0;
     // Writes every byte of first, then of second. TimedOut when a chunk cannot leave within
     // chunkTimeout or the deadline passes, PeerClosed when the connection broke.
@@ -53,6 +55,9 @@ public:
     // After the peer was found gone: true when some of what was written was never
     // acknowledged, so the peer cannot have read the request whole.
     virtual bool Undelivered() { return false; }
+
+protected:
+    std::string m_openError;
 };
 
 std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port);

@@ -99,6 +99,14 @@ Status CWireBackend::Connect()
     if (status == Status::Refused || status == Status::ProtocolError)
         status = Status::WrongHello;
     m_connected = status == Status::Ok;
+    if (status == Status::OpenFailed)
+        m_connectCause = m_link->OpenError();
+    else if (status == Status::WrongHello)
+        m_connectCause = Describe(status);
+    else if (status != Status::Ok)
+        m_connectCause = std::string("no answer to the hello (") + Describe(status) + ")";
+    else
+        m_connectCause.clear();
     return status;
 }
 

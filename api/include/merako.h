@@ -1,0 +1,148 @@
+/* merako.h: the scripting API of the MERAKO adapter (libmerako.so.1, merako.dll).
+ *
+ * A handle per adapter; several may be open at once, each with its own link (two simulated
+ * adapters are two adapters). One handle is used by one thread at a time; different handles
+ * may be used from different threads at once.
+ *
+ * Every function returns a merako_status. On anything but MERAKO_OK, merako_error(h) gives the
+ * cause in words; on a refusal merako_answer(h) gives the adapter's whole answer. Values beyond
+ * their field give MERAKO_BAD_ARGUMENT and nothing is sent. The commands are those of the
+ * merako command-line tool, byte for byte.
+ *
+ * Plain C: no C++ in this header. Exports only merako_*. */
+#ifndef MERAKO_H
+#define MERAKO_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(MERAKO_BUILDING)
+#define MERAKO_EXPORT __declspec(dllexport)
+#else
+#define MERAKO_EXPORT __declspec(dllimport)
+#endif
+#else
+#define MERAKO_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct merako merako_t;
+
+/* Room for the longest answer (65,536 bytes) and its terminating zero: merako_send's size. */
+#define MERAKO_ANSWER_SIZE 65537
+/* Room for every address a bus scan can answer: merako_i2c_scan's capacity. */
+#define MERAKO_SCAN_SIZE 128
+
+typedef enum merako_status {
+    MERAKO_OK = 0,
+    MERAKO_REFUSED = 1, /* the adapter answered without "OK"; merako_answer() keeps it */
+    MERAKO_NOT_FOUND =
+        2, /* no adapter: unknown/none device, connection refused, no port, bad hello */
+    MERAKO_NOT_RESPONDING = 3, /* the link failed: time-out, closed, protocol error, or the adapter
+                                  of an open handle could not be reached again; the next call
+                                  reconnects */
+    MERAKO_BAD_ARGUMENT =
+        4 /* a value beyond its field, a null pointer, an unparsable adapter string; nothing sent */
+} merako_status;
+
+typedef enum merako_voltage_level {
+    MERAKO_VOLTAGE_OFF = 0,
+    MERAKO_VOLTAGE_3V3 = 1,
+    MERAKO_VOLTAGE_2V5 = 2,
+    MERAKO_VOLTAGE_1V8 = 3
+} merako_voltage_level;
+
+/* "1.0.0" */
+MERAKO_EXPORT const char* merako_version(void);
+/* Static text of a status: "ok", "refused", "not found", "not responding", "bad argument". */
+MERAKO_EXPORT const char* merako_status_text(merako_status status);
+
+/* adapter: "sim", "tcp:HOST:PORT", "serial:PATH[@BAUD]", "none"; NULL or "" means the
+ * environment variable MERAKO_DEVICE (unset or empty there: "sim"). On failure *out is NULL and
+ * merako_last_error() (thread-local) gives the cause, e.g. "tcp:127.0.0.1:1: connection refused",
+ * "serial:/dev/nope: no such file", "bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD]
+ * or none)". An unparsable string is MERAKO_BAD_ARGUMENT; "none" is MERAKO_NOT_FOUND. */
+MERAKO_EXPORT merako_status merako_open(const char* adapter, merako_t** out);
+MERAKO_EXPORT void merako_close(merako_t* h); /* NULL is fine */
+MERAKO_EXPORT const char*
+merako_last_error(void); /* the calling thread's last failed merako_open; "" if none */
+MERAKO_EXPORT const char*
+merako_error(const merako_t* h); /* cause of h's last failure; "" after success; valid until the
+                                    next call on h */
+MERAKO_EXPORT const char*
+merako_answer(const merako_t* h); /* the last answer h received (refused or not), "" if none */
+MERAKO_EXPORT const char* merako_adapter(
+    const merako_t* h); /* the adapter string h was opened with, resolved ("sim", "tcp:...") */
+
+/* Optional trace: MERAKO_TRACE=FILE is honoured as by MERAKOLIB (one line per device call). */
+
+/* The raw command: text (no CR LF; the library adds it) and the whole answer, up to 65,536 bytes.
+ * answer: caller's buffer of size bytes, NUL-terminated; *length (may be NULL) gets the answer's
+ * length. size must be at least MERAKO_ANSWER_SIZE, so that no answer is ever cut: a smaller
+ * one is MERAKO_BAD_ARGUMENT before anything is sent, unless answer is NULL and size 0 (then the
+ * answer is only in merako_answer()). An answer without OK: MERAKO_REFUSED. */
+MERAKO_EXPORT merako_status merako_send(merako_t* h, const char* command, char* answer, size_t size,
+                                        size_t* length);
+
+MERAKO_EXPORT merako_status merako_memory_size(merako_t* h, uint32_t* bytes);
+/* count bytes from offset; offset+count within the memory size (merako_memory_size).
+ * The adapter only reads and writes its memory from the start. So a read at an offset moves
+ * offset+count bytes over the link and the library holds them for the call; a write at an
+ * offset first reads the offset bytes before it and then writes offset+count bytes. At offset
+ * 0 a read goes straight into out, and a write moves count bytes. */
+MERAKO_EXPORT merako_status merako_mem_read(merako_t* h, uint32_t offset, void* out,
+                                            uint32_t count);
+MERAKO_EXPORT merako_status merako_mem_write(merako_t* h, uint32_t offset, const void* data,
+                                             uint32_t count);
+
+MERAKO_EXPORT merako_status merako_voltage(merako_t* h, merako_voltage_level level);
+/* Route function slot to pin (0..15); stops at the first refusal. */
+MERAKO_EXPORT merako_status merako_pin_set(merako_t* h, int pin, int slot);
+/* slot of a function name of pin ("gpio", by name in any case), -1 if the pin offers none */
+MERAKO_EXPORT int merako_pin_function(int pin, const char* function);
+
+/* I2C: bus 1 or 2; slave up to 0xFFFF; reg_size 0..4 bytes; reg within reg_size.
+ * A read of count 1 is a register read, more an array read, as merako reads them; *got (may be
+ * NULL) receives the bytes written to out (the adapter may return fewer). */
+MERAKO_EXPORT merako_status merako_i2c_read(merako_t* h, int bus, uint32_t slave, uint32_t reg,
+                                            int reg_size, uint8_t* out, uint32_t count,
+                                            uint32_t* got); /* count 1..255 */
+MERAKO_EXPORT merako_status merako_i2c_write(merako_t* h, int bus, uint32_t slave, uint32_t reg,
+                                             int reg_size, const uint8_t* data,
+                                             uint32_t count); /* reg_size + count <= 5 */
+/* addresses: room for capacity >= MERAKO_SCAN_SIZE entries (smaller: MERAKO_BAD_ARGUMENT,
+ * nothing sent); *found the count. A bus where nothing answers is MERAKO_REFUSED. */
+MERAKO_EXPORT merako_status merako_i2c_scan(merako_t* h, int bus, uint8_t* addresses,
+                                            size_t capacity, size_t* found);
+MERAKO_EXPORT merako_status merako_i2c_speed(merako_t* h, int bus,
+                                             int speed_index); /* 0 100 kHz, 1 400 kHz, 2 1 MHz */
+/* register address, then count bytes from the start of the memory buffer */
+MERAKO_EXPORT merako_status merako_i2c_write_buffer(merako_t* h, int bus, uint32_t slave,
+                                                    uint32_t reg, int reg_size, uint32_t count);
+
+typedef struct merako_spi_settings {
+    int ncs_polarity, clock_polarity, clock_phase, lsb_first; /* 0 or 1 each */
+    uint32_t kilohertz;
+} merako_spi_settings;
+MERAKO_EXPORT merako_status merako_spi_configure(merako_t* h, const merako_spi_settings* settings);
+MERAKO_EXPORT merako_status merako_spi_read(merako_t* h, uint8_t* out, uint32_t count,
+                                            uint32_t* got);
+
+MERAKO_EXPORT merako_status merako_mdio_read(merako_t* h, int phy, int reg, uint16_t* value);
+MERAKO_EXPORT merako_status merako_mdio_write(merako_t* h, int phy, int reg,
+                                              uint32_t value); /* value <= 0xFFFF */
+
+MERAKO_EXPORT merako_status merako_pll_get(merako_t* h, uint32_t* hertz);
+MERAKO_EXPORT merako_status merako_pll_set(merako_t* h, uint32_t hertz); /* <= 0x7FFFFFFF */
+
+MERAKO_EXPORT merako_status merako_flash_start(merako_t* h, uint32_t size); /* 1..memory size */
+MERAKO_EXPORT merako_status merako_flash_stop(merako_t* h);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
