@@ -703,3 +703,36 @@ TEST_F(MerakoTool, AnswerValuesBeyondTheirFieldAreRefusals)
         }
     }
 }
+
+// A NUL byte would end the command where the library reads it, so the adapter would get less
+// than the transcript shows: that line is bad input, and the lines around it go out.
+TEST_F(MerakoTool, AConsoleLineThatCannotGoOutIsBadInputForThatLine)
+{
+    const std::string lines =
+        std::string("hello\nsta\0tus\n", 14) + std::string(65535, 'y') + "\nstatus\n";
+    const Outcome plain = Merako({"console"}, lines);
+    EXPECT_EQ(plain.status, 2) << plain.err;
+    EXPECT_NE(plain.err.find("line 2: a NUL byte"), std::string::npos) << plain.err;
+    EXPECT_NE(plain.err.find("line 3: 65535 bytes"), std::string::npos) << plain.err;
+    EXPECT_EQ(plain.out.find("OK,MERAKO"), 0u) << plain.out;
+    EXPECT_NE(plain.out.find("pll 100000000"), std::string::npos) << "the last line went out";
+
+    const Outcome objects = Merako({"--json", "console"}, lines);
+    EXPECT_EQ(objects.status, 2);
+    std::istringstream text(objects.out);
+    std::vector<json> parsed;
+    for (std::string line; std::getline(text, line);)
+        parsed.push_back(json::parse(line));
+    ASSERT_EQ(parsed.size(), 4u) << objects.out.substr(0, 400);
+    EXPECT_EQ(parsed[0]["ok"], true);
+    for (const int bad : {1, 2}) {
+        EXPECT_EQ(parsed[bad]["ok"], false);
+        EXPECT_EQ(parsed[bad]["usage"], true);
+        EXPECT_EQ(parsed[bad].count("command"), 0u) << "nothing was sent for it";
+    }
+    EXPECT_EQ(parsed[3]["command"], "status");
+
+    const Outcome stops = Merako({"console", "--stop-on-error"}, lines);
+    EXPECT_EQ(stops.status, 2);
+    EXPECT_EQ(stops.out.find("pll 100000000"), std::string::npos) << "stopped at line 2";
+}
