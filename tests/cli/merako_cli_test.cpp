@@ -736,3 +736,33 @@ TEST_F(MerakoTool, AConsoleLineThatCannotGoOutIsBadInputForThatLine)
     EXPECT_EQ(stops.status, 2);
     EXPECT_EQ(stops.out.find("pll 100000000"), std::string::npos) << "stopped at line 2";
 }
+
+// What cannot go out as it stands is bad input, named, before anything is sent (the adapter is
+// "none": a command sent would fail with status 1).
+TEST_F(MerakoTool, ArgumentsBeyondTheirLimitsOrEmptyAreUsageErrors)
+{
+    const std::string longest(65534, 'x'); // with the CR LF behind it, the 65,536 a frame holds
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"send", longest + "x"}, "65534"},
+        {{"mem", "read", "16", "-o", ""}, "--output"},
+        {{"mem", "read", "16", "--offset", ""}, "--offset"},
+        {{"pins", "list", ""}, "PIN"},
+        {{"send", ""}, "TEXT"},
+        {{"--device", "", "pll", "get"}, "--device"},
+        {{"i2c", "read", "0x50", "0", "-b", ""}, "-b"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.args[0] + " " + c.args[1];
+        const Outcome run = Merako(c.args, {}, "none");
+        EXPECT_EQ(run.status, 2) << shown << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << shown << "\n" << run.err;
+        EXPECT_TRUE(run.out.empty()) << shown << "\n" << run.out.substr(0, 200);
+    }
+    // The longest text that fits goes out; the simulated adapter answers it.
+    const Outcome fits = Merako({"send", longest});
+    EXPECT_NE(fits.status, 2) << fits.err;
+    EXPECT_EQ(fits.err.find("MERAKO not responding"), std::string::npos) << fits.err;
+}
