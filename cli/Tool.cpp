@@ -100,14 +100,13 @@ int Run(int argc, char** argv, core::IDeviceLink& device, std::FILE* out, std::F
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        tool.Print(app.help());
-        return tool.Finish(0);
+        const std::string help = app.help();
+        return tool.Finish(tool.Done({{"help", SafeUtf8(help)}}, help));
     } catch (const CLI::CallForAllHelp&) {
-        tool.Print(app.help("", CLI::AppFormatMode::All));
-        return tool.Finish(0);
+        const std::string help = app.help("", CLI::AppFormatMode::All);
+        return tool.Finish(tool.Done({{"help", SafeUtf8(help)}}, help));
     } catch (const CLI::CallForVersion& e) {
-        tool.Print(std::string(e.what()) + "\n");
-        return tool.Finish(0);
+        return tool.Finish(tool.Done({{"version", MERAKO_VERSION}}, std::string(e.what()) + "\n"));
     } catch (const CLI::ParseError& e) {
         const int status = tool.Usage(e.what());
         if (!tool.asJson)

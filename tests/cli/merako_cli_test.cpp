@@ -766,3 +766,28 @@ TEST_F(MerakoTool, ArgumentsBeyondTheirLimitsOrEmptyAreUsageErrors)
     EXPECT_NE(fits.status, 2) << fits.err;
     EXPECT_EQ(fits.err.find("MERAKO not responding"), std::string::npos) << fits.err;
 }
+
+TEST_F(MerakoTool, JsonHelpAndVersionAreOneObject)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* key;
+        const char* part;
+    } cases[] = {
+        {{"--json", "--help"}, "help", "Exit status"},
+        {{"--help", "--json"}, "help", "Exit status"},
+        {{"i2c", "read", "--help", "--json"}, "help", "--addr-size"},
+        {{"--json", "--version"}, "version", "."},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Merako(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[1];
+        std::istringstream lines(run.out);
+        std::vector<json> objects;
+        for (std::string line; std::getline(lines, line);)
+            objects.push_back(json::parse(line));
+        ASSERT_EQ(objects.size(), 1u) << run.out;
+        EXPECT_EQ(objects[0]["ok"], true);
+        EXPECT_NE(objects[0][c.key].get<std::string>().find(c.part), std::string::npos) << run.out;
+    }
+}
