@@ -791,3 +791,28 @@ TEST_F(MerakoTool, JsonHelpAndVersionAreOneObject)
         EXPECT_NE(objects[0][c.key].get<std::string>().find(c.part), std::string::npos) << run.out;
     }
 }
+
+TEST_F(MerakoTool, TemporaryNamesFitBesideTheLongestLegalName)
+{
+    const std::string e = "\xC3\xA9"; // two bytes a character: a cut must not split one
+    std::string accented;
+    while (accented.size() + e.size() <= 254)
+        accented += e;
+    for (const std::string& name :
+         {std::string(250, 'n'), std::string(255, 'n'), accented, "x" + accented}) {
+        const fs::path target = Path(name);
+        const Outcome run = Merako({"mem", "read", "16", "-o", target.string()});
+        EXPECT_EQ(run.status, 0) << name.size() << " bytes: " << run.err;
+        ASSERT_TRUE(fs::exists(target)) << name.size() << " bytes";
+        EXPECT_EQ(fs::file_size(target), 16u);
+        // Again, over the file now there, and nothing but it left behind.
+        EXPECT_EQ(Merako({"mem", "read", "8", "-o", target.string()}).status, 0);
+        EXPECT_EQ(fs::file_size(target), 8u);
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(Path("")))
+            files += entry.path().filename() != "in" && entry.path().filename() != "out" &&
+                     entry.path().filename() != "err";
+        EXPECT_EQ(files, 1u) << name.size() << " bytes: a temporary file left behind";
+        fs::remove(target);
+    }
+}
