@@ -816,3 +816,36 @@ TEST_F(MerakoTool, TemporaryNamesFitBesideTheLongestLegalName)
         fs::remove(target);
     }
 }
+
+// The JSON of a memory read is written in parts as it goes, and is the very text the JSON
+// library would print for the whole object: bytes, offset, ok and size.
+TEST_F(MerakoTool, JsonMemoryReadIsTheWholeObjectStreamed)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::string device = "--device=" + sim.Device();
+    // More than one part of the stream, with every byte value in it.
+    std::vector<uint8_t> bytes(200003);
+    std::mt19937 random(29);
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(random());
+    std::ofstream(Path("image.bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(Merako({device, "mem", "write", Path("image.bin").string()}).status, 0);
+
+    const struct {
+        uint32_t offset, size;
+    } reads[] = {{0, 200003}, {7, 65536 + 3}, {100, 1}, {5, 0}};
+    for (const auto& r : reads) {
+        const Outcome run = Merako({device, "--json", "mem", "read", std::to_string(r.size),
+                                    "--offset", std::to_string(r.offset)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json expected{{"ok", true},
+                            {"size", r.size},
+                            {"offset", r.offset},
+                            {"bytes", std::vector<uint8_t>(bytes.begin() + r.offset,
+                                                           bytes.begin() + r.offset + r.size)}};
+        EXPECT_EQ(run.out, expected.dump() + "\n") << r.offset << "+" << r.size;
+    }
+}
