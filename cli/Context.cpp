@@ -1,5 +1,6 @@
 #include "cli/Context.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -239,6 +240,43 @@ void CTool::StreamDump(const uint8_t* data, uint32_t count, uint32_t firstOffset
     }
     if (count % 8)
         Print(kStyle.crlf ? "\r\n" : "\n");
+}
+
+int CTool::StreamJsonBlock(const uint8_t* data, uint32_t count, uint32_t offset)
+{
+    // The keys in the order the JSON library prints them (sorted), and its compact numbers.
+    struct Decimal {
+        char text[4];
+        uint8_t length;
+    };
+    static const auto kDecimals = [] {
+        std::array<Decimal, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            const std::string digits = std::to_string(b) + ",";
+            std::memcpy(table[b].text, digits.data(), digits.size());
+            table[b].length = static_cast<uint8_t>(digits.size());
+        }
+        return table;
+    }();
+    constexpr std::size_t kPart = 1u << 16;
+    std::vector<char> text(kPart * 4 + 64);
+    Print("{\"bytes\":[");
+    for (uint32_t at = 0; at < count && !m_writeFailed; at += kPart) {
+        const uint32_t n = static_cast<uint32_t>(std::min<std::size_t>(kPart, count - at));
+        char* out = text.data();
+        for (uint32_t i = 0; i < n; ++i) {
+            const Decimal& d = kDecimals[data[at + i]];
+            std::memcpy(out, d.text, 4);
+            out += d.length;
+        }
+        // No comma behind the last value.
+        if (at + n == count)
+            --out;
+        Write(text.data(), static_cast<std::size_t>(out - text.data()));
+    }
+    Print("],\"offset\":" + std::to_string(offset) +
+          ",\"ok\":true,\"size\":" + std::to_string(count) + "}\n");
+    return 0;
 }
 
 int CTool::Finish(int status)

@@ -108,6 +108,9 @@ public:
     int Bytes(const std::vector<uint8_t>& bytes);
     // Streams the dump of a large block in parts, so it never needs the whole text at once.
     void StreamDump(const uint8_t* data, uint32_t count, uint32_t firstOffset = 0);
+    // Success with a block of memory as JSON: the object Done would print for {"bytes": [...],
+    // "offset", "size"}, written in parts, so 32 MiB never become a JSON tree of gigabytes.
+    int StreamJsonBlock(const uint8_t* data, uint32_t count, uint32_t offset);
 
     // Flushes standard output: status unchanged when everything reached it, else 1 with a
     // message (a full disk, a closed pipe).

@@ -102,10 +102,7 @@ void AddMemoryCommands(Commands& c)
                                  "");
             }
             if (tool.asJson)
-                return tool.Done({{"size", size},
-                                  {"offset", offset},
-                                  {"bytes", std::vector<uint8_t>(data, data + size)}},
-                                 "");
+                return tool.StreamJsonBlock(data, size, offset);
             tool.StreamDump(data, size, offset);
             return 0;
         };

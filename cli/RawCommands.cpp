@@ -1,5 +1,6 @@
 // The raw console, one raw command, and the I/O voltage.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(_WIN32)
@@ -12,6 +13,7 @@
 #endif
 
 #include "cli/Context.h"
+#include "cli/Tool.h"
 #include "cli/VoltageWords.h"
 #include "core/Fields.h"
 
@@ -34,10 +36,14 @@ std::string AnswerText(CTool& tool, const std::string& answer)
     return tool.OutIsTerminal() ? Escaped(answer) + "\n" : answer;
 }
 
-// One line of the console. Refused lines are shown like any other (the console is a
-// transcript) but count against the exit status.
-bool ConsoleLine(CTool& tool, const std::string& line)
+// One line of the console: its exit status. Refused lines are shown like any other (the console
+// is a transcript) but count against the exit status; a line that cannot go out as it stands is
+// bad input, reported for that line, and the console goes on.
+int ConsoleLine(CTool& tool, const std::string& line, std::size_t number)
 {
+    const std::string fault = core::field::CommandTextFault("line " + std::to_string(number), line);
+    if (!fault.empty())
+        return tool.Usage(fault);
     core::Result<std::string> sent;
     try {
         sent = core::SendRaw(tool.Link(), line, core::kLongestAnswer);
@@ -46,7 +52,7 @@ bool ConsoleLine(CTool& tool, const std::string& line)
     }
     if (!sent.ok) {
         tool.Succeeded(sent);
-        return false;
+        return kFailed;
     }
     const bool accepted = sent.Accepted();
     if (tool.asJson) {
@@ -59,7 +65,7 @@ bool ConsoleLine(CTool& tool, const std::string& line)
     } else {
         tool.Print(AnswerText(tool, sent.value));
     }
-    return accepted;
+    return accepted ? kSuccess : kFailed;
 }
 
 // One command a line; libedit's line editing and history on a terminal (where there is no
@@ -67,8 +73,8 @@ bool ConsoleLine(CTool& tool, const std::string& line)
 int Console(CTool& tool, bool stopOnError)
 {
     const bool terminal = StdinIsTerminal();
-    int status = 0;
-    for (;;) {
+    int status = kSuccess;
+    for (std::size_t number = 1;; ++number) {
         std::string line;
 #if MERAKO_HAS_EDITLINE
         if (terminal) {
@@ -98,8 +104,8 @@ int Console(CTool& tool, bool stopOnError)
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
         }
-        if (!ConsoleLine(tool, line)) {
-            status = 1;
+        if (const int lineStatus = ConsoleLine(tool, line, number); lineStatus != kSuccess) {
+            status = std::max(status, lineStatus);
             if (stopOnError)
                 break;
         }
@@ -129,6 +135,9 @@ void AddRawCommands(Commands& c)
     c.addCommon(send);
     send->callback([&] {
         c.action = [&] {
+            if (const std::string fault = core::field::CommandTextFault("TEXT", sendText);
+                !fault.empty())
+                throw UsageError{fault};
             const auto sent = core::SendRaw(tool.Link(), sendText, core::kLongestAnswer);
             if (!tool.Succeeded(sent))
                 return 1;
@@ -139,7 +148,8 @@ void AddRawCommands(Commands& c)
     bool& stopOnError = v.stopOnError;
     auto* console = c.app.add_subcommand(
         "console", "raw commands line by line: line editing and history on a terminal, plain "
-                   "lines from a pipe. Exit status 1 when any line was refused or failed");
+                   "lines from a pipe. Exit status 1 when any line was refused or failed, 2 when a "
+                   "line could not be sent as it stands (a NUL byte, or too long)");
     console->add_flag("--stop-on-error", stopOnError, "stop at the first refused or failed line");
     c.addCommon(console);
     console->callback([&] { c.action = [&] { return Console(tool, stopOnError); }; });

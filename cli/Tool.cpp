@@ -31,6 +31,26 @@ bool NoAdapterChosen(const std::string& device)
     return device.empty() && (!variable || *variable == '\0');
 }
 
+// The first option given an empty value, in the chosen commands: an empty value is never what
+// was meant ("-o ''" would write to standard output, "pins list ''" list every pin), so it is
+// bad input wherever it is given. Flags take no value.
+const CLI::Option* EmptyValue(const CLI::App& app)
+{
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_expected_max() == 0)
+            continue;
+        for (const std::string& value : option->results()) {
+            if (value.empty())
+                return option;
+        }
+    }
+    for (const CLI::App* command : app.get_subcommands()) {
+        if (const CLI::Option* option = EmptyValue(*command))
+            return option;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int Run(int argc, char** argv, core::IDeviceLink& device, std::FILE* out, std::FILE* err)
@@ -80,14 +100,13 @@ int Run(int argc, char** argv, core::IDeviceLink& device, std::FILE* out, std::F
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        tool.Print(app.help());
-        return tool.Finish(0);
+        const std::string help = app.help();
+        return tool.Finish(tool.Done({{"help", SafeUtf8(help)}}, help));
     } catch (const CLI::CallForAllHelp&) {
-        tool.Print(app.help("", CLI::AppFormatMode::All));
-        return tool.Finish(0);
+        const std::string help = app.help("", CLI::AppFormatMode::All);
+        return tool.Finish(tool.Done({{"help", SafeUtf8(help)}}, help));
     } catch (const CLI::CallForVersion& e) {
-        tool.Print(std::string(e.what()) + "\n");
-        return tool.Finish(0);
+        return tool.Finish(tool.Done({{"version", MERAKO_VERSION}}, std::string(e.what()) + "\n"));
     } catch (const CLI::ParseError& e) {
         const int status = tool.Usage(e.what());
         if (!tool.asJson)
@@ -96,6 +115,9 @@ int Run(int argc, char** argv, core::IDeviceLink& device, std::FILE* out, std::F
     }
     if (!action)
         return tool.Finish(tool.Usage("no command given"));
+    if (const CLI::Option* empty = EmptyValue(app))
+        return tool.Finish(
+            tool.Usage(empty->get_name(false, true) + ": an empty value is not accepted"));
 
     link.WarnWhenUnchosen(NoAdapterChosen(tool.deviceChoice));
     if (!tool.deviceChoice.empty())

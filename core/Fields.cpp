@@ -74,6 +74,19 @@ std::string ValueBeyondField(std::string_view value, std::string_view field, uin
            ", beyond its field of 0 to " + std::to_string(most);
 }
 
+std::string CommandTextFault(std::string_view argument, std::string_view text)
+{
+    const std::string name(argument);
+    if (text.size() > kMaxCommandText)
+        return name + ": " + std::to_string(text.size()) + " bytes, more than the " +
+               std::to_string(kMaxCommandText) + " a command carries (" +
+               std::to_string(wire::kMaxCommand) + " with the CR LF behind it)";
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return name + ": a NUL byte at byte " + std::to_string(nul + 1) +
+               ", which would end the command there";
+    return {};
+}
+
 uint32_t MaxRegister(uint32_t addressSize)
 {
     if (addressSize >= 4)

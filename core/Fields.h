@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "wire/Frame.h"
+
 // What each value of an adapter command may hold, in one place: the panel's checks, merako's
 // range checks and their messages all come from here.
 namespace core::field {
@@ -36,6 +38,15 @@ inline constexpr uint32_t kMaxByte = 0xFF;
 // "the adapter answered 99999999999 for the frequency in hertz, beyond its field of 0 to
 // 4294967295"
 std::string ValueBeyondField(std::string_view value, std::string_view field, uint32_t most);
+
+// A raw command's text: the frame that carries it holds at most wire::kMaxCommand bytes, the
+// CR LF sent behind the text included.
+inline constexpr uint32_t kMaxCommandText = wire::kMaxCommand - 2;
+
+// Why a raw command's text cannot go out as it stands, named after argument; empty when it
+// can. A NUL byte would end the command where the library reads it, so that the adapter got
+// less than was shown.
+std::string CommandTextFault(std::string_view argument, std::string_view text);
 
 // The largest register address that addressSize bytes carry (0 for no address bytes).
 uint32_t MaxRegister(uint32_t addressSize);

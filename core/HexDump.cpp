@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace core {
 
@@ -54,6 +55,56 @@ template <class Char> inline Char* PutOffset(Char* out, uint32_t offset)
     return out + 3;
 }
 
+// Each byte's two hex digits, for the offsets of the 8-bit form.
+constexpr std::array<std::array<char, 2>, 256> MakePairTable()
+{
+    std::array<std::array<char, 2>, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = {kHexDigits[b >> 4], kHexDigits[b & 0xF]};
+    return table;
+}
+constexpr std::array<std::array<char, 2>, 256> kPairs = MakePairTable();
+
+// The full lines of the 8-bit form. The bytes of a line are copied out first and the text is
+// written through a pointer that aliases nothing else: written through a plain char pointer,
+// every store could alias the data and the tables, and the compiler reloads them after each.
+template <bool kLfOnly, bool kAsciiOnly>
+uint32_t FormatFullLines(char*& outRef, const uint8_t* data, uint32_t fullLines,
+                         uint32_t firstOffset)
+{
+    const auto& display = Tables<char, kAsciiOnly>::kDisplay;
+    const auto& slots = Tables<char>::kSlots;
+    constexpr std::size_t kLength = kLfOnly ? kHexDumpFullLine - 1 : kHexDumpFullLine;
+    char* __restrict out = outRef;
+    uint32_t offset = 0;
+    for (uint32_t line = 0; line < fullLines; ++line, offset += 8) {
+        uint8_t b[8];
+        std::memcpy(b, data + offset, 8);
+        const uint32_t shown = firstOffset + offset;
+        std::memcpy(out + 0, kPairs[shown >> 24].data(), 2);
+        std::memcpy(out + 2, kPairs[(shown >> 16) & 0xFF].data(), 2);
+        std::memcpy(out + 4, kPairs[(shown >> 8) & 0xFF].data(), 2);
+        std::memcpy(out + 6, kPairs[shown & 0xFF].data(), 2);
+        std::memcpy(out + 8, " : ", 3);
+        for (int i = 0; i < 8; ++i)
+            std::memcpy(out + 11 + 3 * i, &slots[b[i]], sizeof(Slot<char>));
+        out[34] = '\t';
+        char shownChars[8];
+        for (int i = 0; i < 8; ++i)
+            shownChars[i] = display[b[i]];
+        std::memcpy(out + 35, shownChars, 8);
+        if constexpr (kLfOnly) {
+            out[43] = '\n';
+        } else {
+            out[43] = '\r';
+            out[44] = '\n';
+        }
+        out += kLength;
+    }
+    outRef = out;
+    return offset;
+}
+
 template <class Char, bool kLfOnly = false, bool kAsciiOnly = false>
 void Format(Char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset)
 {
@@ -62,7 +113,9 @@ void Format(Char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset
     const uint32_t rest = count % 8;
 
     uint32_t offset = 0;
-    for (uint32_t line = 0; line < fullLines; ++line, offset += 8) {
+    if constexpr (std::is_same_v<Char, char>)
+        offset = FormatFullLines<kLfOnly, kAsciiOnly>(out, data, fullLines, firstOffset);
+    for (uint32_t line = offset / 8; line < fullLines; ++line, offset += 8) {
         const uint8_t* b = data + offset;
         out = PutOffset(out, firstOffset + offset);
         for (int i = 0; i < 8; ++i)

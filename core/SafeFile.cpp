@@ -17,17 +17,40 @@ namespace core {
 
 namespace {
 
+using NativeString = std::filesystem::path::string_type;
+
+// Where a name may be cut: not inside a character (a UTF-8 sequence, or a UTF-16 surrogate
+// pair on Windows).
+bool InsideCharacter(const NativeString& name, std::size_t at)
+{
+    const auto unit = static_cast<uint32_t>(name[at]);
+    if constexpr (sizeof(name[0]) == 1)
+        return (unit & 0xC0u) == 0x80u;
+    else
+        return unit >= 0xDC00u && unit <= 0xDFFFu;
+}
+
 // A name beside the target that no one else picks: the target's name, a dot and random letters.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsigned attempt)
+// Cut short (fitTarget), it is no longer than the target's own name, which the folder took: a
+// legal name near the system's limit leaves no room for the letters behind it.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target, unsigned attempt,
+                                      bool fitTarget)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix = ".";
-    for (int i = 0; i < 8; ++i)
-        suffix += kLetters[(random() + attempt) % (sizeof kLetters - 1)];
-    std::filesystem::path name = target;
-    name += suffix;
-    return name;
+    constexpr std::size_t kSuffix = 9;
+    NativeString name = target.filename().native();
+    if (fitTarget) {
+        std::size_t keep = name.size() > kSuffix ? name.size() - kSuffix : 0;
+        while (keep > 0 && InsideCharacter(name, keep))
+            --keep;
+        name.resize(keep);
+    }
+    name.push_back('.');
+    for (std::size_t i = 1; i < kSuffix; ++i)
+        name.push_back(static_cast<NativeString::value_type>(
+            kLetters[(random() + attempt) % (sizeof kLetters - 1)]));
+    return target.parent_path() / std::filesystem::path(name);
 }
 
 #if !defined(_WIN32)
@@ -78,8 +101,9 @@ bool SafeFileWriter::Open()
     std::error_code ec;
     if (attributes != INVALID_FILE_ATTRIBUTES && !std::filesystem::is_regular_file(m_target, ec))
         return OpenInPlace();
+    bool fitTarget = false;
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        m_temporary = TemporaryBeside(m_target, attempt);
+        m_temporary = TemporaryBeside(m_target, attempt, fitTarget);
         HANDLE h = CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
@@ -89,6 +113,10 @@ bool SafeFileWriter::Open()
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS)
             continue;
+        if (error == ERROR_FILENAME_EXCED_RANGE && !fitTarget) {
+            fitTarget = true;
+            continue;
+        }
         m_temporary.clear();
         if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
             break;
@@ -182,8 +210,9 @@ bool SafeFileWriter::Open()
         ::umask(mask);
         mode &= ~mask;
     }
+    bool fitTarget = false;
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        m_temporary = TemporaryBeside(m_target, attempt);
+        m_temporary = TemporaryBeside(m_target, attempt, fitTarget);
         const int fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             m_fd = fd;
@@ -193,6 +222,10 @@ bool SafeFileWriter::Open()
         }
         if (errno == EEXIST)
             continue;
+        if (errno == ENAMETOOLONG && !fitTarget) {
+            fitTarget = true;
+            continue;
+        }
         const int error = errno;
         m_temporary.clear();
         if (FolderRefuses(error))

@@ -116,6 +116,23 @@ added = counter("peak32.json", "peak_added_mib")
 budget_value("peak memory added by a 32 MiB dump", "peak_added_32mib", added,
              f"{added:.0f} MiB" if added is not None else "")
 
+# merako's own output, measured by bench_cli.py in processes of its own.
+cli = {}
+try:
+    with open(os.path.join(out, "cli.json")) as f:
+        cli = json.load(f)
+except (OSError, ValueError):
+    pass
+value = cli.get("cli_read_vs_xxd")
+budget_value("merako mem read 16 MiB / xxd", "cli_read_vs_xxd", value,
+             f"{value:.2f}" if value is not None else "")
+value = cli.get("cli_json_read_32mib")
+budget_value("merako --json mem read 32 MiB", "cli_json_read_32mib", value,
+             f"{value:.2f} s" if value is not None else "")
+value = cli.get("cli_json_read_32mib_peak")
+budget_value("merako --json mem read 32 MiB, peak", "cli_json_read_32mib_peak", value,
+             f"{value:.0f} MB" if value is not None else "")
+
 if ours_ms:
     rows.append(("xxd, same 16 MiB", f"{xxd_ms:.0f} ms", "-", None))
     rows.append(("our hex dump / xxd", f"{ours_ms / xxd_ms:.2f}", "-", None))

@@ -703,3 +703,149 @@ TEST_F(MerakoTool, AnswerValuesBeyondTheirFieldAreRefusals)
         }
     }
 }
+
+// A NUL byte would end the command where the library reads it, so the adapter would get less
+// than the transcript shows: that line is bad input, and the lines around it go out.
+TEST_F(MerakoTool, AConsoleLineThatCannotGoOutIsBadInputForThatLine)
+{
+    const std::string lines =
+        std::string("hello\nsta\0tus\n", 14) + std::string(65535, 'y') + "\nstatus\n";
+    const Outcome plain = Merako({"console"}, lines);
+    EXPECT_EQ(plain.status, 2) << plain.err;
+    EXPECT_NE(plain.err.find("line 2: a NUL byte"), std::string::npos) << plain.err;
+    EXPECT_NE(plain.err.find("line 3: 65535 bytes"), std::string::npos) << plain.err;
+    EXPECT_EQ(plain.out.find("OK,MERAKO"), 0u) << plain.out;
+    EXPECT_NE(plain.out.find("pll 100000000"), std::string::npos) << "the last line went out";
+
+    const Outcome objects = Merako({"--json", "console"}, lines);
+    EXPECT_EQ(objects.status, 2);
+    std::istringstream text(objects.out);
+    std::vector<json> parsed;
+    for (std::string line; std::getline(text, line);)
+        parsed.push_back(json::parse(line));
+    ASSERT_EQ(parsed.size(), 4u) << objects.out.substr(0, 400);
+    EXPECT_EQ(parsed[0]["ok"], true);
+    for (const int bad : {1, 2}) {
+        EXPECT_EQ(parsed[bad]["ok"], false);
+        EXPECT_EQ(parsed[bad]["usage"], true);
+        EXPECT_EQ(parsed[bad].count("command"), 0u) << "nothing was sent for it";
+    }
+    EXPECT_EQ(parsed[3]["command"], "status");
+
+    const Outcome stops = Merako({"console", "--stop-on-error"}, lines);
+    EXPECT_EQ(stops.status, 2);
+    EXPECT_EQ(stops.out.find("pll 100000000"), std::string::npos) << "stopped at line 2";
+}
+
+// What cannot go out as it stands is bad input, named, before anything is sent (the adapter is
+// "none": a command sent would fail with status 1).
+TEST_F(MerakoTool, ArgumentsBeyondTheirLimitsOrEmptyAreUsageErrors)
+{
+    const std::string longest(65534, 'x'); // with the CR LF behind it, the 65,536 a frame holds
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"send", longest + "x"}, "65534"},
+        {{"mem", "read", "16", "-o", ""}, "--output"},
+        {{"mem", "read", "16", "--offset", ""}, "--offset"},
+        {{"pins", "list", ""}, "PIN"},
+        {{"send", ""}, "TEXT"},
+        {{"--device", "", "pll", "get"}, "--device"},
+        {{"i2c", "read", "0x50", "0", "-b", ""}, "-b"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.args[0] + " " + c.args[1];
+        const Outcome run = Merako(c.args, {}, "none");
+        EXPECT_EQ(run.status, 2) << shown << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << shown << "\n" << run.err;
+        EXPECT_TRUE(run.out.empty()) << shown << "\n" << run.out.substr(0, 200);
+    }
+    // The longest text that fits goes out; the simulated adapter answers it.
+    const Outcome fits = Merako({"send", longest});
+    EXPECT_NE(fits.status, 2) << fits.err;
+    EXPECT_EQ(fits.err.find("MERAKO not responding"), std::string::npos) << fits.err;
+}
+
+TEST_F(MerakoTool, JsonHelpAndVersionAreOneObject)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* key;
+        const char* part;
+    } cases[] = {
+        {{"--json", "--help"}, "help", "Exit status"},
+        {{"--help", "--json"}, "help", "Exit status"},
+        {{"i2c", "read", "--help", "--json"}, "help", "--addr-size"},
+        {{"--json", "--version"}, "version", "."},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Merako(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[1];
+        std::istringstream lines(run.out);
+        std::vector<json> objects;
+        for (std::string line; std::getline(lines, line);)
+            objects.push_back(json::parse(line));
+        ASSERT_EQ(objects.size(), 1u) << run.out;
+        EXPECT_EQ(objects[0]["ok"], true);
+        EXPECT_NE(objects[0][c.key].get<std::string>().find(c.part), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(MerakoTool, TemporaryNamesFitBesideTheLongestLegalName)
+{
+    const std::string e = "\xC3\xA9"; // two bytes a character: a cut must not split one
+    std::string accented;
+    while (accented.size() + e.size() <= 254)
+        accented += e;
+    for (const std::string& name :
+         {std::string(250, 'n'), std::string(255, 'n'), accented, "x" + accented}) {
+        const fs::path target = Path(name);
+        const Outcome run = Merako({"mem", "read", "16", "-o", target.string()});
+        EXPECT_EQ(run.status, 0) << name.size() << " bytes: " << run.err;
+        ASSERT_TRUE(fs::exists(target)) << name.size() << " bytes";
+        EXPECT_EQ(fs::file_size(target), 16u);
+        // Again, over the file now there, and nothing but it left behind.
+        EXPECT_EQ(Merako({"mem", "read", "8", "-o", target.string()}).status, 0);
+        EXPECT_EQ(fs::file_size(target), 8u);
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(Path("")))
+            files += entry.path().filename() != "in" && entry.path().filename() != "out" &&
+                     entry.path().filename() != "err";
+        EXPECT_EQ(files, 1u) << name.size() << " bytes: a temporary file left behind";
+        fs::remove(target);
+    }
+}
+
+// The JSON of a memory read is written in parts as it goes, and is the very text the JSON
+// library would print for the whole object: bytes, offset, ok and size.
+TEST_F(MerakoTool, JsonMemoryReadIsTheWholeObjectStreamed)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::string device = "--device=" + sim.Device();
+    // More than one part of the stream, with every byte value in it.
+    std::vector<uint8_t> bytes(200003);
+    std::mt19937 random(29);
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(random());
+    std::ofstream(Path("image.bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(Merako({device, "mem", "write", Path("image.bin").string()}).status, 0);
+
+    const struct {
+        uint32_t offset, size;
+    } reads[] = {{0, 200003}, {7, 65536 + 3}, {100, 1}, {5, 0}};
+    for (const auto& r : reads) {
+        const Outcome run = Merako({device, "--json", "mem", "read", std::to_string(r.size),
+                                    "--offset", std::to_string(r.offset)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json expected{{"ok", true},
+                            {"size", r.size},
+                            {"offset", r.offset},
+                            {"bytes", std::vector<uint8_t>(bytes.begin() + r.offset,
+                                                           bytes.begin() + r.offset + r.size)}};
+        EXPECT_EQ(run.out, expected.dump() + "\n") << r.offset << "+" << r.size;
+    }
+}

@@ -68,3 +68,35 @@ TEST(CoreHexDump, OffsetsAreEightHexDigitsUpToTheTop)
     EXPECT_EQ(Narrow(bytes, 0xFFFFFFF0u), "FFFFFFF0 : 41 00 7F 9F A0 FF 20 80\tA...\xA0\xFF .\r\n"
                                           "FFFFFFF8 : 7E                      \t~       ");
 }
+
+// merako's styles are the panel's text with the system's line ends, and with "." for every byte
+// of the character column that is not printable ASCII.
+TEST(CoreHexDump, SystemStylesAreThePanelTextWithTheirLineEnds)
+{
+    for (std::size_t count : {0u, 1u, 8u, 9u, 255u, 4099u}) {
+        const std::vector<uint8_t> bytes = AllBytes(count);
+        const std::string panel = Narrow(bytes, 0x12345670u);
+        for (const core::HexDumpStyle style :
+             {core::HexDumpStyle{true, false}, core::HexDumpStyle{false, false},
+              core::HexDumpStyle{true, true}, core::HexDumpStyle{false, true}}) {
+            std::string expected;
+            for (std::size_t at = 0; at < panel.size();) {
+                const std::size_t end = std::min(panel.find("\r\n", at), panel.size());
+                std::string line = panel.substr(at, end - at);
+                for (std::size_t c = line.find('\t'); style.asciiOnly && c < line.size(); ++c) {
+                    if (static_cast<unsigned char>(line[c]) >= 0x7F)
+                        line[c] = '.';
+                }
+                expected += line;
+                if (end < panel.size())
+                    expected += style.crlf ? "\r\n" : "\n";
+                at = end + 2;
+            }
+            std::string text(core::HexDumpLength(static_cast<uint32_t>(count), style), '\0');
+            core::FormatHexDumpTo(text.data(), bytes.data(), static_cast<uint32_t>(count),
+                                  0x12345670u, style);
+            EXPECT_EQ(text, expected)
+                << count << " bytes, crlf " << style.crlf << ", ascii " << style.asciiOnly;
+        }
+    }
+}
