@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/Exchange.h"
 #include "core/Fields.h"
 #include "core/TypedText.h"
 
@@ -123,8 +124,12 @@ void COpenOnUse::Open()
                          std::string(core::field::text::kNoAdapterChosen).c_str());
             m_warn = false;
         }
-        if (Inner().OpenDevice() == 0)
+        if (Inner().OpenDevice() == 0) {
+            // A string that names no adapter at all is bad input, not a missing device.
+            if (m_handle.Unparsable())
+                throw UsageError{m_handle.Cause()};
             throw DeviceMissing{};
+        }
         m_open = true;
     }
 }
@@ -183,12 +188,24 @@ bool CTool::Succeeded(const core::Outcome& outcome)
         messages = outcome.answerFaults;
     if (messages.empty())
         messages.emplace_back(core::field::text::kRefused);
-    for (const std::string& message : messages)
-        std::fprintf(m_err, "%s\n", message.c_str());
+    // A link that failed says why: the adapter string and what went wrong with it.
+    const std::string cause = m_cause ? SafeUtf8(*m_cause) : std::string();
+    bool causeSaid = false;
+    for (const std::string& message : messages) {
+        const bool linkFailed = message == core::text::kNoDevice || message == core::kNotResponding;
+        if (linkFailed && !cause.empty() && !causeSaid) {
+            std::fprintf(m_err, "merako: %s: %s\n", message.c_str(), cause.c_str());
+            causeSaid = true;
+        } else {
+            std::fprintf(m_err, "%s\n", message.c_str());
+        }
+    }
     for (const std::string& answer : outcome.refusals)
         std::fprintf(m_err, "adapter answered: %s\n", Escaped(answer).c_str());
     if (asJson) {
         Json object{{"ok", false}, {"error", messages.front()}, {"messages", messages}};
+        if (causeSaid)
+            object["cause"] = cause;
         if (!outcome.refusals.empty()) {
             Json answers = Json::array();
             for (const std::string& answer : outcome.refusals)

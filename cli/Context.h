@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/HandleLink.h"
 #include "core/DeviceLink.h"
 #include "core/ForwardingDeviceLink.h"
 #include "core/HexDump.h"
@@ -27,7 +28,7 @@ using Json = nlohmann::json;
 struct UsageError {
     std::string message;
 };
-// The adapter could not be opened.
+// The adapter could not be opened (the link keeps the cause).
 struct DeviceMissing {};
 
 // A number argument for a field: the panel's bases, the whole text one number, no sign, within
@@ -51,7 +52,8 @@ std::string Escaped(std::string_view answer);
 // fails is tried again at the next call, so each line of a console reports its own failure.
 class COpenOnUse final : public core::CForwardingDeviceLink {
 public:
-    COpenOnUse(core::IDeviceLink& inner, std::FILE* err) : CForwardingDeviceLink(inner), m_err(err)
+    COpenOnUse(CHandleLink& inner, std::FILE* err)
+        : CForwardingDeviceLink(inner), m_handle(inner), m_err(err)
     {
     }
     ~COpenOnUse() override;
@@ -68,6 +70,7 @@ protected:
 private:
     void Open();
 
+    CHandleLink& m_handle;
     std::FILE* m_err;
     bool m_open = false;
     bool m_warn = false;
@@ -76,8 +79,11 @@ private:
 // What every command shares: the link, the output streams and how outcomes are reported.
 class CTool {
 public:
-    CTool(core::IDeviceLink& link, std::FILE* out, std::FILE* err)
-        : m_link(link), m_out(out), m_err(err)
+    // cause: why the link's last call failed, said beside "MERAKO device not found" and
+    // "MERAKO not responding"; null when nothing says it.
+    CTool(core::IDeviceLink& link, std::FILE* out, std::FILE* err,
+          const std::string* cause = nullptr)
+        : m_link(link), m_out(out), m_err(err), m_cause(cause)
     {
     }
 
@@ -122,6 +128,7 @@ private:
     core::IDeviceLink& m_link;
     std::FILE* m_out;
     std::FILE* m_err;
+    const std::string* m_cause;
     bool m_writeFailed = false;
     int m_writeErrno = 0;
 };

@@ -15,15 +15,6 @@ namespace cli {
 
 namespace {
 
-void ChooseDevice(const std::string& device)
-{
-#if defined(_WIN32)
-    _putenv_s("MERAKO_DEVICE", device.c_str());
-#else
-    setenv("MERAKO_DEVICE", device.c_str(), 1);
-#endif
-}
-
 // No --device and nothing in MERAKO_DEVICE: the library picks its simulated adapter.
 bool NoAdapterChosen(const std::string& device)
 {
@@ -53,10 +44,10 @@ const CLI::Option* EmptyValue(const CLI::App& app)
 
 } // namespace
 
-int Run(int argc, char** argv, core::IDeviceLink& device, std::FILE* out, std::FILE* err)
+int Run(int argc, char** argv, CHandleLink& device, std::FILE* out, std::FILE* err)
 {
     COpenOnUse link(device, err);
-    CTool tool(link, out, err);
+    CTool tool(link, out, err, &device.Cause());
     // Known before parsing, so that bad usage too is reported as one JSON object.
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -120,8 +111,7 @@ int Run(int argc, char** argv, core::IDeviceLink& device, std::FILE* out, std::F
             tool.Usage(empty->get_name(false, true) + ": an empty value is not accepted"));
 
     link.WarnWhenUnchosen(NoAdapterChosen(tool.deviceChoice));
-    if (!tool.deviceChoice.empty())
-        ChooseDevice(tool.deviceChoice);
+    device.SetAdapter(tool.deviceChoice);
     int status = 0;
     try {
         status = action();

@@ -40,6 +40,6 @@ int main(int argc, char** argv)
         argv = pointers.data();
     }
 #endif
-    core::CLibraryDeviceLink link;
+    cli::CHandleLink link;
     return cli::Run(argc, argv, link, stdout, stderr);
 }

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -199,6 +200,92 @@ TEST_F(MerakoTool, ConsoleSendsEachLineOfAPipe)
     const Outcome gone = Merako({"console"}, "hello\n", "none");
     EXPECT_EQ(gone.status, 1);
     EXPECT_NE(gone.err.find("MERAKO device not found"), std::string::npos);
+}
+
+// Every way the adapter cannot be had says why, after the message the scripts already match:
+// the adapter string and its cause, in the text and in the JSON object; a string that names no
+// adapter at all is bad usage.
+TEST_F(MerakoTool, FailuresToOpenNameTheirCause)
+{
+    const struct {
+        const char* device;
+        int status;
+        const char* err;  // the whole of standard error
+        const char* json; // the whole of standard output with --json
+    } cases[] = {
+        {"tcp:127.0.0.1:1", 1,
+         "merako: MERAKO device not found: tcp:127.0.0.1:1: connection refused\n",
+         R"j({"cause":"tcp:127.0.0.1:1: connection refused","error":"MERAKO device not found",)j"
+         R"j("messages":["MERAKO device not found"],"ok":false})j"},
+        {"serial:/dev/nope", 1, "merako: MERAKO device not found: serial:/dev/nope: no such file\n",
+         R"j({"cause":"serial:/dev/nope: no such file","error":"MERAKO device not found",)j"
+         R"j("messages":["MERAKO device not found"],"ok":false})j"},
+        {"none", 1, "merako: MERAKO device not found: none: no adapter\n",
+         R"j({"cause":"none: no adapter","error":"MERAKO device not found",)j"
+         R"j("messages":["MERAKO device not found"],"ok":false})j"},
+        {"bogus", 2,
+         "merako: bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)\n",
+         R"j({"error":"bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)",)j"
+         R"j("ok":false,"usage":true})j"},
+    };
+    for (const auto& c : cases) {
+        // --device and MERAKO_DEVICE reach the same open.
+        const Outcome option = Merako({"--device", c.device, "pll", "get"});
+        EXPECT_EQ(option.status, c.status) << c.device;
+        EXPECT_EQ(option.err, c.err) << c.device;
+        EXPECT_EQ(option.out, "") << c.device;
+        const Outcome variable = Merako({"mdio", "read", "1", "2"}, {}, c.device);
+        EXPECT_EQ(variable.status, c.status) << c.device;
+        EXPECT_EQ(variable.err, c.err) << c.device;
+
+        const Outcome object = Merako({"--json", "--device", c.device, "pll", "get"});
+        EXPECT_EQ(object.status, c.status) << c.device;
+        EXPECT_EQ(object.out, std::string(c.json) + "\n") << c.device;
+
+        // Each line of a console reports its own failure, with its cause.
+        const Outcome console = Merako({"console"}, "hello\nstatus\n", c.device);
+        EXPECT_EQ(console.status, c.status) << c.device;
+        EXPECT_EQ(console.err, c.status == 1 ? std::string(c.err) + c.err : std::string(c.err))
+            << c.device << ": a string that names nothing ends the console at once";
+    }
+}
+
+// An adapter killed between two lines of a console: the line after it says why it failed,
+// in the text and in the JSON object.
+TEST_F(MerakoTool, ConsoleNamesTheCauseWhenTheAdapterDiesUnderIt)
+{
+    for (const bool asJson : {false, true}) {
+        merakotest::CSimProcess sim;
+        ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+        const std::string command = "MERAKO_DEVICE=" + Quote(sim.Device()) + " " + Quote(Binary()) +
+                                    (asJson ? " --json" : "") + " console >" + Quote(Path("out")) +
+                                    " 2>" + Quote(Path("err"));
+        FILE* in = ::popen(command.c_str(), "w");
+        ASSERT_NE(in, nullptr);
+        std::fputs("hello\n", in);
+        std::fflush(in);
+        // The console flushes each answer: once the first is out, the link is open.
+        for (int i = 0; i < 6000 && Slurp(Path("out")).find("OK,MERAKO") == std::string::npos; ++i)
+            ::usleep(10000);
+        ASSERT_NE(Slurp(Path("out")).find("OK,MERAKO"), std::string::npos) << Slurp(Path("err"));
+        sim.Kill();
+        std::fputs("status\n", in);
+        const int raw = ::pclose(in);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 1);
+        const std::string cause = sim.Device() + ": connection refused";
+        EXPECT_EQ(Slurp(Path("err")), "merako: MERAKO not responding: " + cause + "\n");
+        if (asJson) {
+            std::istringstream lines(Slurp(Path("out")));
+            std::vector<json> parsed;
+            for (std::string line; std::getline(lines, line);)
+                parsed.push_back(json::parse(line));
+            ASSERT_EQ(parsed.size(), 2u);
+            EXPECT_EQ(parsed[1], json::parse(R"j({"ok":false,"error":"MERAKO not responding",)j"
+                                             R"j("messages":["MERAKO not responding"],"cause":")j" +
+                                             cause + "\"}"));
+        }
+    }
 }
 
 TEST_F(MerakoTool, OverTcpMemoryAndRegistersSurviveBetweenRuns)
