@@ -560,14 +560,14 @@ TEST_F(MerakoTool, FailedOutputIsAFailure)
 
 namespace {
 
-// An adapter that answers every request of a version 1 session with the same text.
+// An adapter that answers every request of a version 1 session with the same text (or the
+// same refusal of the request itself, with an E reply).
 class CFixedAnswerPeer {
 public:
-    explicit CFixedAnswerPeer(std::string answer)
-        : m_peer([answer](int fd) {
+    explicit CFixedAnswerPeer(std::string answer, wire::FrameType type = wire::FrameType::Answer)
+        : m_peer([answer, type](int fd) {
               while (merakotest::CScriptedPeer::ReadFrame(fd))
-                  merakotest::CScriptedPeer::Send(
-                      fd, wire::EncodeFrame(wire::FrameType::Answer, answer));
+                  merakotest::CScriptedPeer::Send(fd, wire::EncodeFrame(type, answer));
           })
     {
     }
@@ -934,5 +934,26 @@ TEST_F(MerakoTool, JsonMemoryReadIsTheWholeObjectStreamed)
                             {"bytes", std::vector<uint8_t>(bytes.begin() + r.offset,
                                                            bytes.begin() + r.offset + r.size)}};
         EXPECT_EQ(run.out, expected.dump() + "\n") << r.offset << "+" << r.size;
+    }
+}
+
+// An answer without "OK" is a refusal the console shows, even an empty one; an adapter that
+// rejects the request itself gave no answer: its link failed, and the reason it gave is said.
+TEST_F(MerakoTool, AnEmptyAnswerIsARefusalAndARejectedRequestIsALinkFailure)
+{
+    {
+        CFixedAnswerPeer peer("");
+        const Outcome run = Merako({"send", "x"}, {}, peer.Device());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find("not responding"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("adapter answered: \n"), std::string::npos) << run.err;
+    }
+    {
+        CFixedAnswerPeer peer("busy", wire::FrameType::Error);
+        const Outcome run = Merako({"send", "x"}, {}, peer.Device());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "merako: MERAKO not responding: adapter answered: busy\n");
     }
 }
