@@ -260,6 +260,9 @@ TEST_F(MerakoTool, ConsoleNamesTheCauseWhenTheAdapterDiesUnderIt)
         const std::string command = "MERAKO_DEVICE=" + Quote(sim.Device()) + " " + Quote(Binary()) +
                                     (asJson ? " --json" : "") + " console >" + Quote(Path("out")) +
                                     " 2>" + Quote(Path("err"));
+        // The first run's output must not pass for the second's.
+        fs::remove(Path("out"));
+        fs::remove(Path("err"));
         FILE* in = ::popen(command.c_str(), "w");
         ASSERT_NE(in, nullptr);
         std::fputs("hello\n", in);
