@@ -179,6 +179,8 @@ bool CTool::Succeeded(const core::Outcome& outcome)
     if (messages.empty() && !outcome.ok)
         messages.emplace_back(core::field::text::kNoMemory);
     if (messages.empty())
+        messages = outcome.answerFaults;
+    if (messages.empty())
         messages.emplace_back(core::field::text::kRefused);
     for (const std::string& message : messages)
         std::fprintf(m_err, "%s\n", message.c_str());

@@ -68,6 +68,12 @@ bool WellFormedBeyond32Bits(std::string_view text)
 
 } // namespace
 
+std::string ValueBeyondField(std::string_view value, std::string_view field, uint32_t most)
+{
+    return "the adapter answered " + std::string(value) + " for " + std::string(field) +
+           ", beyond its field of 0 to " + std::to_string(most);
+}
+
 uint32_t MaxRegister(uint32_t addressSize)
 {
     if (addressSize >= 4)

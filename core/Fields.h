@@ -28,6 +28,15 @@ inline constexpr uint32_t kMaxSigned = 0x7FFFFFFFu;
 // The SPI clock in kilohertz whose hertz still fit that field.
 inline constexpr uint32_t kMaxSpiKilohertz = kMaxSigned / 1000u;
 
+// The widest value an answer gives: the PLL's frequency in hertz.
+inline constexpr uint32_t kMaxHertz = 0xFFFFFFFFu;
+// Bytes read over I2C and SPI.
+inline constexpr uint32_t kMaxByte = 0xFF;
+
+// "the adapter answered 99999999999 for the frequency in hertz, beyond its field of 0 to
+// 4294967295"
+std::string ValueBeyondField(std::string_view value, std::string_view field, uint32_t most);
+
 // The largest register address that addressSize bytes carry (0 for no address bytes).
 uint32_t MaxRegister(uint32_t addressSize);
 

@@ -45,17 +45,25 @@ int DigitValue(char16_t c)
     return 99;
 }
 
-template <class Text> uint32_t ParseNumberImpl(const Text& text)
+// A number by the rule, with what the rule folds away kept apart: the sign and a magnitude
+// beyond 32 bits.
+struct Reading {
+    uint32_t magnitude = 0; // 0xFFFFFFFF when beyond 32 bits
+    bool negative = false;
+    bool beyond32Bits = false;
+};
+
+template <class Text> Reading ReadNumber(const Text& text)
 {
     std::size_t i = 0;
     const std::size_t n = text.size();
     auto at = [&](std::size_t k) -> char16_t { return k < n ? text[k] : u'\0'; };
 
+    Reading reading;
     while (i < n && IsSpace(at(i)))
         ++i;
-    bool negative = false;
     if (at(i) == '+' || at(i) == '-') {
-        negative = at(i) == '-';
+        reading.negative = at(i) == '-';
         ++i;
     }
     unsigned base = 10;
@@ -68,22 +76,33 @@ template <class Text> uint32_t ParseNumberImpl(const Text& text)
         }
     }
     uint64_t value = 0;
-    bool overflow = false;
     for (; i < n; ++i) {
         const int digit = DigitValue(at(i));
         if (digit >= static_cast<int>(base))
             break;
-        if (!overflow) {
+        if (!reading.beyond32Bits) {
             value = value * base + static_cast<unsigned>(digit);
             if (value > 0xFFFFFFFFull)
-                overflow = true;
+                reading.beyond32Bits = true;
         }
     }
-    if (overflow)
-        return 0xFFFFFFFFu;
-    const auto result = static_cast<uint32_t>(value);
-    return negative ? static_cast<uint32_t>(0u - result) : result;
+    reading.magnitude = reading.beyond32Bits ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+    return reading;
 }
+
+template <class Text> uint32_t ParseNumberImpl(const Text& text)
+{
+    const Reading reading = ReadNumber(text);
+    if (reading.beyond32Bits)
+        return 0xFFFFFFFFu;
+    return reading.negative ? static_cast<uint32_t>(0u - reading.magnitude) : reading.magnitude;
+}
+
+struct Bytes {
+    std::string_view s;
+    std::size_t size() const { return s.size(); }
+    char16_t operator[](std::size_t k) const { return static_cast<unsigned char>(s[k]); }
+};
 
 bool StartsWithNoCase(std::string_view s, std::string_view word)
 {
@@ -215,11 +234,6 @@ double KilohertzTextTimesThousand(std::string_view s)
 
 uint32_t ParseNumber(std::string_view text)
 {
-    struct Bytes {
-        std::string_view s;
-        std::size_t size() const { return s.size(); }
-        char16_t operator[](std::size_t k) const { return static_cast<unsigned char>(s[k]); }
-    };
     return ParseNumberImpl(Bytes{text});
 }
 
@@ -243,6 +257,33 @@ std::vector<uint32_t> ParseAnswerValues(std::string_view answer)
         values.push_back(ParseNumber(answer.substr(position)));
     }
     return values;
+}
+
+std::optional<std::string_view> ValueBeyond(std::string_view answer, uint32_t most)
+{
+    const std::size_t ok = answer.find("OK,");
+    if (ok == std::string_view::npos)
+        return std::nullopt;
+    std::size_t position = ok + 2;
+    for (std::size_t count = 0; count < kMaxAnswerValues && position < answer.size(); ++count) {
+        const std::size_t start = position + 1;
+        const std::size_t comma = answer.find(',', start);
+        std::string_view value = answer.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        const Reading reading = ReadNumber(Bytes{value});
+        if (reading.beyond32Bits || (reading.negative && reading.magnitude != 0) ||
+            reading.magnitude > most) {
+            while (!value.empty() && IsSpace(value.front()))
+                value.remove_prefix(1);
+            while (!value.empty() && IsSpace(value.back()))
+                value.remove_suffix(1);
+            return value;
+        }
+        if (comma == std::string_view::npos)
+            break;
+        position = comma;
+    }
+    return std::nullopt;
 }
 
 uint32_t ParseSizeText(std::u16string_view text)

@@ -24,6 +24,11 @@ constexpr std::size_t kMaxAnswerValues = 1023;
 // read by the number rule. Empty when the answer holds no "OK," (the caller tests that first).
 std::vector<uint32_t> ParseAnswerValues(std::string_view answer);
 
+// The first value of an answer (each as ParseAnswerValues reads it) that a field of 0 to most
+// cannot hold: a negative number, one beyond 32 bits or one above most. It is given as the
+// adapter wrote it, without the white space around it; empty when every value fits.
+std::optional<std::string_view> ValueBeyond(std::string_view answer, uint32_t most);
+
 // The Memory page's size field: leading white space, one sign, then decimal digits only, up to
 // the first other character; no digit gives 0. The signed value is clamped to the 32-bit signed
 // range and then taken as unsigned, so "-1" is 4294967295 bytes.

@@ -42,6 +42,17 @@ void Refused(Outcome& outcome, const CAnswerBuffer& answer)
     outcome.refusals.emplace_back(answer.Text());
 }
 
+// A data answer with a value its field cannot hold is refused, the value named; the panel goes
+// by ok and messages and shows what it showed before.
+void CheckValues(Outcome& outcome, const CAnswerBuffer& answer, uint32_t most,
+                 std::string_view field)
+{
+    if (const auto beyond = ValueBeyond(answer.Text(), most)) {
+        Refused(outcome, answer);
+        outcome.answerFaults.push_back(field::ValueBeyondField(*beyond, field, most));
+    }
+}
+
 // The low 8 bits of each value of a data answer, in answer order.
 std::vector<uint8_t> AnswerBytes(std::string_view answer)
 {
@@ -125,6 +136,7 @@ Result<std::vector<uint8_t>> DataBytes(IDeviceLink& link, const std::string& com
         return result;
     }
     result.value = AnswerBytes(answer.Text());
+    CheckValues(result, answer, field::kMaxByte, "a byte");
     return result;
 }
 
@@ -287,6 +299,7 @@ Result<std::optional<uint8_t>> I2cReadRegister(IDeviceLink& link, const I2cTarge
     // Anything but the one byte asked for is not a register value.
     if (values.size() == 1)
         result.value = values.front();
+    CheckValues(result, answer, field::kMaxByte, "a register's byte");
     return result;
 }
 
@@ -336,6 +349,7 @@ Result<std::vector<uint8_t>> I2cReadArray(IDeviceLink& link, const I2cTarget& ta
     }
     // The adapter may return fewer or more bytes than asked for: give what came.
     result.value = AnswerBytes(answer.Text());
+    CheckValues(result, answer, field::kMaxByte, "a register's byte");
     return result;
 }
 
@@ -424,6 +438,7 @@ Result<uint16_t> MdioRead(IDeviceLink& link, int32_t phy, int32_t reg)
     // A PHY register is 16 bits wide; whatever the adapter puts above them is not the register.
     const std::vector<uint32_t> values = ParseAnswerValues(answer.Text());
     result.value = static_cast<uint16_t>(values.empty() ? 0 : values.front());
+    CheckValues(result, answer, field::kMaxMdioValue, "a PHY register");
     return result;
 }
 
@@ -445,6 +460,7 @@ Result<uint32_t> PllGet(IDeviceLink& link)
     if (AnswerHasData(answer.Text())) {
         const std::vector<uint32_t> values = ParseAnswerValues(answer.Text());
         result.value = values.empty() ? 0 : values.front();
+        CheckValues(result, answer, field::kMaxHertz, "the frequency in hertz");
     } else {
         Refused(result, answer);
         result.Fail(text::kPllGet);

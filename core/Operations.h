@@ -31,6 +31,9 @@ struct Outcome {
     // for some of these; merako reports every one, so a script never takes a refusal for
     // success.
     std::vector<std::string> refusals;
+    // Why an answer that held its "OK," was refused all the same: a value its field cannot
+    // hold, named. The panel shows none of these and goes on showing what it always showed.
+    std::vector<std::string> answerFaults;
 
     static Outcome Failure(std::string_view message)
     {

@@ -102,10 +102,10 @@ public:
 #if defined(_WIN32)
             // One overlapped write ends only when all of it has gone: a piece of it must be
             // able to leave within the chunk time-out even at the link's floor rate.
-            const std::size_t fromFirst = std::min(first.size(), m_chunkLimit);
+            const std::size_t firstPiece = std::min(first.size(), m_chunkLimit);
             const std::array<asio::const_buffer, 2> pieces{
-                asio::buffer(first.data(), fromFirst),
-                asio::buffer(second.data(), std::min(second.size(), m_chunkLimit - fromFirst))};
+                asio::buffer(first.data(), firstPiece),
+                asio::buffer(second.data(), std::min(second.size(), m_chunkLimit - firstPiece))};
             const Status status =
                 Await([&](auto done) { m_stream.async_write_some(pieces, done); }, wait, &sent);
 #else
@@ -189,13 +189,18 @@ public:
             return LinkState::Closed;
 #if defined(_WIN32)
         constexpr bool kSocket = std::is_same_v<Stream, asio::ip::tcp::socket>;
-        // No poll for a serial port here; a socket tells how much is waiting.
+        // A socket tells how much is waiting; a serial port, how much is in its input queue.
         if constexpr (kSocket) {
             asio::error_code error;
             const std::size_t waiting = m_stream.available(error);
             return error ? LinkState::Closed : waiting ? LinkState::Pending : LinkState::Quiet;
+        } else {
+            COMSTAT queues{};
+            DWORD errors = 0;
+            if (!ClearCommError(m_stream.native_handle(), &errors, &queues))
+                return LinkState::Closed; // the port is gone (a USB adapter unplugged)
+            return queues.cbInQue ? LinkState::Pending : LinkState::Quiet;
         }
-        return LinkState::Quiet;
 #else
         // One poll on the quiet path: it is taken before and after every exchange.
         const int fd = m_stream.native_handle();

@@ -68,6 +68,21 @@ def calls(trace):
         return [line.rstrip("\n").split("\t") for line in f if line.strip()]
 
 
+def wait_quiet(trace, quiet=2.0, seconds=120):
+    """Waits until the trace has not grown for `quiet` seconds: whatever the panel sends by
+    itself at start is all there, however slowly a loaded machine let it come."""
+    deadline = time.monotonic() + seconds
+    count, since = len(calls(trace)), time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        now = len(calls(trace))
+        if now != count:
+            count, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return count
+    raise SystemExit(f"drive_panel: the trace kept growing for {seconds} s after the start")
+
+
 def wait_for(trace, count, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -85,16 +100,18 @@ def main(trace, name, program):
     panel = subprocess.Popen(program, env=environment, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     try:
-        window, left, top = find_window()
-        # What the panel sends on its own at start (the PLL page's frequency) comes first.
+        window = find_window()[0]
+        # What the panel sends on its own at start (the PLL page's frequency) comes first; the
+        # count is taken once it has stopped growing.
         wait_for(trace, 2)
-        time.sleep(0.5)
-        expected = len(calls(trace))
-        xdotool("windowfocus", "--sync", window)
+        expected = wait_quiet(trace)
         for steps, sent in ACTIONS:
+            # The keys go to the focused window: make sure it is ours before each action.
+            xdotool("windowfocus", "--sync", window)
             for step in steps:
                 if step[0] == "click":
-                    xdotool("mousemove", left + step[1], top + step[2])
+                    # Relative to the window where it is now, not where it was first mapped.
+                    xdotool("mousemove", "--sync", "--window", window, step[1], step[2])
                     xdotool("click", "1")
                 elif step[0] == "key":
                     xdotool("key", step[1])

@@ -655,3 +655,51 @@ TEST_F(MerakoTool, InputBeyondTheMemoryIsRefusedWithoutReadingIt)
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("absent.bin"), std::string::npos);
 }
+
+// A value that its field cannot hold, in an answer that says "OK", is no value: a refusal that
+// names it, not the field's limit or its low bits.
+TEST_F(MerakoTool, AnswerValuesBeyondTheirFieldAreRefusals)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* answer;
+        int status;
+        const char* named; // in the message, for a refusal; in the output, for a value
+    } cases[] = {
+        {{"pll", "get"}, "OK,99999999999\r\n", 1, "99999999999"},
+        {{"pll", "get"}, "OK,-1\r\n", 1, "-1"},
+        {{"pll", "get"}, "OK,4294967295\r\n", 0, "4294967.295"},
+        {{"mdio", "read", "1", "2"}, "OK,-1\r\n", 1, "-1"},
+        {{"mdio", "read", "1", "2"}, "OK,0x10000\r\n", 1, "0x10000"},
+        {{"mdio", "read", "1", "2"}, "OK,0xFFFF\r\n", 0, "0xFFFF"},
+        {{"i2c", "read", "0x50", "0"}, "OK,0x100\r\n", 1, "0x100"},
+        {{"i2c", "read", "0x50", "0", "-n", "2"}, "OK,1,-7\r\n", 1, "-7"},
+        {{"spi", "read", "2"}, "OK,255,256\r\n", 1, "256"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.args[0] + " " + c.args[1] + " <- " + c.answer;
+        {
+            CFixedAnswerPeer peer(c.answer);
+            const Outcome run = Merako(c.args, {}, peer.Device());
+            EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
+            if (c.status == 0) {
+                EXPECT_NE(run.out.find(c.named), std::string::npos) << shown << "\n" << run.out;
+                continue;
+            }
+            EXPECT_NE(run.err.find(std::string("answered ") + c.named + " for"), std::string::npos)
+                << shown << "\n"
+                << run.err;
+            EXPECT_TRUE(run.out.empty()) << shown << ": no value printed\n" << run.out;
+        }
+        {
+            CFixedAnswerPeer peer(c.answer);
+            std::vector<std::string> args = c.args;
+            args.push_back("--json");
+            const Outcome run = Merako(args, {}, peer.Device());
+            const json object = json::parse(run.out);
+            EXPECT_EQ(object["ok"], false) << shown;
+            EXPECT_NE(object["error"].get<std::string>().find(c.named), std::string::npos)
+                << shown << ": " << run.out;
+        }
+    }
+}

@@ -84,6 +84,79 @@ TEST(Refusals, AScanAnswerBeyondSevenBitsIsRefusedNotMasked)
     EXPECT_EQ(good.value, (std::vector<uint8_t>{80, 127}));
 }
 
+// A value its field cannot hold is refused and named, never folded into the field: the number
+// rule would make 99999999999 hertz 4294967295 and -1 a PHY register of 65535. The panel's
+// outcome and value are what they were.
+TEST(Refusals, AnswerValuesBeyondTheirFieldAreRefusedAndNamed)
+{
+    core::I2cTarget target;
+    target.addressSize = 1;
+    // Each operation gives its value as a number, so that the panel's value can be compared.
+    using Value = std::function<std::pair<core::Outcome, uint32_t>(core::IDeviceLink&)>;
+    const Value pll = [](core::IDeviceLink& l) {
+        const auto r = core::PllGet(l);
+        return std::pair<core::Outcome, uint32_t>(r, r.value);
+    };
+    const Value mdio = [](core::IDeviceLink& l) {
+        const auto r = core::MdioRead(l, 1, 2);
+        return std::pair<core::Outcome, uint32_t>(r, r.value);
+    };
+    const Value reg = [target](core::IDeviceLink& l) {
+        const auto r = core::I2cReadRegister(l, target);
+        return std::pair<core::Outcome, uint32_t>(r, r.value.value_or(0));
+    };
+    const Value array = [target](core::IDeviceLink& l) {
+        const auto r = core::I2cReadArray(l, target, 3);
+        return std::pair<core::Outcome, uint32_t>(r, r.value.empty() ? 0 : r.value.back());
+    };
+    const Value spi = [](core::IDeviceLink& l) {
+        const auto r = core::SpiRead(l, 3);
+        return std::pair<core::Outcome, uint32_t>(r, r.value.empty() ? 0 : r.value.back());
+    };
+    const struct {
+        const char* name;
+        Value run;
+        const char* answer;
+        const char* beyond; // the value named, or null when the answer fits
+        uint32_t value;     // what the operation gives, as before
+    } cases[] = {
+        {"pll get", pll, "OK,99999999999\r\n", "99999999999", 4294967295u},
+        {"pll get", pll, "OK,-100\r\n", "-100", 4294967196u},
+        {"pll get", pll, "OK,4294967295\r\n", nullptr, 4294967295u},
+        {"pll get", pll, "OK,100000000\r\n", nullptr, 100000000u},
+        {"mdio read", mdio, "OK,-1\r\n", "-1", 65535u},
+        {"mdio read", mdio, "OK,0x10000\r\n", "0x10000", 0u},
+        {"mdio read", mdio, "OK,0xFFFF\r\n", nullptr, 65535u},
+        {"mdio read", mdio, "OK,-0\r\n", nullptr, 0u},
+        {"i2c read", reg, "OK,256\r\n", "256", 0u},
+        {"i2c read", reg, "OK,0xFF\r\n", nullptr, 255u},
+        {"i2c read array", array, "OK,1,2, 300\r\n", "300", 44u},
+        {"i2c read array", array, "OK,1,2,255\r\n", nullptr, 255u},
+        {"spi read", spi, "OK,1,-2,3\r\n", "-2", 3u},
+        {"spi read", spi, "OK,1,0x1ffffffff,3\r\n", "0x1ffffffff", 3u},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = std::string(c.name) + " <- " + c.answer;
+        CFakeDeviceLink fake;
+        fake.defaultReply = {1, c.answer, true};
+        const auto [outcome, value] = c.run(fake);
+        EXPECT_TRUE(outcome.ok) << shown << ": the panel's outcome is as before";
+        EXPECT_TRUE(outcome.messages.empty()) << shown << ": the panel shows nothing new";
+        EXPECT_EQ(value, c.value) << shown << ": the panel's value is as before";
+        if (!c.beyond) {
+            EXPECT_TRUE(outcome.Accepted()) << shown;
+            EXPECT_TRUE(outcome.answerFaults.empty()) << shown;
+            continue;
+        }
+        EXPECT_FALSE(outcome.Accepted()) << shown;
+        EXPECT_EQ(outcome.refusals, std::vector<std::string>{c.answer}) << shown;
+        ASSERT_EQ(outcome.answerFaults.size(), 1u) << shown;
+        EXPECT_NE(outcome.answerFaults[0].find(std::string("answered ") + c.beyond + " for"),
+                  std::string::npos)
+            << outcome.answerFaults[0];
+    }
+}
+
 TEST(Refusals, TheRawConsoleGetsTheWholeLongestAnswer)
 {
     const std::string longAnswer = "OK," + std::string(core::kLongestAnswer - 5, 'x') + "\r\n";

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <string>
@@ -270,21 +272,35 @@ TEST_F(Trace, FailuresCarryTheirReason)
 TEST_F(Trace, OnlyARegularFileIsTracedAndTheCallsWorkWhateverTheName)
 {
     using namespace std::chrono_literals;
-    // A FIFO nobody reads: opening it for writing would wait for a reader. A reader comes
-    // after 1.5 s in any case, so a library that waits shows in the time, not as a hang.
+    // A FIFO nobody reads: opening it for writing would wait for a reader. A watchdog opens
+    // it for reading if the call has not come back in 30 s, so a library that waits fails
+    // the test instead of hanging it; the call itself may take as long as a loaded machine
+    // makes it.
     const std::string lonely = m_dir + "/lonely";
     ASSERT_EQ(mkfifo(lonely.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool done = false;
+    bool watchdogOpened = false;
     int lateReader = -1;
-    std::thread reader([&] {
-        std::this_thread::sleep_for(1500ms);
-        lateReader = open(lonely.c_str(), O_RDONLY | O_NONBLOCK);
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!returned.wait_for(lock, 30s, [&] { return done; })) {
+            watchdogOpened = true;
+            lateReader = open(lonely.c_str(), O_RDONLY | O_NONBLOCK);
+        }
     });
     setenv("MERAKO_TRACE", lonely.c_str(), 1);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(MERAKO_OpenDevice(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the trace's open waited";
-    reader.join();
-    close(lateReader);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    returned.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(watchdogOpened) << "the trace's open waited for a reader";
+    if (lateReader >= 0)
+        close(lateReader);
 
     // A FIFO with a reader: no line reaches it.
     const std::string watched = m_dir + "/watched";

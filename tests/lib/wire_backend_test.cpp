@@ -2,6 +2,10 @@
 // per request, with short time-outs, so that the framing and deadline cases run in
 // milliseconds. One request, one reply: bytes nobody asked for are never taken as an
 // answer; every call ends by its deadline; a peer that has gone is reached again at once.
+// A stalled test thread must not change an outcome: a gap between chunks is measured against
+// the scripted arrival times, a reply that must come "between two calls" is held back until
+// the test lets it go, and a bound on how long a call took is set far from what it tells
+// apart (a deadline of seconds against a time-out of 100 ms).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,6 +34,9 @@ struct Chunk {
     std::chrono::milliseconds after;
     std::vector<uint8_t> bytes;
     bool end = false;
+    // Held back, whatever its time, until the test calls Script::Release(): the bytes arrive
+    // between two calls however slowly the first one ran.
+    bool held = false;
 };
 
 std::vector<uint8_t> Frame(wire::FrameType type, std::string_view payload)
@@ -63,6 +70,9 @@ struct Script {
     // peer works one request at a time: its chunks for a request come after all the
     // chunks it sent before.
     std::function<std::vector<Chunk>(const Request&)> responder;
+    // Lets the held chunks arrive.
+    void Release() { released = true; }
+    bool released = false;
 };
 
 // The peer answers every hello at once by itself; every other request takes the next
@@ -147,7 +157,8 @@ public:
             }
             if (m_ended)
                 return Status::PeerClosed;
-            if (m_arrivals.empty() || m_arrivals.front().at > giveUp) {
+            if (m_arrivals.empty() || m_arrivals.front().at > giveUp ||
+                (m_arrivals.front().chunk.held && !m_script->released)) {
                 std::this_thread::sleep_until(giveUp);
                 return Status::TimedOut;
             }
@@ -177,6 +188,8 @@ private:
                          [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
         while (!m_arrivals.empty() && m_arrivals.front().at <= now && !m_ended) {
             Chunk& chunk = m_arrivals.front().chunk;
+            if (chunk.held && !m_script->released)
+                break;
             m_inbox.insert(m_inbox.end(), chunk.bytes.begin(), chunk.bytes.end());
             m_ended = chunk.end;
             m_arrivals.pop_front();
@@ -226,12 +239,12 @@ protected:
 TEST_F(WireBackend, ASecondReplyArrivingLaterIsNeverTakenForTheNextAnswer)
 {
     Open();
-    Reply({{0ms, Answer("OK,first\r\n")}, {30ms, Answer("OK,first\r\n")}});
+    Reply({{0ms, Answer("OK,first\r\n")}, {0ms, Answer("OK,first\r\n"), false, true}});
     Reply({{0ms, Answer("OK,second\r\n")}});
     std::string answer;
     EXPECT_EQ(Command("one", &answer), Status::Ok);
     EXPECT_EQ(answer, "OK,first\r\n");
-    std::this_thread::sleep_for(60ms); // the unasked copy is waiting now
+    m_script->Release(); // the unasked copy is waiting now
     EXPECT_EQ(Command("two", &answer), Status::Ok);
     EXPECT_EQ(answer, "OK,second\r\n");
     EXPECT_EQ(m_script->opens, 2) << "out of step: a new connection and hello before the request";
@@ -244,25 +257,26 @@ TEST_F(WireBackend, BytesBehindALargeDataReplyFailTheCallAndTheNextOneStartsOver
     std::vector<uint8_t> data(kCount, 0xA5);
     auto reply = wire::EncodeFrame(wire::FrameType::Data, data);
     const auto tail = Answer("OK,stale\r\n");
-    // At once behind the data, and 20 ms after it.
-    for (const std::chrono::milliseconds late : {0ms, 20ms}) {
-        SCOPED_TRACE(late.count());
+    // At once behind the data, and after the read has ended (before the next call).
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "after the read" : "at once");
+        m_script->released = false;
         const int opens = m_script->opens;
-        if (late == 0ms) {
+        if (!late) {
             auto both = reply;
             both.insert(both.end(), tail.begin(), tail.end());
             Reply({{0ms, both}});
         } else {
-            Reply({{0ms, reply}, {late, tail}});
+            Reply({{0ms, reply}, {0ms, tail, false, true}});
         }
         Reply({{0ms, Answer("OK,fresh\r\n")}});
         std::vector<uint8_t> out(kCount);
         const Status read = m_backend->ReadMemory(out.data(), kCount);
-        std::this_thread::sleep_for(40ms);
+        m_script->Release();
         std::string answer;
         EXPECT_EQ(Command("next", &answer), Status::Ok);
         EXPECT_EQ(answer, "OK,fresh\r\n");
-        if (late == 0ms) {
+        if (!late) {
             EXPECT_EQ(read, Status::ProtocolError);
         } else {
             EXPECT_EQ(read, Status::Ok);
@@ -278,22 +292,29 @@ TEST_F(WireBackend, TrickledRepliesEndByTheCallDeadline)
         const char* what;
         std::chrono::milliseconds firstByte;
         std::chrono::milliseconds gap;
+        std::chrono::milliseconds deadline; // of the call
         Status expected;
         double atLeast, atMost; // seconds
     };
-    const std::string text = "OK,0123456789abcdefghijklmnopqrstuvwxyz\r\n"; // 42 bytes
+    // 102 bytes. Whether a gap is inside the 100 ms reply time-out is decided by the scripted
+    // arrival times, so a stalled thread cannot change it; a deadline can only end a call
+    // later on a loaded machine, so each upper bound is seconds away from its case.
+    const std::string text = "OK,0123456789abcdefghijklmnopqrstuvwxyz"
+                             "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN\r\n";
     const Case cases[] = {
-        // The reply time-out is re-armed per chunk: 42 chunks 10 ms apart outlast it.
-        {"steady trickle inside the deadline", 0ms, 10ms, Status::Ok, 0.3, 0.9},
-        // Each gap is inside the reply time-out, but the whole is cut at the 1 s deadline.
-        {"trickle past the deadline", 0ms, 60ms, Status::TimedOut, 0.95, 1.3},
-        {"silence", 300ms, 0ms, Status::TimedOut, 0.09, 0.3},
-        {"a gap longer than the reply time-out", 0ms, 150ms, Status::TimedOut, 0.09, 0.3},
+        // The reply time-out is re-armed per chunk: 102 chunks 10 ms apart outlast it.
+        {"steady trickle inside the deadline", 0ms, 10ms, 30000ms, Status::Ok, 0.9, 20},
+        // Each gap is inside the reply time-out, but the whole (9 s) is cut at the 1 s
+        // deadline.
+        {"trickle past the deadline", 0ms, 90ms, 1000ms, Status::TimedOut, 0.95, 6},
+        // The reply time-out, not the 30 s deadline, ends these.
+        {"silence", 300ms, 0ms, 30000ms, Status::TimedOut, 0.09, 20},
+        {"a gap longer than the reply time-out", 0ms, 150ms, 30000ms, Status::TimedOut, 0.09, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_script = std::make_shared<Script>();
-        Open();
+        Open({kShort.reply, c.deadline, kShort.floorBytesPerSecond});
         const auto frame = Answer(text);
         std::vector<Chunk> chunks;
         for (std::size_t i = 0; i < frame.size(); ++i)
@@ -315,10 +336,10 @@ TEST_F(WireBackend, TrickledRepliesEndByTheCallDeadline)
 
 TEST_F(WireBackend, TheDeadlineGrowsWithThePayloadAtTheFloorRate)
 {
-    // 256 KiB at a floor of 256 KiB/s: 1 s for the call and 1 s for the payload. The data
-    // comes in 9 chunks 150 ms apart, 1.2 s in all: past the bare 1 s, inside the 2 s.
-    Open({200ms, 1000ms, 256 * 1024});
-    EXPECT_EQ(m_backend->CallBound(256 * 1024), 2000ms);
+    // 256 KiB at a floor of 64 KiB/s: 1 s for the call and 4 s for the payload. The data
+    // comes in 9 chunks 150 ms apart, 1.2 s in all: past the bare 1 s, well inside the 5 s.
+    Open({200ms, 1000ms, 64 * 1024});
+    EXPECT_EQ(m_backend->CallBound(256 * 1024), 5000ms);
     constexpr uint32_t kCount = 256 * 1024;
     std::vector<uint8_t> data(kCount);
     for (uint32_t i = 0; i < kCount; ++i)
@@ -340,16 +361,18 @@ TEST_F(WireBackend, TheDeadlineGrowsWithThePayloadAtTheFloorRate)
 
 TEST_F(WireBackend, APeerClosedBeforeARequestIsReachedAgainAtOnce)
 {
-    Open();
-    Reply({{0ms, Answer("OK,1\r\n")}, {10ms, {}, true}}); // answers, then hangs up
+    // Time-outs of 10 s and 30 s: a call that waited for one of them before it reconnected
+    // shows in the time, however loaded the machine.
+    Open({10000ms, 30000ms, kShort.floorBytesPerSecond});
+    Reply({{0ms, Answer("OK,1\r\n")}, {0ms, {}, true, true}}); // answers, then hangs up
     Reply({{0ms, Answer("OK,2\r\n")}});
     std::string answer;
     EXPECT_EQ(Command("one", &answer), Status::Ok);
-    std::this_thread::sleep_for(30ms);
+    m_script->Release();
     double took = 0;
     EXPECT_EQ(Command("two", &answer, &took), Status::Ok) << "the first call after a restart";
     EXPECT_EQ(answer, "OK,2\r\n");
-    EXPECT_LT(took, 0.05);
+    EXPECT_LT(took, 5.0);
     EXPECT_EQ(m_script->opens, 2);
 }
 
@@ -417,12 +440,13 @@ TEST_F(WireBackend, ATaggedReplyOfTheWrongKindIsStillAProtocolError)
 
 TEST_F(WireBackend, StaleRepliesAreReadPastOnlyUntilTheCallDeadline)
 {
-    // A peer that never sends the awaited tag, but keeps the line busy with other replies.
+    // A peer that never sends the awaited tag, but keeps the line busy with other replies:
+    // one every 20 ms for 4 s, about 50 before the 1 s deadline.
     m_script->version = 2;
     m_script->responder = [](const Request& request) {
         std::vector<Chunk> chunks;
-        for (int i = 0; i < 40; ++i)
-            chunks.push_back({50ms, wire::EncodeFrame(wire::FrameType::Answer, "OK,old",
+        for (int i = 0; i < 200; ++i)
+            chunks.push_back({20ms, wire::EncodeFrame(wire::FrameType::Answer, "OK,old",
                                                       static_cast<uint16_t>(request.tag + 1))});
         return chunks;
     };
@@ -430,7 +454,8 @@ TEST_F(WireBackend, StaleRepliesAreReadPastOnlyUntilTheCallDeadline)
     double took = 0;
     EXPECT_EQ(Command("one", nullptr, &took), Status::TimedOut);
     EXPECT_GE(took, 0.95); // the 1 s deadline, not the 100 ms reply time-out
-    EXPECT_GE(m_backend->TakeStaleReplies(), 15u);
+    // Many were read past; a stalled thread may have lost time for some of them.
+    EXPECT_GE(m_backend->TakeStaleReplies(), 10u);
 }
 
 TEST_F(WireBackend, AnAdapterOfVersion1IsSpokenToAsVersion1)

@@ -19,9 +19,11 @@ namespace merakotest {
 
 namespace {
 
-// merako-sim prints its first line as soon as it listens; this is only a safety net.
-constexpr auto kStartTimeout = std::chrono::seconds(10);
-constexpr auto kStopTimeout = std::chrono::seconds(5);
+// merako-sim prints its first line as soon as it listens, and ends at once on SIGTERM: these
+// are only safety nets, wide enough for a loaded machine and a sanitizer build (whose exit
+// checks for leaks) so that a slow start or stop is never taken for a failed one.
+constexpr auto kStartTimeout = std::chrono::seconds(30);
+constexpr auto kStopTimeout = std::chrono::seconds(30);
 
 // Waits for the child to end, up to timeout; true when it did.
 bool WaitFor(pid_t pid, std::chrono::milliseconds timeout, int* status)

@@ -1,0 +1,522 @@
+// libmerako through its C functions: every operation on the in-process simulated adapter (the
+// values, and the commands as the trace shows them), each status with its cause, handles as
+// separate adapters, handles on two threads, the exported symbols, and merako-sim over TCP.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "merako.h"
+#include "tests/lib/support/ScriptedPeer.h"
+#include "tests/lib/support/SimProcess.h"
+
+namespace {
+
+// One line of the trace: the call and the command text it carried (escaped as in the file).
+struct TraceLine {
+    std::string call;
+    std::string command;
+};
+
+// A trace file of its own for each test: MERAKO_TRACE is read at every open.
+class TraceFile {
+public:
+    TraceFile()
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        m_path = std::filesystem::temp_directory_path() /
+                 ("merako-api-" + std::to_string(getpid()) + "-" + info->name() + ".trace");
+        std::filesystem::remove(m_path);
+        setenv("MERAKO_TRACE", m_path.c_str(), 1);
+    }
+    ~TraceFile()
+    {
+        unsetenv("MERAKO_TRACE");
+        std::filesystem::remove(m_path);
+    }
+
+    std::vector<TraceLine> Lines() const
+    {
+        std::vector<TraceLine> lines;
+        std::ifstream in(m_path);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::vector<std::string> fields;
+            std::stringstream split(line);
+            std::string field;
+            while (std::getline(split, field, '\t'))
+                fields.push_back(field);
+            if (fields.size() >= 3)
+                lines.push_back({fields[1], fields[2]});
+        }
+        return lines;
+    }
+
+    // The lines written since the last call of Since.
+    std::vector<TraceLine> Since()
+    {
+        auto lines = Lines();
+        std::vector<TraceLine> fresh(
+            lines.begin() + static_cast<std::ptrdiff_t>(std::min(m_seen, lines.size())),
+            lines.end());
+        m_seen = lines.size();
+        return fresh;
+    }
+
+    // The command texts sent since the last call of Since, other calls as their names.
+    std::vector<std::string> Sent()
+    {
+        std::vector<std::string> sent;
+        for (const TraceLine& line : Since())
+            sent.push_back(line.call == "MERAKO_SendCommand" ? line.command : line.call);
+        return sent;
+    }
+
+private:
+    std::filesystem::path m_path;
+    std::size_t m_seen = 0;
+};
+
+class Api : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(merako_open("sim", &m_h), MERAKO_OK) << merako_last_error();
+        m_trace.Since();
+    }
+    void TearDown() override { merako_close(m_h); }
+
+    TraceFile m_trace;
+    merako_t* m_h = nullptr;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Api, RawCommandGivesTheWholeAnswer)
+{
+    std::vector<char> answer(MERAKO_ANSWER_SIZE);
+    size_t length = 0;
+    ASSERT_EQ(merako_send(m_h, "hello", answer.data(), answer.size(), &length), MERAKO_OK);
+    EXPECT_STREQ(answer.data(), "OK,MERAKO simulated adapter\r\n");
+    EXPECT_EQ(length, std::strlen(answer.data()));
+    EXPECT_STREQ(merako_answer(m_h), answer.data());
+    EXPECT_STREQ(merako_error(m_h), "");
+    // Without a buffer the answer is the handle's.
+    ASSERT_EQ(merako_send(m_h, "echo abc", nullptr, 0, &length), MERAKO_OK);
+    EXPECT_STREQ(merako_answer(m_h), "OK,abc\r\n");
+    EXPECT_EQ(m_trace.Sent(), (Strings{"hello\\r\\n", "echo abc\\r\\n"}));
+}
+
+TEST_F(Api, RegistersAndClocksReadBackWhatWasWritten)
+{
+    // The simulated PHY answers at address 1; register 4 is writable.
+    EXPECT_EQ(merako_mdio_write(m_h, 1, 4, 0xBEEF), MERAKO_OK);
+    uint16_t value = 0;
+    EXPECT_EQ(merako_mdio_read(m_h, 1, 4, &value), MERAKO_OK);
+    EXPECT_EQ(value, 0xBEEF);
+    EXPECT_EQ(merako_pll_set(m_h, 25000000), MERAKO_OK);
+    uint32_t hertz = 0;
+    EXPECT_EQ(merako_pll_get(m_h, &hertz), MERAKO_OK);
+    EXPECT_EQ(hertz, 25000000u);
+    EXPECT_EQ(m_trace.Sent(), (Strings{"mdio write 1,4,48879\\r\\n", "mdio read 1,4\\r\\n",
+                                       "pll setfreq 25000000\\r\\n", "pll getfreq\\r\\n"}));
+}
+
+TEST_F(Api, I2cWritesReadsScansAndSetsSpeed)
+{
+    const uint8_t bytes[] = {0xDE, 0xAD};
+    EXPECT_EQ(merako_i2c_write(m_h, 1, 0x50, 0x10, 1, bytes, 2), MERAKO_OK);
+    uint8_t out[4] = {};
+    uint32_t got = 0;
+    EXPECT_EQ(merako_i2c_read(m_h, 1, 0x50, 0x10, 1, out, 2, &got), MERAKO_OK);
+    EXPECT_EQ(got, 2u);
+    EXPECT_EQ(out[0], 0xDE);
+    EXPECT_EQ(out[1], 0xAD);
+    EXPECT_EQ(merako_i2c_read(m_h, 1, 0x50, 0x11, 1, out, 1, &got), MERAKO_OK);
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(out[0], 0xAD);
+    uint8_t addresses[MERAKO_SCAN_SIZE];
+    size_t found = 0;
+    EXPECT_EQ(merako_i2c_scan(m_h, 1, addresses, sizeof addresses, &found), MERAKO_OK);
+    EXPECT_EQ(std::vector<uint8_t>(addresses, addresses + found),
+              (std::vector<uint8_t>{0x48, 0x50, 0x5D}));
+    EXPECT_EQ(merako_i2c_speed(m_h, 2, 1), MERAKO_OK);
+    EXPECT_EQ(m_trace.Sent(),
+              (Strings{"i2c write 1,0x50,0x10,0xde,0xad\\r\\n", "i2c write 1,0x50,0x10\\r\\n",
+                       "i2c read 1,0x50,2\\r\\n", "i2c write 1,0x50,0x11\\r\\n",
+                       "i2c read 1,0x50,1\\r\\n", "i2c scan 1\\r\\n", "i2c configure 2,1\\r\\n"}));
+    ASSERT_EQ(merako_send(m_h, "status", nullptr, 0, nullptr), MERAKO_OK);
+    EXPECT_NE(std::string(merako_answer(m_h)).find("i2c speeds 0 1"), std::string::npos)
+        << merako_answer(m_h);
+}
+
+TEST_F(Api, I2cWriteBufferSendsTheMemoryBuffersStart)
+{
+    const uint8_t data[] = {1, 2, 3, 4};
+    ASSERT_EQ(merako_mem_write(m_h, 0, data, 4), MERAKO_OK);
+    EXPECT_EQ(merako_i2c_write_buffer(m_h, 1, 0x50, 0x20, 1, 4), MERAKO_OK);
+    uint8_t out[4] = {};
+    uint32_t got = 0;
+    ASSERT_EQ(merako_i2c_read(m_h, 1, 0x50, 0x20, 1, out, 4, &got), MERAKO_OK);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + got), std::vector<uint8_t>(data, data + 4));
+    const Strings sent = m_trace.Sent();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(Strings(sent.begin(), sent.begin() + 3),
+              (Strings{"MERAKO_PutBuffer", "i2c write 1,0x50,0x20\\r\\n",
+                       "i2c writebuffer 1,4,1\\r\\n"}));
+}
+
+TEST_F(Api, SpiFlashPinsAndVoltage)
+{
+    const merako_spi_settings spi{1, 0, 1, 1, 500};
+    EXPECT_EQ(merako_spi_configure(m_h, &spi), MERAKO_OK);
+    uint8_t out[3] = {};
+    uint32_t got = 0;
+    EXPECT_EQ(merako_spi_read(m_h, out, 3, &got), MERAKO_OK);
+    EXPECT_EQ(got, 3u);
+    EXPECT_EQ(merako_flash_start(m_h, 4096), MERAKO_OK);
+    EXPECT_EQ(merako_flash_stop(m_h), MERAKO_OK);
+    const int slot = merako_pin_function(0, "gpio0_out0");
+    EXPECT_EQ(slot, 3);
+    EXPECT_EQ(merako_pin_function(0, "no such function"), -1);
+    EXPECT_EQ(merako_pin_set(m_h, 0, slot), MERAKO_OK);
+    EXPECT_EQ(merako_voltage(m_h, MERAKO_VOLTAGE_2V5), MERAKO_OK);
+    EXPECT_EQ(m_trace.Sent(), (Strings{"spi configure 1,1,0,1,500000,1\\r\\n", "spi read 1,3\\r\\n",
+                                       "spiflash start 4096\\r\\n", "spiflash stop\\r\\n",
+                                       "gpio configure 0," + std::to_string(slot) + "\\r\\n",
+                                       "MERAKO_SetExternalPowerLevel_2V5"}));
+}
+
+TEST_F(Api, MemoryAtAnOffsetKeepsWhatLiesAround)
+{
+    uint32_t size = 0;
+    ASSERT_EQ(merako_memory_size(m_h, &size), MERAKO_OK);
+    EXPECT_EQ(size, 32u * 1024u * 1024u);
+    ASSERT_EQ(merako_mem_write(m_h, 0, "XYZW", 4), MERAKO_OK);
+    // Behind the offset: the head is read and written back with the data.
+    ASSERT_EQ(merako_mem_write(m_h, 2, "ab", 2), MERAKO_OK);
+    char out[8] = {};
+    ASSERT_EQ(merako_mem_read(m_h, 1, out, 4), MERAKO_OK);
+    EXPECT_EQ(std::string(out, 4), std::string("Yab\0", 4));
+    const auto lines = m_trace.Since();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1].call, "MERAKO_GetBuffer");
+    EXPECT_EQ(lines[1].command, "count=2");
+    EXPECT_EQ(lines[2].call, "MERAKO_PutBuffer");
+    EXPECT_EQ(lines[2].command, "count=4");
+    EXPECT_EQ(lines[3].command, "count=5");
+    // The last byte of the memory can be had; one past it cannot.
+    EXPECT_EQ(merako_mem_write(m_h, size - 1, "z", 1), MERAKO_OK);
+    EXPECT_EQ(merako_mem_read(m_h, size - 1, out, 1), MERAKO_OK);
+    EXPECT_EQ(out[0], 'z');
+}
+
+// Each case is an argument beyond its field: bad argument, its cause, and nothing sent.
+struct BadCase {
+    const char* what;
+    std::function<merako_status(merako_t*)> call;
+    std::string cause; // empty: any cause that is not empty
+};
+
+TEST_F(Api, ArgumentsBeyondTheirFieldSendNothing)
+{
+    static uint8_t buffer[MERAKO_SCAN_SIZE];
+    static char answer[64];
+    uint16_t value = 0;
+    const merako_spi_settings fast{0, 0, 0, 0, 2147484};
+    const merako_spi_settings notBit{2, 0, 0, 0, 1000};
+    const std::vector<BadCase> cases = {
+        {"mdio value", [](merako_t* h) { return merako_mdio_write(h, 1, 2, 70000); },
+         "MDIO register value 70000 is beyond 16 bits"},
+        {"mdio phy", [&](merako_t* h) { return merako_mdio_read(h, 32, 0, &value); },
+         "MDIO PHY address 32 is beyond 5 bits"},
+        {"mdio reg", [](merako_t* h) { return merako_mdio_write(h, 0, -1, 0); }, ""},
+        {"pll", [](merako_t* h) { return merako_pll_set(h, 0x80000000u); }, ""},
+        {"i2c bus", [](merako_t* h) { return merako_i2c_speed(h, 3, 0); },
+         "I2C bus 3 is neither 1 nor 2"},
+        {"i2c speed", [](merako_t* h) { return merako_i2c_speed(h, 1, 3); }, ""},
+        {"i2c slave",
+         [](merako_t* h) { return merako_i2c_read(h, 1, 0x10000, 0, 1, buffer, 1, nullptr); },
+         "I2C slave address 0x10000 is beyond 16 bits"},
+        {"i2c reg",
+         [](merako_t* h) { return merako_i2c_read(h, 1, 0x50, 0x100, 1, buffer, 1, nullptr); }, ""},
+        {"i2c reg size",
+         [](merako_t* h) { return merako_i2c_read(h, 1, 0x50, 0, 5, buffer, 1, nullptr); }, ""},
+        {"i2c count 0",
+         [](merako_t* h) { return merako_i2c_read(h, 1, 0x50, 0, 1, buffer, 0, nullptr); }, ""},
+        {"i2c count 256",
+         [](merako_t* h) { return merako_i2c_read(h, 1, 0x50, 0, 1, buffer, 256, nullptr); }, ""},
+        {"i2c write 5 after a register byte",
+         [](merako_t* h) { return merako_i2c_write(h, 1, 0x50, 0, 1, buffer, 5); }, ""},
+        {"i2c write buffer 0",
+         [](merako_t* h) { return merako_i2c_write_buffer(h, 1, 0x50, 0, 1, 0); }, ""},
+        {"scan room", [](merako_t* h) { return merako_i2c_scan(h, 1, buffer, 10, nullptr); }, ""},
+        {"spi clock", [&](merako_t* h) { return merako_spi_configure(h, &fast); }, ""},
+        {"spi bit", [&](merako_t* h) { return merako_spi_configure(h, &notBit); }, ""},
+        {"spi count", [](merako_t* h) { return merako_spi_read(h, buffer, 256, nullptr); }, ""},
+        {"flash 0", [](merako_t* h) { return merako_flash_start(h, 0); }, ""},
+        {"flash beyond memory",
+         [](merako_t* h) { return merako_flash_start(h, 32u * 1024 * 1024 + 1); }, ""},
+        {"memory read beyond",
+         [](merako_t* h) { return merako_mem_read(h, 32u * 1024 * 1024, buffer, 1); },
+         "1 bytes from offset 33554432 go beyond the adapter's memory of 33554432 bytes"},
+        {"memory write overflowing the offset",
+         [](merako_t* h) { return merako_mem_write(h, 0xFFFFFFFFu, buffer, 2); }, ""},
+        {"voltage",
+         [](merako_t* h) { return merako_voltage(h, static_cast<merako_voltage_level>(7)); }, ""},
+        {"pin", [](merako_t* h) { return merako_pin_set(h, 16, 0); }, ""},
+        {"pin slot", [](merako_t* h) { return merako_pin_set(h, 0, 23); }, ""},
+        {"answer buffer",
+         [](merako_t* h) { return merako_send(h, "hello", answer, sizeof answer, nullptr); }, ""},
+        {"null command", [](merako_t* h) { return merako_send(h, nullptr, nullptr, 0, nullptr); },
+         ""},
+        {"null out", [](merako_t* h) { return merako_pll_get(h, nullptr); }, ""},
+    };
+    for (const BadCase& c : cases) {
+        EXPECT_EQ(c.call(m_h), MERAKO_BAD_ARGUMENT) << c.what;
+        if (c.cause.empty())
+            EXPECT_STRNE(merako_error(m_h), "") << c.what;
+        else
+            EXPECT_STREQ(merako_error(m_h), c.cause.c_str()) << c.what;
+        EXPECT_TRUE(m_trace.Since().empty()) << c.what;
+    }
+    // A success after a failure clears the cause.
+    EXPECT_EQ(merako_flash_stop(m_h), MERAKO_OK);
+    EXPECT_STREQ(merako_error(m_h), "");
+}
+
+TEST_F(Api, RefusalsKeepTheAnswer)
+{
+    EXPECT_EQ(merako_pll_set(m_h, 0x7FFFFFFF), MERAKO_REFUSED);
+    EXPECT_STREQ(merako_error(m_h), "adapter answered: ERR,frequency out of range");
+    EXPECT_STREQ(merako_answer(m_h), "ERR,frequency out of range\r\n");
+    EXPECT_EQ(merako_send(m_h, "no such command", nullptr, 0, nullptr), MERAKO_REFUSED);
+    EXPECT_EQ(std::string(merako_error(m_h)),
+              "adapter answered: " +
+                  std::string(merako_answer(m_h)).substr(0, std::strlen(merako_answer(m_h)) - 2));
+    EXPECT_EQ(std::string(merako_answer(m_h)).rfind("ERR", 0), 0u) << merako_answer(m_h);
+    // Nothing answers at that address: the adapter's answer is the cause.
+    uint8_t out[1];
+    EXPECT_EQ(merako_i2c_read(m_h, 2, 0x33, 0, 1, out, 1, nullptr), MERAKO_REFUSED);
+    EXPECT_STRNE(merako_error(m_h), "");
+}
+
+struct OpenCase {
+    const char* adapter;
+    merako_status status;
+    const char* cause;
+};
+
+TEST(ApiOpen, EachFailureSaysWhy)
+{
+    const OpenCase cases[] = {
+        {"tcp:127.0.0.1:1", MERAKO_NOT_FOUND, "tcp:127.0.0.1:1: connection refused"},
+        {"serial:/dev/nope", MERAKO_NOT_FOUND, "serial:/dev/nope: no such file"},
+        {"bogus", MERAKO_BAD_ARGUMENT,
+         "bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)"},
+        {"tcp:host:port", MERAKO_BAD_ARGUMENT,
+         "tcp:host:port: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)"},
+        {"none", MERAKO_NOT_FOUND, "none: no adapter"},
+    };
+    for (const OpenCase& c : cases) {
+        merako_t* h = reinterpret_cast<merako_t*>(1);
+        EXPECT_EQ(merako_open(c.adapter, &h), c.status) << c.adapter;
+        EXPECT_EQ(h, nullptr) << c.adapter;
+        EXPECT_STREQ(merako_last_error(), c.cause);
+    }
+}
+
+TEST(ApiOpen, PeerThatIsNoAdapter)
+{
+    merakotest::CScriptedPeer peer(
+        [](int fd) {
+            merakotest::CScriptedPeer::Send(fd, {'H', 'T', 'T', 'P', '/', '1', '.', '1'});
+        },
+        false);
+    merako_t* h = nullptr;
+    EXPECT_EQ(merako_open(peer.Device().c_str(), &h), MERAKO_NOT_FOUND);
+    EXPECT_EQ(std::string(merako_last_error()),
+              peer.Device() + ": the peer does not speak MERAKO/1 or MERAKO/2");
+}
+
+TEST(ApiOpen, NullOrEmptyMeansMerakoDevice)
+{
+    merako_t* h = nullptr;
+    setenv("MERAKO_DEVICE", "bogus", 1);
+    EXPECT_EQ(merako_open(nullptr, &h), MERAKO_BAD_ARGUMENT);
+    EXPECT_EQ(merako_open("", &h), MERAKO_BAD_ARGUMENT);
+    for (const char* value : {"", "sim"}) {
+        setenv("MERAKO_DEVICE", value, 1);
+        ASSERT_EQ(merako_open(nullptr, &h), MERAKO_OK) << value;
+        EXPECT_STREQ(merako_adapter(h), "sim");
+        EXPECT_STREQ(merako_last_error(), "");
+        merako_close(h);
+    }
+    unsetenv("MERAKO_DEVICE");
+    ASSERT_EQ(merako_open(nullptr, &h), MERAKO_OK);
+    merako_close(h);
+    setenv("MERAKO_DEVICE", "sim", 1);
+    EXPECT_EQ(merako_open("sim", nullptr), MERAKO_BAD_ARGUMENT);
+}
+
+TEST(ApiOpen, LastErrorBelongsToTheThread)
+{
+    merako_t* h = nullptr;
+    ASSERT_EQ(merako_open("none", &h), MERAKO_NOT_FOUND);
+    std::thread other([] {
+        merako_t* mine = nullptr;
+        EXPECT_EQ(merako_open("bogus", &mine), MERAKO_BAD_ARGUMENT);
+    });
+    other.join();
+    EXPECT_STREQ(merako_last_error(), "none: no adapter");
+}
+
+TEST(ApiStatus, TextsAndVersion)
+{
+    EXPECT_STREQ(merako_version(), "1.0.0");
+    EXPECT_STREQ(merako_status_text(MERAKO_OK), "ok");
+    EXPECT_STREQ(merako_status_text(MERAKO_REFUSED), "refused");
+    EXPECT_STREQ(merako_status_text(MERAKO_NOT_FOUND), "not found");
+    EXPECT_STREQ(merako_status_text(MERAKO_NOT_RESPONDING), "not responding");
+    EXPECT_STREQ(merako_status_text(MERAKO_BAD_ARGUMENT), "bad argument");
+    merako_close(nullptr);
+}
+
+TEST(ApiHandles, TwoSimulatedHandlesAreTwoAdapters)
+{
+    merako_t* a = nullptr;
+    merako_t* b = nullptr;
+    ASSERT_EQ(merako_open("sim", &a), MERAKO_OK);
+    ASSERT_EQ(merako_open("sim", &b), MERAKO_OK);
+    ASSERT_EQ(merako_mem_write(a, 0, "aaaa", 4), MERAKO_OK);
+    ASSERT_EQ(merako_mem_write(b, 0, "bbbb", 4), MERAKO_OK);
+    ASSERT_EQ(merako_mdio_write(a, 1, 4, 0x1111), MERAKO_OK);
+    ASSERT_EQ(merako_mdio_write(b, 1, 4, 0x2222), MERAKO_OK);
+    char out[4];
+    uint16_t value = 0;
+    ASSERT_EQ(merako_mem_read(a, 0, out, 4), MERAKO_OK);
+    EXPECT_EQ(std::string(out, 4), "aaaa");
+    ASSERT_EQ(merako_mdio_read(a, 1, 4, &value), MERAKO_OK);
+    EXPECT_EQ(value, 0x1111);
+    // Closing one leaves the other working.
+    merako_close(a);
+    ASSERT_EQ(merako_mdio_read(b, 1, 4, &value), MERAKO_OK);
+    EXPECT_EQ(value, 0x2222);
+    merako_close(b);
+}
+
+TEST(ApiHandles, TwoThreadsOnTwoHandlesAtOnce)
+{
+    constexpr int kRounds = 500;
+    auto work = [](uint16_t base, int* mismatches) {
+        merako_t* h = nullptr;
+        if (merako_open("sim", &h) != MERAKO_OK) {
+            *mismatches = -1;
+            return;
+        }
+        for (int i = 0; i < kRounds; ++i) {
+            const auto value = static_cast<uint16_t>(base + i);
+            uint16_t back = 0;
+            uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+            uint8_t read[2] = {};
+            if (merako_mdio_write(h, 1, 4, value) != MERAKO_OK ||
+                merako_mdio_read(h, 1, 4, &back) != MERAKO_OK || back != value ||
+                merako_mem_write(h, 7, bytes, 2) != MERAKO_OK ||
+                merako_mem_read(h, 7, read, 2) != MERAKO_OK || std::memcmp(read, bytes, 2) != 0)
+                ++*mismatches;
+        }
+        merako_close(h);
+    };
+    int first = 0;
+    int second = 0;
+    std::thread a(work, uint16_t{0x1000}, &first);
+    std::thread b(work, uint16_t{0x8000}, &second);
+    a.join();
+    b.join();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+}
+
+// The shared library's dynamic symbol table holds merako_* and nothing else: no Asio, no
+// simulator, no C++ library template code that a host program could bind to by mistake.
+TEST(ApiExports, OnlyMerakoFunctions)
+{
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&merako_open), &info), 0);
+    ASSERT_NE(info.dli_fname, nullptr);
+    const std::string command = std::string("nm -D --defined-only '") + info.dli_fname + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> names;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const std::size_t space = text.rfind(' ');
+        // "address type name"; absolute symbols such as the version node carry no code.
+        if (space == std::string::npos || text.size() < 3 || text[space - 1] == 'A')
+            continue;
+        names.insert(text.substr(space + 1));
+    }
+    ASSERT_EQ(pclose(pipe), 0) << command;
+    const std::set<std::string> expected{
+        "merako_version",     "merako_status_text",      "merako_open",
+        "merako_close",       "merako_last_error",       "merako_error",
+        "merako_answer",      "merako_adapter",          "merako_send",
+        "merako_memory_size", "merako_mem_read",         "merako_mem_write",
+        "merako_voltage",     "merako_pin_set",          "merako_pin_function",
+        "merako_i2c_read",    "merako_i2c_write",        "merako_i2c_scan",
+        "merako_i2c_speed",   "merako_i2c_write_buffer", "merako_spi_configure",
+        "merako_spi_read",    "merako_mdio_read",        "merako_mdio_write",
+        "merako_pll_get",     "merako_pll_set",          "merako_flash_start",
+        "merako_flash_stop"};
+    EXPECT_EQ(names, expected);
+}
+
+// merako-sim over TCP: the same operations, and an adapter that goes away under an open handle.
+TEST(ApiOverTcp, AdapterKilledUnderAnOpenHandleThenBack)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    merako_t* h = nullptr;
+    ASSERT_EQ(merako_open(sim.Device().c_str(), &h), MERAKO_OK) << merako_last_error();
+    EXPECT_EQ(merako_adapter(h), sim.Device());
+    ASSERT_EQ(merako_mdio_write(h, 1, 4, 0xCAFE), MERAKO_OK) << merako_error(h);
+    uint16_t value = 0;
+    ASSERT_EQ(merako_mdio_read(h, 1, 4, &value), MERAKO_OK);
+    EXPECT_EQ(value, 0xCAFE);
+    std::vector<uint8_t> data(1 << 20);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_EQ(merako_mem_write(h, 100, data.data(), static_cast<uint32_t>(data.size())), MERAKO_OK);
+    std::vector<uint8_t> back(data.size());
+    ASSERT_EQ(merako_mem_read(h, 100, back.data(), static_cast<uint32_t>(back.size())), MERAKO_OK);
+    EXPECT_EQ(back, data);
+
+    const std::string where = sim.Where();
+    sim.Kill();
+    EXPECT_EQ(merako_mdio_read(h, 1, 4, &value), MERAKO_NOT_RESPONDING);
+    const std::string cause = merako_error(h);
+    EXPECT_EQ(cause.rfind(sim.Device() + ": ", 0), 0u) << cause;
+
+    // Back on the same address: the next call reconnects.
+    merakotest::CSimProcess again;
+    ASSERT_TRUE(again.StartTcp({}, where)) << again.Error();
+    ASSERT_EQ(merako_mdio_write(h, 1, 4, 0x1234), MERAKO_OK) << merako_error(h);
+    ASSERT_EQ(merako_mdio_read(h, 1, 4, &value), MERAKO_OK);
+    EXPECT_EQ(value, 0x1234);
+    merako_close(h);
+}
+
+} // namespace
