@@ -135,8 +135,14 @@ struct merako {
             // Timed out, broken, bad bytes, or the adapter could not be reached again.
             return Fail(MERAKO_NOT_RESPONDING, link.Cause());
         }
-        if (!outcome.refusals.empty())
-            return Fail(MERAKO_REFUSED, Answered(outcome.refusals.front()));
+        if (!outcome.refusals.empty()) {
+            const std::string& refusal = outcome.refusals.front();
+            // An answer that said OK and held nothing the operation needs, such as a scan of a
+            // bus where nothing answered: what the operation missed comes first.
+            if (refusal.rfind("OK", 0) == 0 && !outcome.messages.empty())
+                return Fail(MERAKO_REFUSED, outcome.messages.front() + ": " + Answered(refusal));
+            return Fail(MERAKO_REFUSED, Answered(refusal));
+        }
         if (!outcome.ok)
             return Fail(MERAKO_REFUSED, outcome.messages.empty()
                                             ? std::string("the operation failed")
