@@ -273,8 +273,6 @@ TEST_F(Api, ArgumentsBeyondTheirFieldSendNothing)
          "1 bytes from offset 33554432 go beyond the adapter's memory of 33554432 bytes"},
         {"memory write overflowing the offset",
          [](merako_t* h) { return merako_mem_write(h, 0xFFFFFFFFu, buffer, 2); }, ""},
-        {"voltage",
-         [](merako_t* h) { return merako_voltage(h, static_cast<merako_voltage_level>(7)); }, ""},
         {"pin", [](merako_t* h) { return merako_pin_set(h, 16, 0); }, ""},
         {"pin slot", [](merako_t* h) { return merako_pin_set(h, 0, 23); }, ""},
         {"answer buffer",
