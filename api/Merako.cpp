@@ -93,6 +93,16 @@ std::string Answered(std::string_view answer)
     return "adapter answered: " + std::string(answer);
 }
 
+// A C caller may pass any int where merako.h names an enum, and C++ may not read a value outside
+// an enum's range through the enum type: its bytes are taken as the int they are.
+template <class Enum> int EnumValue(const Enum& value)
+{
+    static_assert(sizeof(Enum) == sizeof(int));
+    int number = 0;
+    std::memcpy(&number, &value, sizeof number);
+    return number;
+}
+
 std::string Hex(uint64_t value)
 {
     char text[24];
@@ -135,8 +145,14 @@ struct merako {
             // Timed out, broken, bad bytes, or the adapter could not be reached again.
             return Fail(MERAKO_NOT_RESPONDING, link.Cause());
         }
-        if (!outcome.refusals.empty())
-            return Fail(MERAKO_REFUSED, Answered(outcome.refusals.front()));
+        if (!outcome.refusals.empty()) {
+            const std::string& refusal = outcome.refusals.front();
+            // An answer that said OK and held nothing the operation needs, such as a scan of a
+            // bus where nothing answered: what the operation missed comes first.
+            if (refusal.rfind("OK", 0) == 0 && !outcome.messages.empty())
+                return Fail(MERAKO_REFUSED, outcome.messages.front() + ": " + Answered(refusal));
+            return Fail(MERAKO_REFUSED, Answered(refusal));
+        }
         if (!outcome.ok)
             return Fail(MERAKO_REFUSED, outcome.messages.empty()
                                             ? std::string("the operation failed")
@@ -231,7 +247,7 @@ const char* merako_version(void)
 
 const char* merako_status_text(merako_status status)
 {
-    switch (status) {
+    switch (EnumValue(status)) {
     case MERAKO_OK:
         return "ok";
     case MERAKO_REFUSED:
@@ -376,7 +392,7 @@ merako_status merako_mem_write(merako_t* h, uint32_t offset, const void* data, u
 merako_status merako_voltage(merako_t* h, merako_voltage_level level)
 {
     return Run(h, [&] {
-        const int value = static_cast<int>(level);
+        const int value = EnumValue(level);
         Check(value >= MERAKO_VOLTAGE_OFF && value <= MERAKO_VOLTAGE_1V8,
               "voltage " + std::to_string(value) + " is none of off, 3.3, 2.5 and 1.8");
         return h->Finish(core::SetVoltage(h->link, wire::kVoltages[value]));

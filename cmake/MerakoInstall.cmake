@@ -3,7 +3,7 @@
 include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/merakolib/include/merakolib.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libmerako-dev)
 
 set(MERAKOLIB_FILE_NAME ${CMAKE_SHARED_LIBRARY_PREFIX}MERAKOLIB${CMAKE_SHARED_LIBRARY_SUFFIX})
 merako_pc_prefix(pc_prefix)
@@ -16,7 +16,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/MERAKOLIBConfigVe
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 
 install(FILES ${PROJECT_BINARY_DIR}/package/merakolib.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT libmerako-dev)
 install(FILES ${PROJECT_BINARY_DIR}/package/MERAKOLIBConfig.cmake
               ${PROJECT_BINARY_DIR}/package/MERAKOLIBConfigVersion.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MERAKOLIB)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MERAKOLIB COMPONENT libmerako-dev)

@@ -1,6 +1,7 @@
 // TCP and serial links over standalone Asio. Each blocking step is an asynchronous
 // operation run on a private io_context for at most its time-out (run_for: steady clock);
-// an operation still pending then is cancelled and reported as TimedOut.
+// an operation still pending then is cancelled and reported as TimedOut, unless it moved
+// bytes before the cancel took hold.
 #include "merakolib/StreamLink.h"
 
 #include <algorithm>
@@ -313,7 +314,13 @@ protected:
             m_stream.cancel(ignored);
             m_io.restart();
             m_io.run();
-            return Status::TimedOut;
+            // The operation may have ended between the wait and the cancel (a process that was
+            // not run for a while), or been cancelled with part of it done: the bytes it moved
+            // left the port's queue, so they count. A time-out is only a wait that moved none.
+            if (!outcome || (count == 0 && *outcome == asio::error::operation_aborted))
+                return Status::TimedOut;
+            if (*outcome == asio::error::operation_aborted)
+                outcome = asio::error_code();
         }
         if (bytes)
             *bytes = count;

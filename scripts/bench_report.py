@@ -137,6 +137,38 @@ if ours_ms:
     rows.append(("xxd, same 16 MiB", f"{xxd_ms:.0f} ms", "-", None))
     rows.append(("our hex dump / xxd", f"{ours_ms / xxd_ms:.2f}", "-", None))
 
+# The Python package (bench/python_bench.py), each figure beside the C one of the same run.
+try:
+    with open(os.path.join(out, "python.json")) as f:
+        py = json.load(f)
+except (OSError, ValueError):
+    py = {}
+def py_value(key):
+    return py.get(key)
+c_us = py_value("c_mdio_in_process_us")
+rows.append(("C mdio_read round trip, in-process (libmerako)",
+             f"{c_us:.3g} us" if c_us is not None else "not measured", "-", None))
+us = py_value("python_mdio_in_process_us")
+budget_value("Python mdio_read round trip, in-process", "python_mdio_in_process", us,
+             f"{us:.3g} us" if us is not None else "")
+ms = py_value("python_read_32mib_ms")
+budget_value("Python mem_read 32 MiB, in-process", "python_read_32mib", ms,
+             f"{ms:.3g} ms" if ms is not None else "")
+added = py_value("python_read_32mib_added_mib")
+budget_value("peak memory added by Python's 32 MiB mem_read", "python_read_32mib_added", added,
+             f"{added:.0f} MiB" if added is not None else "")
+for what, key in (("C mdio_read round trip, TCP loopback", "c_mdio_tcp_us"),
+                  ("Python mdio_read round trip, TCP loopback", "python_mdio_tcp_us")):
+    us = py_value(key)
+    rows.append((what, f"{us:.3g} us" if us is not None else "not measured", "-", None))
+ratio = py_value("python_tcp_ratio")
+budget_value("Python / C mdio_read over TCP, same run", "python_tcp_ratio", ratio,
+             f"{ratio:.2f}" if ratio is not None else "")
+for what, key in (("rig of docs/python.md as one Python process", "rig_python_ms"),
+                  ("the same steps as merako processes", "rig_merako_ms")):
+    ms = py_value(key)
+    rows.append((what, f"{ms:.0f} ms" if ms is not None else "not measured", "-", None))
+
 width = max(len(r[0]) for r in rows)
 print(f"{'figure':<{width}}  {'measured':>14}  {'budget':>14}  held")
 for what, value, limit, held in rows:

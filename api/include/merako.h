@@ -37,16 +37,20 @@ typedef struct merako merako_t;
 /* Room for every address a bus scan can answer: merako_i2c_scan's capacity. */
 #define MERAKO_SCAN_SIZE 128
 
+/* MERAKO_OK: done.
+ * MERAKO_REFUSED: the adapter answered without "OK"; merako_answer() keeps the answer.
+ * MERAKO_NOT_FOUND: no adapter: "none", connection refused, no such port, a peer that is no
+ *   adapter.
+ * MERAKO_NOT_RESPONDING: the link failed: time-out, closed, bytes that are no reply, or the
+ *   adapter of an open handle could not be reached again. The next call reconnects.
+ * MERAKO_BAD_ARGUMENT: a value beyond its field, a null pointer, an unparsable adapter string;
+ *   nothing was sent. */
 typedef enum merako_status {
     MERAKO_OK = 0,
-    MERAKO_REFUSED = 1, /* the adapter answered without "OK"; merako_answer() keeps it */
-    MERAKO_NOT_FOUND =
-        2, /* no adapter: unknown/none device, connection refused, no port, bad hello */
-    MERAKO_NOT_RESPONDING = 3, /* the link failed: time-out, closed, protocol error, or the adapter
-                                  of an open handle could not be reached again; the next call
-                                  reconnects */
-    MERAKO_BAD_ARGUMENT =
-        4 /* a value beyond its field, a null pointer, an unparsable adapter string; nothing sent */
+    MERAKO_REFUSED = 1,
+    MERAKO_NOT_FOUND = 2,
+    MERAKO_NOT_RESPONDING = 3,
+    MERAKO_BAD_ARGUMENT = 4
 } merako_status;
 
 typedef enum merako_voltage_level {
@@ -58,7 +62,8 @@ typedef enum merako_voltage_level {
 
 /* "1.0.0" */
 MERAKO_EXPORT const char* merako_version(void);
-/* Static text of a status: "ok", "refused", "not found", "not responding", "bad argument". */
+/* Static text of a status: "ok", "refused", "not found", "not responding", "bad argument"
+ * ("unknown status" for any other number). */
 MERAKO_EXPORT const char* merako_status_text(merako_status status);
 
 /* adapter: "sim", "tcp:HOST:PORT", "serial:PATH[@BAUD]", "none"; NULL or "" means the
@@ -67,16 +72,16 @@ MERAKO_EXPORT const char* merako_status_text(merako_status status);
  * "serial:/dev/nope: no such file", "bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD]
  * or none)". An unparsable string is MERAKO_BAD_ARGUMENT; "none" is MERAKO_NOT_FOUND. */
 MERAKO_EXPORT merako_status merako_open(const char* adapter, merako_t** out);
-MERAKO_EXPORT void merako_close(merako_t* h); /* NULL is fine */
-MERAKO_EXPORT const char*
-merako_last_error(void); /* the calling thread's last failed merako_open; "" if none */
-MERAKO_EXPORT const char*
-merako_error(const merako_t* h); /* cause of h's last failure; "" after success; valid until the
-                                    next call on h */
-MERAKO_EXPORT const char*
-merako_answer(const merako_t* h); /* the last answer h received (refused or not), "" if none */
-MERAKO_EXPORT const char* merako_adapter(
-    const merako_t* h); /* the adapter string h was opened with, resolved ("sim", "tcp:...") */
+/* Ends the handle and its link; NULL is fine. */
+MERAKO_EXPORT void merako_close(merako_t* h);
+/* The cause of the calling thread's last failed merako_open; "" after a successful one. */
+MERAKO_EXPORT const char* merako_last_error(void);
+/* The cause of h's last failure; "" after a success. Valid until the next call on h. */
+MERAKO_EXPORT const char* merako_error(const merako_t* h);
+/* The last answer h received (refused or not), "" if none. Valid until the next call on h. */
+MERAKO_EXPORT const char* merako_answer(const merako_t* h);
+/* The adapter string h was opened with, resolved ("sim", "tcp:..."). */
+MERAKO_EXPORT const char* merako_adapter(const merako_t* h);
 
 /* Optional trace: MERAKO_TRACE=FILE is honoured as by MERAKOLIB (one line per device call). */
 
@@ -88,6 +93,7 @@ MERAKO_EXPORT const char* merako_adapter(
 MERAKO_EXPORT merako_status merako_send(merako_t* h, const char* command, char* answer, size_t size,
                                         size_t* length);
 
+/* The adapter's memory size in bytes, as it reported it when the link was made. */
 MERAKO_EXPORT merako_status merako_memory_size(merako_t* h, uint32_t* bytes);
 /* count bytes from offset; offset+count within the memory size (merako_memory_size).
  * The adapter only reads and writes its memory from the start. So a read at an offset moves
@@ -99,47 +105,53 @@ MERAKO_EXPORT merako_status merako_mem_read(merako_t* h, uint32_t offset, void* 
 MERAKO_EXPORT merako_status merako_mem_write(merako_t* h, uint32_t offset, const void* data,
                                              uint32_t count);
 
+/* The I/O voltage. */
 MERAKO_EXPORT merako_status merako_voltage(merako_t* h, merako_voltage_level level);
-/* Route function slot to pin (0..15); stops at the first refusal. */
+/* Routes function slot (0..23, one the pin offers) to pin (0..15). */
 MERAKO_EXPORT merako_status merako_pin_set(merako_t* h, int pin, int slot);
-/* slot of a function name of pin ("gpio", by name in any case), -1 if the pin offers none */
+/* The slot of a function of pin, by its name in any case ("gpio0_out0") or its slot number as
+ * text; -1 when the pin offers no such function. Needs no adapter. */
 MERAKO_EXPORT int merako_pin_function(int pin, const char* function);
 
 /* I2C: bus 1 or 2; slave up to 0xFFFF; reg_size 0..4 bytes; reg within reg_size.
- * A read of count 1 is a register read, more an array read, as merako reads them; *got (may be
- * NULL) receives the bytes written to out (the adapter may return fewer). */
+ * A read of count 1..255 bytes: count 1 is a register read, more an array read, as merako reads
+ * them; *got (may be NULL) receives the bytes written to out (the adapter may return fewer). */
 MERAKO_EXPORT merako_status merako_i2c_read(merako_t* h, int bus, uint32_t slave, uint32_t reg,
                                             int reg_size, uint8_t* out, uint32_t count,
-                                            uint32_t* got); /* count 1..255 */
+                                            uint32_t* got);
+/* Writes the register address and count bytes: reg_size + count <= 5. */
 MERAKO_EXPORT merako_status merako_i2c_write(merako_t* h, int bus, uint32_t slave, uint32_t reg,
-                                             int reg_size, const uint8_t* data,
-                                             uint32_t count); /* reg_size + count <= 5 */
+                                             int reg_size, const uint8_t* data, uint32_t count);
 /* addresses: room for capacity >= MERAKO_SCAN_SIZE entries (smaller: MERAKO_BAD_ARGUMENT,
  * nothing sent); *found the count. A bus where nothing answers is MERAKO_REFUSED. */
 MERAKO_EXPORT merako_status merako_i2c_scan(merako_t* h, int bus, uint8_t* addresses,
                                             size_t capacity, size_t* found);
-MERAKO_EXPORT merako_status merako_i2c_speed(merako_t* h, int bus,
-                                             int speed_index); /* 0 100 kHz, 1 400 kHz, 2 1 MHz */
-/* register address, then count bytes from the start of the memory buffer */
+/* speed_index: 0 100 kHz, 1 400 kHz, 2 1 MHz. */
+MERAKO_EXPORT merako_status merako_i2c_speed(merako_t* h, int bus, int speed_index);
+/* The register address, then count (1..memory size) bytes from the start of the memory buffer. */
 MERAKO_EXPORT merako_status merako_i2c_write_buffer(merako_t* h, int bus, uint32_t slave,
                                                     uint32_t reg, int reg_size, uint32_t count);
 
+/* SPI: each of the four settings 0 or 1; the clock up to 2,147,483 kHz. */
 typedef struct merako_spi_settings {
-    int ncs_polarity, clock_polarity, clock_phase, lsb_first; /* 0 or 1 each */
+    int ncs_polarity, clock_polarity, clock_phase, lsb_first;
     uint32_t kilohertz;
 } merako_spi_settings;
 MERAKO_EXPORT merako_status merako_spi_configure(merako_t* h, const merako_spi_settings* settings);
+/* count 1..255; *got (may be NULL) receives the bytes written to out. */
 MERAKO_EXPORT merako_status merako_spi_read(merako_t* h, uint8_t* out, uint32_t count,
                                             uint32_t* got);
 
+/* MDIO: phy and reg 0..31, value <= 0xFFFF. */
 MERAKO_EXPORT merako_status merako_mdio_read(merako_t* h, int phy, int reg, uint16_t* value);
-MERAKO_EXPORT merako_status merako_mdio_write(merako_t* h, int phy, int reg,
-                                              uint32_t value); /* value <= 0xFFFF */
+MERAKO_EXPORT merako_status merako_mdio_write(merako_t* h, int phy, int reg, uint32_t value);
 
+/* The PLL in hertz; a setting up to 0x7FFFFFFF. */
 MERAKO_EXPORT merako_status merako_pll_get(merako_t* h, uint32_t* hertz);
-MERAKO_EXPORT merako_status merako_pll_set(merako_t* h, uint32_t hertz); /* <= 0x7FFFFFFF */
+MERAKO_EXPORT merako_status merako_pll_set(merako_t* h, uint32_t hertz);
 
-MERAKO_EXPORT merako_status merako_flash_start(merako_t* h, uint32_t size); /* 1..memory size */
+/* The SPI flash emulator on the first size (1..memory size) bytes of the memory buffer. */
+MERAKO_EXPORT merako_status merako_flash_start(merako_t* h, uint32_t size);
 MERAKO_EXPORT merako_status merako_flash_stop(merako_t* h);
 
 #ifdef __cplusplus

@@ -96,7 +96,7 @@ bool CMERAKOAppDlg::OnInitDialog()
     for (const CPageEntry& page : PageTable())
         m_tabCtrl.InsertItem(index++, QString::fromUtf8(page.caption));
     m_tabCtrl.CreatePages();
-    // The focus is in the first page already: the tab strip is no tab stop.
+    // The focus is in the first page already.
     return false;
 }
 

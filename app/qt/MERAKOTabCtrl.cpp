@@ -1,6 +1,8 @@
 #include "app/qt/MERAKOTabCtrl.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
@@ -30,16 +32,23 @@ CMERAKOTabCtrl::CMERAKOTabCtrl(core::IDeviceLink& link) : m_tabBar(new QTabBar(t
     m_tabBar->setUsesScrollButtons(false);
     m_tabBar->setElideMode(Qt::ElideNone);
     m_tabBar->setStyle(&m_tabStyle);
-    // The tab strip is not a tab stop; a click on it still moves the focus into the new page.
-    m_tabBar->setFocusPolicy(Qt::ClickFocus);
+    // A keyboard user reaches the strip with Tab and picks a page with the arrows; a click on it
+    // still moves the focus into the new page.
+    m_tabBar->setFocusPolicy(Qt::StrongFocus);
     // Only a click or the keyboard picks a page: the wheel over the strip, which Qt turns into a
     // page change, does nothing.
     m_tabBar->installEventFilter(this);
+    // Ctrl+Tab and its kin change pages wherever the focus is in the window, before any field
+    // sees the key.
+    qApp->installEventFilter(this);
     // The page follows the selection however it moved: mouse, keyboard or program.
     connect(m_tabBar, &QTabBar::currentChanged, this, &CMERAKOTabCtrl::OnSelectionChanged);
 }
 
-CMERAKOTabCtrl::~CMERAKOTabCtrl() = default;
+CMERAKOTabCtrl::~CMERAKOTabCtrl()
+{
+    qApp->removeEventFilter(this);
+}
 
 void CMERAKOTabCtrl::InsertItem(int index, const QString& caption)
 {
@@ -48,13 +57,53 @@ void CMERAKOTabCtrl::InsertItem(int index, const QString& caption)
     m_tabBar->resize(width(), m_tabBar->sizeHint().height());
 }
 
+int CMERAKOTabCtrl::PageStep(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier) {
+        switch (key.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_PageDown:
+            return 1;
+        case Qt::Key_PageUp:
+            return -1;
+        default:
+            return 0;
+        }
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
+        (key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Tab))
+        return -1;
+    return 0;
+}
+
+void CMERAKOTabCtrl::Step(int step)
+{
+    if (m_pageCount > 0)
+        m_tabBar->setCurrentIndex((m_currentPage + step + m_pageCount) % m_pageCount);
+}
+
 bool CMERAKOTabCtrl::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tabBar && event->type() == QEvent::Wheel) {
         event->accept();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || target->window() != window())
+        return false;
+    const int step = PageStep(static_cast<const QKeyEvent&>(*event));
+    if (step == 0)
+        return false;
+    // The override is taken so that no field claims the key as a shortcut of its own; the press
+    // changes the page.
+    event->accept();
+    if (type == QEvent::KeyPress)
+        Step(step);
+    return true;
 }
 
 pages::CPageForm* CMERAKOTabCtrl::Page(int index) const
@@ -69,6 +118,10 @@ QRect CMERAKOTabCtrl::ItemRect(int index) const
 
 void CMERAKOTabCtrl::CreatePages()
 {
+    // This control only frames the strip and the pages: a click on a page's background must
+    // leave the focus where it was, not take it here, from where Escape would reach the main
+    // window and close it.
+    setFocusPolicy(Qt::NoFocus);
     m_currentPage = 0;
     for (int i = 0; i < m_pageCount; ++i)
         m_pages[i]->Create(ui::qt::ToHandle(this));

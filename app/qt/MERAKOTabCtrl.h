@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QProxyStyle>
 #include <QString>
 #include <QTabBar>
@@ -42,6 +43,10 @@ public:
     QTabBar* TabBar() const { return m_tabBar; }
     // The rectangle of a tab item, in this control's coordinates.
     QRect ItemRect(int index) const;
+    // The next (1) or previous (-1) page, round the end.
+    void Step(int step);
+    // Ctrl+Tab and Ctrl+PgDn: 1; Ctrl+Shift+Tab and Ctrl+PgUp: -1; any other key: 0.
+    static int PageStep(const QKeyEvent& key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

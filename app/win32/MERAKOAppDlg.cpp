@@ -33,12 +33,15 @@ CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo)
                               [this](UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
                                   return OnMessage(message, wParam, lParam, result);
                               });
+    // Pages change from the keyboard wherever the focus is in the window.
+    ui::win32::SetKeyHook(*this, [this](const MSG& msg) { return m_tabCtrl.OnKey(msg); });
 }
 
 CMERAKOAppDlg::~CMERAKOAppDlg()
 {
     // The window goes with the base, after the icons: it must not paint with them any more.
     ui::win32::SetMessageHook(*this, nullptr);
+    ui::win32::SetKeyHook(*this, nullptr);
     if (HWND window = ui::win32::Handle(*this)) {
         SendMessageW(window, WM_SETICON, ICON_BIG, 0);
         SendMessageW(window, WM_SETICON, ICON_SMALL, 0);
@@ -76,7 +79,7 @@ bool CMERAKOAppDlg::OnInitDialog()
     for (const CPageEntry& page : PageTable())
         m_tabCtrl.InsertItem(index++, core::FromUtf8(page.caption));
     m_tabCtrl.CreatePages();
-    // The focus is in the first page already: the tab strip is no tab stop.
+    // The focus is in the first page already.
     return false;
 }
 

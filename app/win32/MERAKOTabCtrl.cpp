@@ -10,7 +10,40 @@ CMERAKOTabCtrl::CMERAKOTabCtrl(core::IDeviceLink& link)
         m_pages[m_pageCount++] = entry.make(link);
 }
 
-CMERAKOTabCtrl::~CMERAKOTabCtrl() = default;
+CMERAKOTabCtrl::~CMERAKOTabCtrl()
+{
+    if (m_hwnd)
+        RemoveWindowSubclass(m_hwnd, SubclassProc, 0);
+}
+
+void CMERAKOTabCtrl::Attach(HWND window)
+{
+    m_hwnd = window;
+    // A keyboard user reaches the strip with Tab and picks a page with the arrows.
+    SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_TABSTOP);
+    SetWindowSubclass(window, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK CMERAKOTabCtrl::SubclassProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam, UINT_PTR, DWORD_PTR self)
+{
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    // A selection set by message sends no TCN_SELCHANGE; a screen reader choosing a tab sets it
+    // so. The page shown must follow the selected tab however it was chosen.
+    if (message == TCM_SETCURSEL) {
+        auto* tabs = reinterpret_cast<CMERAKOTabCtrl*>(self);
+        const int index = static_cast<int>(DefSubclassProc(window, TCM_GETCURSEL, 0, 0));
+        if (index != tabs->m_currentPage && index >= 0 && index < tabs->m_pageCount) {
+            NMHDR header{};
+            header.hwndFrom = window;
+            header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
+            header.code = TCN_SELCHANGE;
+            SendMessageW(GetParent(window), WM_NOTIFY, header.idFrom,
+                         reinterpret_cast<LPARAM>(&header));
+        }
+    }
+    return result;
+}
 
 void CMERAKOTabCtrl::InsertItem(int index, std::u16string_view caption)
 {
@@ -71,12 +104,39 @@ void CMERAKOTabCtrl::OnSelChange()
 
 void CMERAKOTabCtrl::Select(int index)
 {
+    // The selection's watch above sends the notification a click sends.
     SendMessageW(m_hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    NMHDR header{};
-    header.hwndFrom = m_hwnd;
-    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(m_hwnd));
-    header.code = TCN_SELCHANGE;
-    SendMessageW(GetParent(m_hwnd), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+void CMERAKOTabCtrl::Step(int step)
+{
+    if (m_pageCount > 0)
+        Select((m_currentPage + step + m_pageCount) % m_pageCount);
+}
+
+bool CMERAKOTabCtrl::OnKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || !(GetKeyState(VK_CONTROL) & 0x8000) ||
+        (GetKeyState(VK_MENU) & 0x8000))
+        return false;
+    const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
+    switch (msg.wParam) {
+    case VK_TAB:
+        Step(shift ? -1 : 1);
+        return true;
+    case VK_NEXT:
+        if (shift)
+            return false;
+        Step(1);
+        return true;
+    case VK_PRIOR:
+        if (shift)
+            return false;
+        Step(-1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace app

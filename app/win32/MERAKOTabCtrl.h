@@ -23,8 +23,9 @@ public:
     CMERAKOTabCtrl(const CMERAKOTabCtrl&) = delete;
     CMERAKOTabCtrl& operator=(const CMERAKOTabCtrl&) = delete;
 
-    // Takes the control the main window's template made.
-    void Attach(HWND window) { m_hwnd = window; }
+    // Takes the control the main window's template made: a tab stop, and watched so that the
+    // page follows a selection made without a notification (by accessibility tools).
+    void Attach(HWND window);
     HWND Handle() const { return m_hwnd; }
 
     void InsertItem(int index, std::u16string_view caption);
@@ -41,8 +42,16 @@ public:
     void OnSelChange();
     // Selects a tab as a click on it does: the selection, then its notification to the owner.
     void Select(int index);
+    // Ctrl+Tab, Ctrl+PgDn (step 1) and Ctrl+Shift+Tab, Ctrl+PgUp (step -1): the next or previous
+    // page, round the end.
+    void Step(int step);
+    // The keys above in a key message; true when it was one of them.
+    bool OnKey(const MSG& msg);
 
 private:
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR self);
+
     HWND m_hwnd = nullptr;
     std::array<std::unique_ptr<pages::CPageForm>, kMaxPages> m_pages;
     int m_currentPage = 0;

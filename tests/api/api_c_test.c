@@ -41,6 +41,9 @@ int main(void)
     Expect(strcmp(merako_error(h), "MDIO register value 70000 is beyond 16 bits") == 0,
            "the cause of a value beyond its field", h);
     Expect(merako_voltage(h, MERAKO_VOLTAGE_3V3) == MERAKO_OK, "voltage", h);
+    /* In C an enum parameter is any int: one that names nothing is refused before it is sent. */
+    Expect(merako_voltage(h, (merako_voltage_level)7) == MERAKO_BAD_ARGUMENT, "voltage 7", h);
+    Expect(strcmp(merako_status_text((merako_status)9), "unknown status") == 0, "status 9", h);
     merako_close(h);
     return failures ? 1 : 0;
 }

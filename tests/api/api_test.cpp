@@ -19,6 +19,7 @@
 #include "merako.h"
 #include "tests/lib/support/ScriptedPeer.h"
 #include "tests/lib/support/SimProcess.h"
+#include "wire/Frame.h"
 
 namespace {
 
@@ -272,8 +273,6 @@ TEST_F(Api, ArgumentsBeyondTheirFieldSendNothing)
          "1 bytes from offset 33554432 go beyond the adapter's memory of 33554432 bytes"},
         {"memory write overflowing the offset",
          [](merako_t* h) { return merako_mem_write(h, 0xFFFFFFFFu, buffer, 2); }, ""},
-        {"voltage",
-         [](merako_t* h) { return merako_voltage(h, static_cast<merako_voltage_level>(7)); }, ""},
         {"pin", [](merako_t* h) { return merako_pin_set(h, 16, 0); }, ""},
         {"pin slot", [](merako_t* h) { return merako_pin_set(h, 0, 23); }, ""},
         {"answer buffer",
@@ -347,6 +346,34 @@ TEST(ApiOpen, PeerThatIsNoAdapter)
     EXPECT_EQ(merako_open(peer.Device().c_str(), &h), MERAKO_NOT_FOUND);
     EXPECT_EQ(std::string(merako_last_error()),
               peer.Device() + ": the peer does not speak MERAKO/1 or MERAKO/2");
+}
+
+// A scripted adapter: what the operation missed comes before the answer that lacked it, and
+// bytes that are no reply leave the handle not responding.
+TEST(ApiScripted, EmptyScanAndBrokenReply)
+{
+    merakotest::CScriptedPeer peer([](int fd) {
+        if (!merakotest::CScriptedPeer::ReadFrame(fd))
+            return;
+        merakotest::CScriptedPeer::Send(
+            fd, wire::EncodeFrame(wire::FrameType::Answer, std::string_view("OK\r\n")));
+        if (!merakotest::CScriptedPeer::ReadFrame(fd))
+            return;
+        merakotest::CScriptedPeer::Send(fd, {'#', '#', '#', '#', '#', '#', '#', '#'});
+        merakotest::CScriptedPeer::ReadFrame(fd);
+    });
+    merako_t* h = nullptr;
+    ASSERT_EQ(merako_open(peer.Device().c_str(), &h), MERAKO_OK) << merako_last_error();
+    uint8_t addresses[MERAKO_SCAN_SIZE];
+    size_t found = 99;
+    EXPECT_EQ(merako_i2c_scan(h, 2, addresses, sizeof addresses, &found), MERAKO_REFUSED);
+    EXPECT_EQ(found, 0u);
+    EXPECT_STREQ(merako_error(h), "MERAKO cannot find I2C devices: adapter answered: OK");
+    EXPECT_STREQ(merako_answer(h), "OK\r\n");
+    uint32_t hertz = 0;
+    EXPECT_EQ(merako_pll_get(h, &hertz), MERAKO_NOT_RESPONDING);
+    EXPECT_EQ(std::string(merako_error(h)), peer.Device() + ": protocol error");
+    merako_close(h);
 }
 
 TEST(ApiOpen, NullOrEmptyMeansMerakoDevice)

@@ -1,5 +1,8 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +191,146 @@ TEST_F(AppShell, EnterNeverClosesAndEscapeInsideAPageDoesNothing)
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(fake.Count("SendCommand"), sentBefore) << "Enter sent nothing";
     EXPECT_EQ(fake.Count("CloseDevice"), 1);
+}
+
+namespace {
+
+// Where the keyboard goes: the focused control, or the window itself when none has the focus.
+QWidget* KeyTarget(CMERAKOAppDlg& dialog)
+{
+    QWidget* window = ui::qt::Widget(dialog);
+    return window->focusWidget() ? window->focusWidget() : window;
+}
+
+bool FocusIsIn(CMERAKOAppDlg& dialog, int page)
+{
+    QWidget* focus = ui::qt::Widget(dialog)->focusWidget();
+    return focus && ui::qt::Widget(*dialog.TabCtrl().Page(page))->isAncestorOf(focus);
+}
+
+} // namespace
+
+TEST_F(AppShell, EscapeAfterAClickOnAPagesBackgroundDoesNothing)
+{
+    bool stillOpen = false;
+    Run([&](CMERAKOAppDlg& dialog) {
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        QTabBar* bar = tabs.TabBar();
+        // Each page reached by a click on its tab, which moves the focus into it.
+        for (int page : {2, 7, 0}) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+            ASSERT_EQ(tabs.CurrentPage(), page);
+            QWidget* form = ui::qt::Widget(*tabs.Page(page));
+            // A point of the page that no control covers.
+            QPoint background(-1, -1);
+            for (int y = form->height() - 3; y > 0 && background.x() < 0; y -= 5)
+                for (int x = 3; x < form->width() && background.x() < 0; x += 5)
+                    if (!form->childAt(x, y))
+                        background = QPoint(x, y);
+            ASSERT_GE(background.x(), 0) << page;
+            QTest::mouseClick(form, Qt::LeftButton, {}, background);
+            EXPECT_TRUE(FocusIsIn(dialog, page)) << "the focus stays in page " << page;
+            QTest::keyClick(KeyTarget(dialog), Qt::Key_Escape);
+            ASSERT_TRUE(ui::qt::Widget(dialog)->isVisible())
+                << "Escape closed the window on page " << page;
+        }
+        stillOpen = true;
+        EXPECT_EQ(fake.Count("CloseDevice"), 0);
+    });
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(AppShell, CtrlTabAndCtrlPageKeysChangePagesRoundTheEndsFromAnyField)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        ASSERT_TRUE(FocusIsIn(dialog, 0));
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int page;
+        };
+        const Step steps[] = {
+            {Qt::Key_Tab, Qt::ControlModifier, 1},
+            {Qt::Key_PageDown, Qt::ControlModifier, 2},
+            {Qt::Key_PageUp, Qt::ControlModifier, 1},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 11},
+            {Qt::Key_Tab, Qt::ControlModifier, 0},
+            {Qt::Key_PageUp, Qt::ControlModifier, 11},
+            {Qt::Key_PageDown, Qt::ControlModifier, 0},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(KeyTarget(dialog), step.key, step.modifiers);
+            EXPECT_EQ(tabs.CurrentPage(), step.page) << step.key;
+            EXPECT_EQ(tabs.TabBar()->currentIndex(), step.page);
+            EXPECT_TRUE(ui::qt::Widget(*tabs.Page(step.page))->isVisible()) << step.page;
+            EXPECT_TRUE(FocusIsIn(dialog, step.page)) << "the focus lands in page " << step.page;
+        }
+        // From every page's first field on: each kind of control passes the keys on.
+        for (int page = 0; page < tabs.PageCount(); ++page) {
+            ASSERT_EQ(tabs.CurrentPage(), page);
+            QTest::keyClick(KeyTarget(dialog), Qt::Key_PageDown, Qt::ControlModifier);
+        }
+        EXPECT_EQ(tabs.CurrentPage(), 0);
+    });
+}
+
+TEST_F(AppShell, TheTabStripIsATabStopAndItsArrowsChangePages)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        QTabBar* bar = tabs.TabBar();
+        bool reached = false;
+        for (int i = 0; i < 40 && !reached; ++i) {
+            QTest::keyClick(KeyTarget(dialog), Qt::Key_Tab);
+            reached = ui::qt::Widget(dialog)->focusWidget() == bar;
+        }
+        ASSERT_TRUE(reached) << "Tab never reached the tab strip";
+        QTest::keyClick(bar, Qt::Key_Right);
+        EXPECT_EQ(tabs.CurrentPage(), 1);
+        EXPECT_TRUE(FocusIsIn(dialog, 1));
+    });
+}
+
+TEST_F(AppShell, ChoosingATabThroughAccessibilityShowsItsPageWithTheFocus)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(tabs.TabBar());
+        ASSERT_NE(strip, nullptr);
+        for (int page : {6, 3}) {
+            QAccessibleInterface* tab = nullptr;
+            for (int i = 0; i < strip->childCount() && !tab; ++i)
+                if (strip->child(i)->text(QAccessible::Name) == tabs.TabBar()->tabText(page))
+                    tab = strip->child(i);
+            ASSERT_NE(tab, nullptr) << page;
+            ASSERT_NE(tab->actionInterface(), nullptr);
+            tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(tabs.CurrentPage(), page);
+            EXPECT_TRUE(ui::qt::Widget(*tabs.Page(page))->isVisible());
+            EXPECT_TRUE(FocusIsIn(dialog, page));
+        }
+    });
+}
+
+TEST_F(AppShell, TheResponseTextSitsAtTheTopOfItsField)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        auto* response =
+            ui::qt::Item<QLineEdit>(*dialog.TabCtrl().Page(0), pages::CGeneralForm::kIdResponse);
+        ASSERT_NE(response, nullptr);
+        response->setText("OK,100000000");
+        const QImage picture = response->grab().toImage();
+        int firstInk = -1;
+        for (int y = 2; y < picture.height() - 2 && firstInk < 0; ++y)
+            for (int x = 4; x < picture.width() / 2 && firstInk < 0; ++x)
+                if (qGray(picture.pixel(x, y)) < 96)
+                    firstInk = y;
+        ASSERT_GE(firstInk, 0) << "no text drawn";
+        EXPECT_LT(firstInk, response->fontMetrics().height())
+            << "the text starts at row " << firstInk << " of " << picture.height();
+    });
 }
 
 TEST_F(AppShell, ClosesTheAdapterOnceAfterTheWindowClosedThenDeletesEveryPage)

@@ -4,6 +4,7 @@
 // to run code inside a dialog's modal run.
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,21 @@ inline void PressKey(WPARAM key)
 {
     PostKey(GetFocus(), key);
     ui::win32::PumpPendingMessages();
+}
+
+// Presses a key with modifiers held (VK_CONTROL, VK_SHIFT): the thread's key state says they are
+// down while the key's messages are handled, as it does for a real chord.
+inline void PressChord(std::initializer_list<BYTE> modifiers, WPARAM key)
+{
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    for (BYTE modifier : modifiers)
+        state[modifier] |= 0x80;
+    SetKeyboardState(state);
+    PressKey(key);
+    for (BYTE modifier : modifiers)
+        state[modifier] &= static_cast<BYTE>(~0x80);
+    SetKeyboardState(state);
 }
 
 } // namespace win32_testing

@@ -167,9 +167,13 @@ TEST_F(MainWindow, TheSelectedTabsPageIsShownAndTakesTheFocus)
                     << "tab " << tab << ", page " << i;
             EXPECT_TRUE(IsChild(ui::win32::Handle(*tabs.Page(tab)), GetFocus())) << tab;
         }
-        // A selection that no notification reports changes nothing.
+        // A selection made by message, as a screen reader choosing a tab makes it, sends no
+        // notification: the page follows all the same, with the focus.
         SendMessageW(strip, TCM_SETCURSEL, 4, 0);
-        EXPECT_EQ(tabs.CurrentPage(), 10);
+        EXPECT_EQ(tabs.CurrentPage(), 4);
+        EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*tabs.Page(4))));
+        EXPECT_FALSE(IsWindowVisible(ui::win32::Handle(*tabs.Page(10))));
+        EXPECT_TRUE(IsChild(ui::win32::Handle(*tabs.Page(4)), GetFocus()));
         // Field contents survive a switch away and back.
         tabs.Select(0);
         tabs.Page(0)->SetDlgItemText(pages::CGeneralForm::kIdCommand, u"status");
@@ -270,6 +274,100 @@ TEST_F(MainWindow, TheTitleSaysWhenTheAdapterIsSimulated)
         Run([&](CMERAKOAppDlg& dialog) { title = TextOf(ui::win32::Handle(dialog)); });
         EXPECT_EQ(title, c.title) << c.device;
     }
+}
+
+TEST_F(MainWindow, CtrlTabAndCtrlPageKeysChangePagesRoundTheEndsFromAnyField)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        ASSERT_TRUE(IsChild(ui::win32::Handle(*tabs.Page(0)), GetFocus()));
+        struct Step {
+            std::initializer_list<BYTE> modifiers;
+            WPARAM key;
+            int page;
+        };
+        const Step steps[] = {
+            {{VK_CONTROL}, VK_TAB, 1},
+            {{VK_CONTROL}, VK_NEXT, 2},
+            {{VK_CONTROL}, VK_PRIOR, 1},
+            {{VK_CONTROL, VK_SHIFT}, VK_TAB, 0},
+            {{VK_CONTROL, VK_SHIFT}, VK_TAB, 11},
+            {{VK_CONTROL}, VK_TAB, 0},
+            {{VK_CONTROL}, VK_PRIOR, 11},
+            {{VK_CONTROL}, VK_NEXT, 0},
+        };
+        for (const Step& step : steps) {
+            win32_testing::PressChord(step.modifiers, step.key);
+            EXPECT_EQ(tabs.CurrentPage(), step.page) << step.key;
+            EXPECT_EQ(SendMessageW(tabs.Handle(), TCM_GETCURSEL, 0, 0), step.page);
+            EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*tabs.Page(step.page)))) << step.page;
+            EXPECT_TRUE(IsChild(ui::win32::Handle(*tabs.Page(step.page)), GetFocus()))
+                << "the focus lands in page " << step.page;
+        }
+        // From every page's first field on: each kind of control passes the keys on.
+        for (int page = 0; page < tabs.PageCount(); ++page) {
+            ASSERT_EQ(tabs.CurrentPage(), page);
+            win32_testing::PressChord({VK_CONTROL}, VK_NEXT);
+        }
+        EXPECT_EQ(tabs.CurrentPage(), 0);
+        // Without Ctrl, Page Down is the field's own key.
+        PressKey(VK_NEXT);
+        EXPECT_EQ(tabs.CurrentPage(), 0);
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(MainWindow, TheTabStripIsATabStopAndItsArrowsChangePages)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        bool reached = false;
+        for (int i = 0; i < 40 && !reached; ++i) {
+            PressKey(VK_TAB);
+            reached = GetFocus() == tabs.Handle();
+        }
+        ASSERT_TRUE(reached) << "Tab never reached the tab strip";
+        PressKey(VK_RIGHT);
+        EXPECT_EQ(tabs.CurrentPage(), 1);
+        EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*tabs.Page(1))));
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(MainWindow, EveryLabelShowsItsWholeText)
+{
+    Run([&](CMERAKOAppDlg& dialog) {
+        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        for (int page = 0; page < tabs.PageCount(); ++page) {
+            HWND form = ui::win32::Handle(*tabs.Page(page));
+            for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                wchar_t name[32] = {};
+                GetClassNameW(c, name, 32);
+                const std::wstring text = TextOf(c);
+                const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
+                if (std::wstring(name) != L"Static" || text.empty() ||
+                    (style & SS_TYPEMASK) > SS_RIGHT)
+                    continue;
+                RECT client{};
+                GetClientRect(c, &client);
+                // The text laid out as the label lays it out: its font, its width, broken at
+                // words. A line below the label's height is a line lost.
+                HDC dc = GetDC(c);
+                HGDIOBJ old =
+                    SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(c, WM_GETFONT, 0, 0)));
+                RECT needed = client;
+                DrawTextW(dc, text.c_str(), -1, &needed,
+                          DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP);
+                SelectObject(dc, old);
+                ReleaseDC(c, dc);
+                EXPECT_LE(needed.bottom, client.bottom)
+                    << "page " << page << ": \"" << std::string(text.begin(), text.end())
+                    << "\" needs " << needed.bottom << " px, has " << client.bottom;
+                EXPECT_LE(needed.right, client.right) << std::string(text.begin(), text.end());
+            }
+        }
+    });
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(MainWindow, EnterAndEscapeInAPageFieldLeaveTheWindowOpenEscapeOnItClosesIt)

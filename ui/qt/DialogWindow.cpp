@@ -407,6 +407,10 @@ QWidget* CQtDialogWindow::CreateControl(const ControlTemplate& control)
                 auto* edit = new QLineEdit(self);
                 edit->setReadOnly(control.style & style::kReadOnly);
                 edit->setFrame(control.style & style::kBorder);
+                // A single-line edit taller than its line shows the text at the top, as the
+                // platform's edit control does, not in the middle.
+                if (rect.height() > edit->sizeHint().height())
+                    edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 widget = edit;
             }
             break;

@@ -77,6 +77,8 @@ public:
     HWND Hwnd() const { return m_hwnd; }
     HWND Control(int id) const { return m_hwnd ? GetDlgItem(m_hwnd, id) : nullptr; }
     void SetHook(MessageHook hook) { m_hook = std::move(hook); }
+    void SetKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
+    const KeyHook& GetKeyHook() const { return m_keyHook; }
 
     void Attach(HWND window)
     {
@@ -284,6 +286,7 @@ private:
     HWND m_focusOnShow = nullptr;
     int m_result = 0;
     MessageHook m_hook;
+    KeyHook m_keyHook;
     std::map<std::pair<int, Event>, std::vector<std::function<void()>>> m_handlers;
 };
 
@@ -303,6 +306,56 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return self ? self->OnMessage(message, wParam, lParam) : FALSE;
 }
 
+namespace {
+
+// A label laid out in dialog units holds its text in the font its template was drawn for; a
+// system that substitutes a font with wider letters for the same average width (Wine gives
+// Liberation Sans for the dialog font) breaks the text at a word, and the second line falls
+// below the label's height: "PHY address:" showed "PHY". Such a label grows to the right to
+// its text's width, within its dialog; it keeps its place, and a label that fits is not touched.
+void FitLabelsToTheirText(HWND dialog)
+{
+    RECT area{};
+    GetClientRect(dialog, &area);
+    for (HWND label = GetWindow(dialog, GW_CHILD); label; label = GetWindow(label, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        GetClassNameW(label, name, 16);
+        if (lstrcmpiW(name, L"Static") != 0 ||
+            (GetWindowLongPtrW(label, GWL_STYLE) & SS_TYPEMASK) != SS_LEFT)
+            continue;
+        const int length = GetWindowTextLengthW(label);
+        if (length <= 0)
+            continue;
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(label, text.data(), length + 1)));
+        RECT client{};
+        GetClientRect(label, &client);
+        HDC dc = GetDC(label);
+        const HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        RECT broken = client;
+        DrawTextW(dc, text.c_str(), -1, &broken, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+        RECT whole = client;
+        DrawTextW(dc, text.c_str(), -1, &whole, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+        if (broken.bottom <= client.bottom && broken.right <= client.right)
+            continue;
+        RECT place{};
+        GetWindowRect(label, &place);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        const int width =
+            (std::min)(static_cast<int>(whole.right - whole.left) +
+                           static_cast<int>((place.right - place.left) - client.right),
+                       static_cast<int>(area.right - place.left));
+        if (width > place.right - place.left)
+            SetWindowPos(label, nullptr, 0, 0, width, place.bottom - place.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+} // namespace
+
 void CWin32DialogWindow::Build()
 {
     if (m_built)
@@ -315,6 +368,8 @@ void CWin32DialogWindow::Build()
                                static_cast<LPCDLGTEMPLATEW>(built.Data()), m_parent, &DialogProc,
                                reinterpret_cast<LPARAM>(this));
     g_buildingDataViews = outer;
+    if (m_hwnd)
+        FitLabelsToTheirText(m_hwnd);
     // A radio button's check is no window style: the template's is set here.
     for (const ControlTemplate& control : m_dialog.Template().controls)
         if (control.kind == Kind::RadioButton && (control.style & style::kChecked))
@@ -497,11 +552,31 @@ void SetMessageHook(CDialogBase& dialog, MessageHook hook)
     Win32Window(dialog).SetHook(std::move(hook));
 }
 
+void SetKeyHook(CDialogBase& dialog, KeyHook hook)
+{
+    Win32Window(dialog).SetKeyHook(std::move(hook));
+}
+
 void DispatchDialogMessage(MSG& msg)
 {
     HWND start = GetFocus();
     if (!start)
         start = msg.hwnd;
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN || msg.message == WM_CHAR) {
+        HWND root = GetAncestor(start, GA_ROOT);
+        CWin32DialogWindow* top = WindowObject(root);
+        if (top && top->GetKeyHook() && msg.message != WM_CHAR && top->GetKeyHook()(msg))
+            return;
+        // Tab moves through the whole window, the tab strip included, as a dialog that holds
+        // its pages as controls does; Enter and Escape still go to the innermost dialog below.
+        const bool tabKey = (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) ||
+                            (msg.message == WM_CHAR && msg.wParam == L'\t');
+        if (tabKey && top && root != start && (GetKeyState(VK_CONTROL) & 0x8000) == 0 &&
+            !(SendMessageW(start, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) &
+              (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) &&
+            IsDialogMessageW(root, &msg))
+            return;
+    }
     for (HWND window = start; window; window = GetAncestor(window, GA_PARENT)) {
         if (window == GetDesktopWindow())
             break;

@@ -48,6 +48,11 @@ using MessageHook =
     std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result)>;
 void SetMessageHook(CDialogBase& dialog, MessageHook hook);
 
+// A key pressed anywhere in a dialog's window goes first to the key hook of its top-level
+// dialog (the main window's keys that change pages); a hook that handles it returns true.
+using KeyHook = std::function<bool(const MSG& msg)>;
+void SetKeyHook(CDialogBase& dialog, KeyHook hook);
+
 // One message of a modal run: offered to the dialog manager of each dialog of ours from the one
 // that holds the keyboard focus outward, so that Enter and Escape reach the innermost dialog
 // (a page) rather than the main window; else translated and dispatched.
