@@ -601,13 +601,19 @@ public:
     }
     bool Ready() const { return m_slave >= 0; }
     const std::string& Path() const { return m_path; }
-    // Everything written so far (the line discipline's CR before LF included).
-    std::string Screen() const
+    // Everything the child wrote (the line discipline's CR before LF included), once it has
+    // ended: with the last writer closed, the master reads to its end and then fails, however
+    // late the terminal passes the bytes on. A read never waits past 30 s.
+    std::string Screen()
     {
+        if (m_slave >= 0) {
+            ::close(m_slave);
+            m_slave = -1;
+        }
         std::string text;
         pollfd ready{m_master, POLLIN, 0};
         char chunk[4096];
-        while (::poll(&ready, 1, 200) > 0) {
+        while (::poll(&ready, 1, 30000) > 0) {
             const ssize_t got = ::read(m_master, chunk, sizeof chunk);
             if (got <= 0)
                 break;
