@@ -7,7 +7,8 @@
 
 namespace ui {
 
-// What a template control becomes. Each kind maps to one Qt widget class.
+// What a template control becomes. Each kind maps to one control class of each toolkit (a Qt
+// widget class, a Win32 window class).
 enum class Kind {
     GroupBox,    // a frame with a caption
     Label,       // static text, left-aligned, wraps at word breaks like a dialog label
@@ -16,7 +17,8 @@ enum class Kind {
     PushButton,  // push button; style::kDefault makes it the default button
     RadioButton, // automatic radio button
     DropList,    // drop-down list combo box (no typing)
-    Custom,      // a control the dialog supplies itself (AdoptControl), such as the tab control
+    Custom,      // a control the dialog supplies itself (adopted by the toolkit's layer), such as
+                 // the tab control or the data view
 };
 
 namespace style {
@@ -48,14 +50,13 @@ struct ControlTemplate {
     unsigned style;
 };
 
-// A dialog template: the data the dialog layer builds a dialog's widgets from. The order of
-// the controls is the tab order. Every dialog of the panel is laid out in the one dialog font,
-// which the toolkit's side of the layer gives (ui::DialogFont under Qt).
-// The font of every dialog, in which its dialog units are measured: given here once, for
-// every toolkit under the pages.
+// The font of every dialog, in which its dialog units are measured: given here once, for every
+// toolkit under the pages.
 inline constexpr char kDialogFontFace[] = "MS Shell Dlg";
 inline constexpr int kDialogFontPoints = 8;
 
+// A dialog template: the data the dialog layer builds a dialog's controls from. The order of
+// the controls is the tab order.
 struct DialogTemplate {
     int id;
     const char* caption; // UTF-8; empty for a child page

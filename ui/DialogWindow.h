@@ -20,7 +20,7 @@ enum class Event {
 };
 
 // A dialog's window as a toolkit makes it: built from the dialog's template, its controls found
-// by ID. The dialog base forwards to it; each toolkit implements it once (ui/qt/).
+// by ID. The dialog base forwards to it; each toolkit implements it once (ui/qt/, ui/win32/).
 class IDialogWindow {
 public:
     virtual ~IDialogWindow() = default;
