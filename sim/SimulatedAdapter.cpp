@@ -350,18 +350,37 @@ std::string CSimulatedAdapter::Impl::Spiflash(const CommandLine& line)
 
 std::string CSimulatedAdapter::Impl::Status() const
 {
+    // Appended piece by piece: a literal put before a number's text is an insert at the front,
+    // which GCC 12 warns about in optimised builds (a false -Wrestrict).
     std::string s = "OK,voltage ";
+    const auto number = [&s](auto value) { s += std::to_string(value); };
     s += VoltageName(voltage);
-    s += ",pll " + std::to_string(pll.FrequencyHz()) + " hz";
-    s += ",spiflash ";
-    s += flashRunning ? "running " + std::to_string(flashSize) + " bytes" : std::string("stopped");
-    s += ",i2c speeds " + std::to_string(buses[0].speed) + " " + std::to_string(buses[1].speed);
-    s += ",spi " + std::to_string(spi.chipSelectHigh) + " " + std::to_string(spi.clockPolarity) +
-         " " + std::to_string(spi.clockPhase) + " " + std::to_string(spi.hz) + " hz " +
-         (spi.lsbFirst ? "lsb" : "msb");
+    s += ",pll ";
+    number(pll.FrequencyHz());
+    s += " hz,spiflash ";
+    if (flashRunning) {
+        s += "running ";
+        number(flashSize);
+        s += " bytes";
+    } else {
+        s += "stopped";
+    }
+    s += ",i2c speeds ";
+    number(buses[0].speed);
+    s += ' ';
+    number(buses[1].speed);
+    s += ",spi ";
+    for (const auto value : {spi.chipSelectHigh, spi.clockPolarity, spi.clockPhase}) {
+        number(value);
+        s += ' ';
+    }
+    number(spi.hz);
+    s += spi.lsbFirst ? " hz lsb" : " hz msb";
     s += ",pins";
-    for (int slot : pins)
-        s += " " + std::to_string(slot);
+    for (int slot : pins) {
+        s += ' ';
+        number(slot);
+    }
     s += "\r\n";
     return s;
 }
