@@ -319,8 +319,10 @@ TEST(SimulatedAdapter, I2cWriteTakesUpTo64DataBytes)
         SCOPED_TRACE(count);
         CSimulatedAdapter adapter;
         std::string command = "i2c write 1,0x5d";
-        for (int i = 0; i < count; ++i)
-            command += "," + std::to_string(i == 0 ? 0x10 : i);
+        for (int i = 0; i < count; ++i) {
+            command += ',';
+            command += std::to_string(i == 0 ? 0x10 : i);
+        }
         EXPECT_EQ(adapter.Execute(command + "\r\n"),
                   count <= 64 ? "OK\r\n" : "ERR,bad arguments\r\n");
         if (count <= 64) {
