@@ -227,6 +227,15 @@ void CheckBit(const char* what, int value)
           std::string("SPI ") + what + " " + std::to_string(value) + " is neither 0 nor 1");
 }
 
+void CheckMdioAddresses(int phy, int reg)
+{
+    using core::field::kMaxMdioAddress;
+    Check(phy >= 0 && static_cast<uint32_t>(phy) <= kMaxMdioAddress,
+          "MDIO PHY address " + std::to_string(phy) + " is beyond 5 bits");
+    Check(reg >= 0 && static_cast<uint32_t>(reg) <= kMaxMdioAddress,
+          "MDIO register address " + std::to_string(reg) + " is beyond 5 bits");
+}
+
 // offset + count within the adapter's memory.
 void CheckWithinMemory(const merako_t* h, uint32_t offset, uint32_t count)
 {
@@ -556,11 +565,7 @@ merako_status merako_spi_read(merako_t* h, uint8_t* out, uint32_t count, uint32_
 merako_status merako_mdio_read(merako_t* h, int phy, int reg, uint16_t* value)
 {
     return Run(h, [&] {
-        using core::field::kMaxMdioAddress;
-        Check(phy >= 0 && static_cast<uint32_t>(phy) <= kMaxMdioAddress,
-              "MDIO PHY address " + std::to_string(phy) + " is beyond 5 bits");
-        Check(reg >= 0 && static_cast<uint32_t>(reg) <= kMaxMdioAddress,
-              "MDIO register address " + std::to_string(reg) + " is beyond 5 bits");
+        CheckMdioAddresses(phy, reg);
         NotNull(value, "value");
         const auto got = core::MdioRead(h->link, phy, reg);
         *value = got.Accepted() ? got.value : 0;
@@ -571,11 +576,7 @@ merako_status merako_mdio_read(merako_t* h, int phy, int reg, uint16_t* value)
 merako_status merako_mdio_write(merako_t* h, int phy, int reg, uint32_t value)
 {
     return Run(h, [&] {
-        using core::field::kMaxMdioAddress;
-        Check(phy >= 0 && static_cast<uint32_t>(phy) <= kMaxMdioAddress,
-              "MDIO PHY address " + std::to_string(phy) + " is beyond 5 bits");
-        Check(reg >= 0 && static_cast<uint32_t>(reg) <= kMaxMdioAddress,
-              "MDIO register address " + std::to_string(reg) + " is beyond 5 bits");
+        CheckMdioAddresses(phy, reg);
         Check(value <= core::field::kMaxMdioValue,
               "MDIO register value " + std::to_string(value) + " is beyond 16 bits");
         return h->Finish(core::MdioWrite(h->link, phy, reg, static_cast<int32_t>(value)));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "merako.h"
+#include "tests/lib/support/ExportedNames.h"
 #include "tests/lib/support/ScriptedPeer.h"
 #include "tests/lib/support/SimProcess.h"
 #include "wire/Frame.h"
@@ -478,25 +479,9 @@ TEST(ApiHandles, TwoThreadsOnTwoHandlesAtOnce)
 // simulator, no C++ library template code that a host program could bind to by mistake.
 TEST(ApiExports, OnlyMerakoFunctions)
 {
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&merako_open), &info), 0);
-    ASSERT_NE(info.dli_fname, nullptr);
-    const std::string command = std::string("nm -D --defined-only '") + info.dli_fname + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> names;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const std::size_t space = text.rfind(' ');
-        // "address type name"; absolute symbols such as the version node carry no code.
-        if (space == std::string::npos || text.size() < 3 || text[space - 1] == 'A')
-            continue;
-        names.insert(text.substr(space + 1));
-    }
-    ASSERT_EQ(pclose(pipe), 0) << command;
+    const auto exported = merakotest::ExportedNames(reinterpret_cast<void*>(&merako_open));
+    ASSERT_TRUE(exported) << "nm -D could not read the library";
+    const std::set<std::string>& names = *exported;
     const std::set<std::string> expected{
         "merako_version",     "merako_status_text",      "merako_open",
         "merako_close",       "merako_last_error",       "merako_error",
