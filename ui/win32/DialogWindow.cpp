@@ -562,10 +562,11 @@ void DispatchDialogMessage(MSG& msg)
     HWND start = GetFocus();
     if (!start)
         start = msg.hwnd;
-    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN || msg.message == WM_CHAR) {
+    const bool keyDown = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    if (keyDown || msg.message == WM_CHAR) {
         HWND root = GetAncestor(start, GA_ROOT);
         CWin32DialogWindow* top = WindowObject(root);
-        if (top && top->GetKeyHook() && msg.message != WM_CHAR && top->GetKeyHook()(msg))
+        if (keyDown && top && top->GetKeyHook() && top->GetKeyHook()(msg))
             return;
         // Tab moves through the whole window, the tab strip included, as a dialog that holds
         // its pages as controls does; Enter and Escape still go to the innermost dialog below.
