@@ -165,24 +165,9 @@ Result<std::string> SendRaw(IDeviceLink& link, std::string_view text, int32_t an
 
 Outcome SetVoltage(IDeviceLink& link, Voltage voltage)
 {
-    int32_t status = 0;
-    switch (voltage) {
-    case Voltage::Off:
-        status = link.SetExternalPowerLevel_Off();
-        break;
-    case Voltage::V3_3:
-        status = link.SetExternalPowerLevel_3V3();
-        break;
-    case Voltage::V2_5:
-        status = link.SetExternalPowerLevel_2V5();
-        break;
-    case Voltage::V1_8:
-        status = link.SetExternalPowerLevel_1V8();
-        break;
-    }
     Outcome outcome;
     // Any non-zero result switched the voltage.
-    if (status == 0)
+    if (link.SetVoltage(voltage) == 0)
         outcome.Fail(kNotResponding);
     return outcome;
 }
