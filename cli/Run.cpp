@@ -1,4 +1,4 @@
-#include "cli/Tool.h"
+#include "cli/Run.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
