@@ -6,6 +6,7 @@
 
 #include "cli/Context.h"
 #include "cli/Files.h"
+#include "cli/OpenOnUse.h"
 
 #ifndef MERAKO_VERSION
 #error "MERAKO_VERSION comes from the project's version in CMake"

@@ -1,4 +1,4 @@
-#include "cli/Context.h"
+#include "cli/Tool.h"
 
 #include <array>
 #include <cerrno>
@@ -10,20 +10,13 @@
 #include <unistd.h>
 #endif
 
+#include "cli/Arguments.h"
+#include "cli/Text.h"
 #include "core/Exchange.h"
 #include "core/Fields.h"
-#include "core/TypedText.h"
+#include "core/HexDump.h"
 
 namespace cli {
-
-uint32_t Number(std::string_view argument, const std::string& text, uint32_t least, uint32_t most,
-                std::string_view why)
-{
-    const core::field::Read read = core::field::Number(argument, text, least, most, why);
-    if (!read.value)
-        throw UsageError{read.error};
-    return *read.value;
-}
 
 std::filesystem::path PathArgument(const std::string& text)
 {
@@ -33,105 +26,6 @@ std::filesystem::path PathArgument(const std::string& text)
 #else
     return std::filesystem::path(text);
 #endif
-}
-
-std::string SafeUtf8(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t length = b < 0x80         ? 1
-                             : (b >> 5) == 6  ? 2
-                             : (b >> 4) == 14 ? 3
-                             : (b >> 3) == 30 ? 4
-                                              : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
-        if (valid && length == 2)
-            valid = b >= 0xC2; // no overlong form
-        if (valid && length == 3) {
-            const auto c = static_cast<unsigned char>(text[i + 1]);
-            valid =
-                !(b == 0xE0 && c < 0xA0) && !(b == 0xED && c >= 0xA0); // no overlong, no surrogate
-        }
-        if (valid && length == 4) {
-            const auto c = static_cast<unsigned char>(text[i + 1]);
-            valid = b <= 0xF4 && !(b == 0xF0 && c < 0x90) && !(b == 0xF4 && c >= 0x90);
-        }
-        if (valid) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
-            out += escaped;
-            ++i;
-        }
-    }
-    return out;
-}
-
-std::string Latin1ToUtf8(std::string_view text)
-{
-    return core::ToUtf8(core::FromLatin1(text));
-}
-
-std::string Escaped(std::string_view answer)
-{
-    if (answer.size() >= 2 && answer.substr(answer.size() - 2) == "\r\n")
-        answer.remove_suffix(2);
-    else if (!answer.empty() && answer.back() == '\n')
-        answer.remove_suffix(1);
-    std::string out;
-    out.reserve(answer.size());
-    for (std::size_t i = 0; i < answer.size(); ++i) {
-        const auto b = static_cast<unsigned char>(answer[i]);
-        // Lines of a several-line answer stay lines.
-        if (b == '\r' && i + 1 < answer.size() && answer[i + 1] == '\n') {
-            out += '\n';
-            ++i;
-        } else if (b == '\n' || b == '\t') {
-            out.push_back(static_cast<char>(b));
-        } else if (b == '\r') {
-            out += "\\r";
-        } else if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
-            out += escaped;
-        } else if (b >= 0xA0) {
-            out += Latin1ToUtf8(answer.substr(i, 1));
-        } else {
-            out.push_back(static_cast<char>(b));
-        }
-    }
-    return out;
-}
-
-COpenOnUse::~COpenOnUse()
-{
-    if (m_open)
-        Inner().CloseDevice();
-}
-
-void COpenOnUse::Open()
-{
-    if (!m_open) {
-        if (m_warn) {
-            std::fprintf(m_err, "merako: %s\n",
-                         std::string(core::field::text::kNoAdapterChosen).c_str());
-            m_warn = false;
-        }
-        if (Inner().OpenDevice() == 0) {
-            // A string that names no adapter at all is bad input, not a missing device.
-            if (m_handle.Unparsable())
-                throw UsageError{m_handle.Cause()};
-            throw DeviceMissing{};
-        }
-        m_open = true;
-    }
 }
 
 bool CTool::OutIsTerminal() const
