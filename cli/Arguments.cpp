@@ -14,4 +14,14 @@ uint32_t Number(std::string_view argument, const std::string& text, uint32_t lea
     return *read.value;
 }
 
+std::filesystem::path PathArgument(const std::string& text)
+{
+#if defined(_WIN32)
+    // A narrow path would be taken in the legacy code page; the argument is UTF-8.
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
+}
+
 } // namespace cli

@@ -10,23 +10,12 @@
 #include <unistd.h>
 #endif
 
-#include "cli/Arguments.h"
 #include "cli/Text.h"
 #include "core/Exchange.h"
 #include "core/Fields.h"
 #include "core/HexDump.h"
 
 namespace cli {
-
-std::filesystem::path PathArgument(const std::string& text)
-{
-#if defined(_WIN32)
-    // A narrow path would be taken in the legacy code page; the argument is UTF-8.
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-    return std::filesystem::path(text);
-#endif
-}
 
 bool CTool::OutIsTerminal() const
 {
