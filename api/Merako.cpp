@@ -21,7 +21,7 @@ using merakolib::Status;
 
 namespace {
 
-// The operations' view of a handle's device: the nine calls, with the first failure of the
+// The operations' view of a handle's device: its calls, with the first failure of the
 // operation under way and the last answer kept for the status and its cause.
 class CHandleLink final : public core::IDeviceLink {
 public:
@@ -55,14 +55,12 @@ public:
     {
         return Note(m_device.PutBuffer(buffer, count));
     }
-    int32_t SetExternalPowerLevel_Off() override { return Voltage(wire::Voltage::Off); }
-    int32_t SetExternalPowerLevel_3V3() override { return Voltage(wire::Voltage::V3_3); }
-    int32_t SetExternalPowerLevel_2V5() override { return Voltage(wire::Voltage::V2_5); }
-    int32_t SetExternalPowerLevel_1V8() override { return Voltage(wire::Voltage::V1_8); }
+    int32_t SetVoltage(wire::Voltage voltage) override
+    {
+        return Note(m_device.SetVoltage(voltage));
+    }
 
 private:
-    int32_t Voltage(wire::Voltage voltage) { return Note(m_device.SetVoltage(voltage)); }
-
     int32_t Note(Status status)
     {
         if (status != Status::Ok && m_failure == Status::Ok) {

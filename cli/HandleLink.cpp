@@ -102,10 +102,25 @@ int32_t CHandleLink::PutBuffer(unsigned char* buffer, uint32_t count)
     return Result(merako_mem_write(m_handle, 0, buffer, count));
 }
 
-int32_t CHandleLink::Voltage(merako_voltage_level level)
+int32_t CHandleLink::SetVoltage(wire::Voltage voltage)
 {
     if (!Opened())
         return 0;
+    merako_voltage_level level = MERAKO_VOLTAGE_OFF;
+    switch (voltage) {
+    case wire::Voltage::Off:
+        level = MERAKO_VOLTAGE_OFF;
+        break;
+    case wire::Voltage::V3_3:
+        level = MERAKO_VOLTAGE_3V3;
+        break;
+    case wire::Voltage::V2_5:
+        level = MERAKO_VOLTAGE_2V5;
+        break;
+    case wire::Voltage::V1_8:
+        level = MERAKO_VOLTAGE_1V8;
+        break;
+    }
     return Result(merako_voltage(m_handle, level));
 }
 

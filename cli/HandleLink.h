@@ -9,7 +9,7 @@
 
 namespace cli {
 
-// The nine calls of core's operations over one libmerako handle: merako is a thin shell over
+// The calls of core's operations over one libmerako handle: merako is a thin shell over
 // the scripting library, and every failure keeps the cause libmerako gives in words
 // ("tcp:127.0.0.1:1: connection refused"), which merako prints beside its message.
 class CHandleLink final : public core::IDeviceLink {
@@ -32,13 +32,9 @@ public:
     int32_t SendCommand(const char* command, char* answer, int32_t size) override;
     int32_t GetBuffer(unsigned char* buffer, uint32_t count) override;
     int32_t PutBuffer(unsigned char* buffer, uint32_t count) override;
-    int32_t SetExternalPowerLevel_Off() override { return Voltage(MERAKO_VOLTAGE_OFF); }
-    int32_t SetExternalPowerLevel_3V3() override { return Voltage(MERAKO_VOLTAGE_3V3); }
-    int32_t SetExternalPowerLevel_2V5() override { return Voltage(MERAKO_VOLTAGE_2V5); }
-    int32_t SetExternalPowerLevel_1V8() override { return Voltage(MERAKO_VOLTAGE_1V8); }
+    int32_t SetVoltage(wire::Voltage voltage) override;
 
 private:
-    int32_t Voltage(merako_voltage_level level);
     // 1 for MERAKO_OK; otherwise the handle's cause is kept and 0 returned.
     int32_t Result(merako_status status);
     bool Opened();

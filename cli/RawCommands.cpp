@@ -13,7 +13,7 @@
 #endif
 
 #include "cli/Context.h"
-#include "cli/Tool.h"
+#include "cli/Run.h"
 #include "cli/VoltageWords.h"
 #include "core/Fields.h"
 

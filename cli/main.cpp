@@ -1,4 +1,4 @@
-#include "cli/Tool.h"
+#include "cli/Run.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

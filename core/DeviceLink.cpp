@@ -24,21 +24,19 @@ int32_t CLibraryDeviceLink::PutBuffer(unsigned char* buffer, uint32_t count)
 {
     return MERAKO_PutBuffer(buffer, count);
 }
-int32_t CLibraryDeviceLink::SetExternalPowerLevel_Off()
+int32_t CLibraryDeviceLink::SetVoltage(wire::Voltage voltage)
 {
-    return MERAKO_SetExternalPowerLevel_Off();
-}
-int32_t CLibraryDeviceLink::SetExternalPowerLevel_3V3()
-{
-    return MERAKO_SetExternalPowerLevel_3V3();
-}
-int32_t CLibraryDeviceLink::SetExternalPowerLevel_2V5()
-{
-    return MERAKO_SetExternalPowerLevel_2V5();
-}
-int32_t CLibraryDeviceLink::SetExternalPowerLevel_1V8()
-{
-    return MERAKO_SetExternalPowerLevel_1V8();
+    switch (voltage) {
+    case wire::Voltage::Off:
+        return MERAKO_SetExternalPowerLevel_Off();
+    case wire::Voltage::V3_3:
+        return MERAKO_SetExternalPowerLevel_3V3();
+    case wire::Voltage::V2_5:
+        return MERAKO_SetExternalPowerLevel_2V5();
+    case wire::Voltage::V1_8:
+        return MERAKO_SetExternalPowerLevel_1V8();
+    }
+    return 0;
 }
 
 } // namespace core

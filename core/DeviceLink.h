@@ -2,10 +2,14 @@
 
 #include <cstdint>
 
+#include "wire/Voltage.h"
+
 namespace core {
 
-// The nine calls of the device library. Programs bind the library's exported functions; tests
-// bind a scripted fake adapter.
+// What the operations ask of an adapter: open and close it, exchange a command and its answer,
+// read and write its memory buffer, switch its I/O voltage. Programs bind the device library's
+// exported functions; libmerako and merako bind handles of their own; tests bind a scripted fake
+// adapter.
 class IDeviceLink {
 public:
     virtual ~IDeviceLink() = default;
@@ -17,13 +21,12 @@ public:
     virtual int32_t GetBuffer(unsigned char* buffer, uint32_t count) = 0;
     // buffer holds count bytes followed by 128 zero bytes.
     virtual int32_t PutBuffer(unsigned char* buffer, uint32_t count) = 0;
-    virtual int32_t SetExternalPowerLevel_Off() = 0;
-    virtual int32_t SetExternalPowerLevel_3V3() = 0;
-    virtual int32_t SetExternalPowerLevel_2V5() = 0;
-    virtual int32_t SetExternalPowerLevel_1V8() = 0;
+    // Non-zero when the level was switched.
+    virtual int32_t SetVoltage(wire::Voltage voltage) = 0;
 };
 
-// The production binding: the exported functions of MERAKOLIB.
+// The production binding: the exported functions of MERAKOLIB, where each voltage is a call of
+// its own.
 class CLibraryDeviceLink final : public IDeviceLink {
 public:
     int32_t OpenDevice() override;
@@ -31,10 +34,7 @@ public:
     int32_t SendCommand(const char* command, char* answer, int32_t size) override;
     int32_t GetBuffer(unsigned char* buffer, uint32_t count) override;
     int32_t PutBuffer(unsigned char* buffer, uint32_t count) override;
-    int32_t SetExternalPowerLevel_Off() override;
-    int32_t SetExternalPowerLevel_3V3() override;
-    int32_t SetExternalPowerLevel_2V5() override;
-    int32_t SetExternalPowerLevel_1V8() override;
+    int32_t SetVoltage(wire::Voltage voltage) override;
 };
 
 } // namespace core

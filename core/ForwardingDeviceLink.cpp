@@ -27,24 +27,9 @@ int32_t CForwardingDeviceLink::PutBuffer(unsigned char* buffer, uint32_t count)
     auto call = [&] { return m_inner.PutBuffer(buffer, count); };
     return Around(CDeviceCall(call));
 }
-int32_t CForwardingDeviceLink::SetExternalPowerLevel_Off()
+int32_t CForwardingDeviceLink::SetVoltage(wire::Voltage voltage)
 {
-    auto call = [this] { return m_inner.SetExternalPowerLevel_Off(); };
-    return Around(CDeviceCall(call));
-}
-int32_t CForwardingDeviceLink::SetExternalPowerLevel_3V3()
-{
-    auto call = [this] { return m_inner.SetExternalPowerLevel_3V3(); };
-    return Around(CDeviceCall(call));
-}
-int32_t CForwardingDeviceLink::SetExternalPowerLevel_2V5()
-{
-    auto call = [this] { return m_inner.SetExternalPowerLevel_2V5(); };
-    return Around(CDeviceCall(call));
-}
-int32_t CForwardingDeviceLink::SetExternalPowerLevel_1V8()
-{
-    auto call = [this] { return m_inner.SetExternalPowerLevel_1V8(); };
+    auto call = [&] { return m_inner.SetVoltage(voltage); };
     return Around(CDeviceCall(call));
 }
 

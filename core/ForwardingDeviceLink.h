@@ -24,7 +24,7 @@ private:
     int32_t (*m_invoke)(void*);
 };
 
-// The base of every link that wraps another: each of the nine calls goes to the inner link
+// The base of every link that wraps another: each call goes to the inner link
 // through Around, so a wrapper that does the same thing around every call (a wait cursor,
 // opening the device on first use) overrides Around alone, and one that treats a call apart
 // overrides that call.
@@ -37,10 +37,7 @@ public:
     int32_t SendCommand(const char* command, char* answer, int32_t size) override;
     int32_t GetBuffer(unsigned char* buffer, uint32_t count) override;
     int32_t PutBuffer(unsigned char* buffer, uint32_t count) override;
-    int32_t SetExternalPowerLevel_Off() override;
-    int32_t SetExternalPowerLevel_3V3() override;
-    int32_t SetExternalPowerLevel_2V5() override;
-    int32_t SetExternalPowerLevel_1V8() override;
+    int32_t SetVoltage(wire::Voltage voltage) override;
 
 protected:
     IDeviceLink& Inner() { return m_inner; }

@@ -42,6 +42,31 @@ void Refused(Outcome& outcome, const CAnswerBuffer& answer)
     outcome.refusals.emplace_back(answer.Text());
 }
 
+// What an answer must hold to be taken: "OK" for an acknowledgement, "OK," for data.
+enum class Holds { Ok, Data };
+
+// The fail message of a command whose refusal the panel never reported: the refusal is
+// recorded and the outcome stays ok.
+constexpr std::optional<std::string_view> kUnreported = std::nullopt;
+
+// One command whose answer is checked, as nearly every operation sends it: true when the call
+// succeeded and the answer holds what it must. A failed call is recorded as not responding; an
+// answer without what it must hold is recorded as a refusal and fails the outcome with
+// failMessage (unless it is kUnreported).
+bool SendChecked(IDeviceLink& link, const std::string& command, Holds holds,
+                 std::optional<std::string_view> failMessage, CAnswerBuffer& answer,
+                 Outcome& outcome)
+{
+    if (!Send(link, command, answer, outcome))
+        return false;
+    if (holds == Holds::Ok ? AnswerHasOK(answer.Text()) : AnswerHasData(answer.Text()))
+        return true;
+    Refused(outcome, answer);
+    if (failMessage)
+        outcome.Fail(*failMessage);
+    return false;
+}
+
 // A data answer with a value its field cannot hold is refused, the value named; the panel goes
 // by ok and messages and shows what it showed before.
 void CheckValues(Outcome& outcome, const CAnswerBuffer& answer, uint32_t most,
@@ -100,25 +125,17 @@ bool PointAtRegister(IDeviceLink& link, const I2cTarget& target, CAnswerBuffer& 
     if (target.addressSize == 0)
         return true;
     const auto address = AddressBytes(target.address, target.addressSize);
-    if (!Send(link, cmd::I2cWrite(target.bus, Slave(target), address), answer, outcome))
-        return false;
-    if (!AnswerHasOK(answer.Text())) {
-        Refused(outcome, answer);
-        outcome.Fail(text::kNoI2cDevice);
-        return false;
-    }
-    return true;
+    return SendChecked(link, cmd::I2cWrite(target.bus, Slave(target), address), Holds::Ok,
+                       text::kNoI2cDevice, answer, outcome);
 }
 
-// One command whose answer must hold "OK"; failMessage when it does not.
-Outcome Acknowledged(IDeviceLink& link, const std::string& command, std::string_view failMessage)
+// One command whose answer must hold "OK"; failMessage, if any, when it does not.
+Outcome Acknowledged(IDeviceLink& link, const std::string& command,
+                     std::optional<std::string_view> failMessage)
 {
     Outcome outcome;
     CAnswerBuffer answer;
-    if (Send(link, command, answer, outcome) && !AnswerHasOK(answer.Text())) {
-        Refused(outcome, answer);
-        outcome.Fail(failMessage);
-    }
+    SendChecked(link, command, Holds::Ok, failMessage, answer, outcome);
     return outcome;
 }
 
@@ -128,13 +145,8 @@ Result<std::vector<uint8_t>> DataBytes(IDeviceLink& link, const std::string& com
 {
     Result<std::vector<uint8_t>> result;
     CAnswerBuffer answer;
-    if (!Send(link, command, answer, result))
+    if (!SendChecked(link, command, Holds::Data, failMessage, answer, result))
         return result;
-    if (!AnswerHasData(answer.Text())) {
-        Refused(result, answer);
-        result.Fail(failMessage);
-        return result;
-    }
     result.value = AnswerBytes(answer.Text());
     CheckValues(result, answer, field::kMaxByte, "a byte");
     return result;
@@ -165,24 +177,9 @@ Result<std::string> SendRaw(IDeviceLink& link, std::string_view text, int32_t an
 
 Outcome SetVoltage(IDeviceLink& link, Voltage voltage)
 {
-    int32_t status = 0;
-    switch (voltage) {
-    case Voltage::Off:
-        status = link.SetExternalPowerLevel_Off();
-        break;
-    case Voltage::V3_3:
-        status = link.SetExternalPowerLevel_3V3();
-        break;
-    case Voltage::V2_5:
-        status = link.SetExternalPowerLevel_2V5();
-        break;
-    case Voltage::V1_8:
-        status = link.SetExternalPowerLevel_1V8();
-        break;
-    }
     Outcome outcome;
     // Any non-zero result switched the voltage.
-    if (status == 0)
+    if (link.SetVoltage(voltage) == 0)
         outcome.Fail(kNotResponding);
     return outcome;
 }
@@ -288,13 +285,9 @@ Result<std::optional<uint8_t>> I2cReadRegister(IDeviceLink& link, const I2cTarge
     CAnswerBuffer answer;
     if (!CheckAddressSize(target, result) || !PointAtRegister(link, target, answer, result))
         return result;
-    if (!Send(link, cmd::I2cReadOne(target.bus, Slave(target)), answer, result))
+    if (!SendChecked(link, cmd::I2cReadOne(target.bus, Slave(target)), Holds::Data,
+                     text::kNoI2cDevice, answer, result))
         return result;
-    if (!AnswerHasData(answer.Text())) {
-        Refused(result, answer);
-        result.Fail(text::kNoI2cDevice);
-        return result;
-    }
     const std::vector<uint8_t> values = AnswerBytes(answer.Text());
     // Anything but the one byte asked for is not a register value.
     if (values.size() == 1)
@@ -339,14 +332,9 @@ Result<std::vector<uint8_t>> I2cReadArray(IDeviceLink& link, const I2cTarget& ta
     CAnswerBuffer answer;
     if (!PointAtRegister(link, target, answer, result))
         return result;
-    if (!Send(link, cmd::I2cRead(target.bus, Slave(target), static_cast<int32_t>(count)), answer,
-              result))
+    if (!SendChecked(link, cmd::I2cRead(target.bus, Slave(target), static_cast<int32_t>(count)),
+                     Holds::Data, text::kCannotReadI2c, answer, result))
         return result;
-    if (!AnswerHasData(answer.Text())) {
-        Refused(result, answer);
-        result.Fail(text::kCannotReadI2c);
-        return result;
-    }
     // The adapter may return fewer or more bytes than asked for: give what came.
     result.value = AnswerBytes(answer.Text());
     CheckValues(result, answer, field::kMaxByte, "a register's byte");
@@ -360,16 +348,10 @@ Outcome I2cWriteBuffer(IDeviceLink& link, const I2cTarget& target, uint32_t coun
         return outcome;
     CAnswerBuffer answer;
     const auto address = AddressBytes(target.address, target.addressSize);
-    if (Send(link, cmd::I2cWrite(target.bus, Slave(target), address), answer, outcome) &&
-        !AnswerHasOK(answer.Text())) {
-        Refused(outcome, answer);
-        outcome.Fail(text::kCannotWriteI2c);
-    }
-    if (Send(link, cmd::I2cWriteBuffer(target.bus, static_cast<int32_t>(count)), answer, outcome) &&
-        !AnswerHasOK(answer.Text())) {
-        Refused(outcome, answer);
-        outcome.Fail(text::kCannotWriteI2c);
-    }
+    SendChecked(link, cmd::I2cWrite(target.bus, Slave(target), address), Holds::Ok,
+                text::kCannotWriteI2c, answer, outcome);
+    SendChecked(link, cmd::I2cWriteBuffer(target.bus, static_cast<int32_t>(count)), Holds::Ok,
+                text::kCannotWriteI2c, answer, outcome);
     return outcome;
 }
 
@@ -377,13 +359,8 @@ Result<std::vector<uint8_t>> I2cScan(IDeviceLink& link, int32_t bus)
 {
     Result<std::vector<uint8_t>> result;
     CAnswerBuffer answer;
-    if (!Send(link, cmd::I2cScan(bus), answer, result))
+    if (!SendChecked(link, cmd::I2cScan(bus), Holds::Data, text::kNoI2cDevices, answer, result))
         return result;
-    if (!AnswerHasData(answer.Text())) {
-        Refused(result, answer);
-        result.Fail(text::kNoI2cDevices);
-        return result;
-    }
     result.value = AnswerBytes(answer.Text());
     // The panel shows the low 8 bits of each value; an address beyond 7 bits is no answer to a
     // scan, and a script must not take its low bits for a device.
@@ -398,13 +375,8 @@ Result<std::vector<uint8_t>> I2cScan(IDeviceLink& link, int32_t bus)
 
 Outcome I2cSetSpeed(IDeviceLink& link, int32_t bus, int32_t speedIndex)
 {
-    Outcome outcome;
-    CAnswerBuffer answer;
     // The panel checks nothing here; the refusal is kept for those who do.
-    if (Send(link, cmd::I2cConfigure(bus, speedIndex), answer, outcome) &&
-        !AnswerHasOK(answer.Text()))
-        Refused(outcome, answer);
-    return outcome;
+    return Acknowledged(link, cmd::I2cConfigure(bus, speedIndex), kUnreported);
 }
 
 Outcome SpiConfigure(IDeviceLink& link, const SpiSettings& settings)
@@ -428,13 +400,9 @@ Result<uint16_t> MdioRead(IDeviceLink& link, int32_t phy, int32_t reg)
 {
     Result<uint16_t> result;
     CAnswerBuffer answer;
-    if (!Send(link, cmd::MdioRead(phy, reg), answer, result))
+    if (!SendChecked(link, cmd::MdioRead(phy, reg), Holds::Data, text::kNoMdioDevice, answer,
+                     result))
         return result;
-    if (!AnswerHasData(answer.Text())) {
-        Refused(result, answer);
-        result.Fail(text::kNoMdioDevice);
-        return result;
-    }
     // A PHY register is 16 bits wide; whatever the adapter puts above them is not the register.
     const std::vector<uint32_t> values = ParseAnswerValues(answer.Text());
     result.value = static_cast<uint16_t>(values.empty() ? 0 : values.front());
@@ -444,37 +412,24 @@ Result<uint16_t> MdioRead(IDeviceLink& link, int32_t phy, int32_t reg)
 
 Outcome MdioWrite(IDeviceLink& link, int32_t phy, int32_t reg, int32_t value)
 {
-    Outcome outcome;
-    CAnswerBuffer answer;
-    if (Send(link, cmd::MdioWrite(phy, reg, value), answer, outcome) && !AnswerHasOK(answer.Text()))
-        Refused(outcome, answer);
-    return outcome;
+    return Acknowledged(link, cmd::MdioWrite(phy, reg, value), kUnreported);
 }
 
 Result<uint32_t> PllGet(IDeviceLink& link)
 {
     Result<uint32_t> result;
     CAnswerBuffer answer;
-    if (!Send(link, cmd::PllGetFreq(), answer, result))
+    if (!SendChecked(link, cmd::PllGetFreq(), Holds::Data, text::kPllGet, answer, result))
         return result;
-    if (AnswerHasData(answer.Text())) {
-        const std::vector<uint32_t> values = ParseAnswerValues(answer.Text());
-        result.value = values.empty() ? 0 : values.front();
-        CheckValues(result, answer, field::kMaxHertz, "the frequency in hertz");
-    } else {
-        Refused(result, answer);
-        result.Fail(text::kPllGet);
-    }
+    const std::vector<uint32_t> values = ParseAnswerValues(answer.Text());
+    result.value = values.empty() ? 0 : values.front();
+    CheckValues(result, answer, field::kMaxHertz, "the frequency in hertz");
     return result;
 }
 
 Outcome PllSet(IDeviceLink& link, int32_t hertz)
 {
-    Outcome outcome;
-    CAnswerBuffer answer;
-    if (Send(link, cmd::PllSetFreq(hertz), answer, outcome) && !AnswerHasOK(answer.Text()))
-        Refused(outcome, answer);
-    return outcome;
+    return Acknowledged(link, cmd::PllSetFreq(hertz), kUnreported);
 }
 
 Outcome ConfigurePins(IDeviceLink& link, std::span<const PinFunction> pins)
@@ -482,15 +437,11 @@ Outcome ConfigurePins(IDeviceLink& link, std::span<const PinFunction> pins)
     Outcome outcome;
     CAnswerBuffer answer;
     for (const PinFunction& pin : pins) {
-        if (!Send(link, cmd::GpioConfigure(pin.pin, pin.slot), answer, outcome))
-            return outcome;
         // An adapter that refuses a pin must not be reported as configured; the pins after it
         // are left alone so the operator sees where it stopped.
-        if (!AnswerHasOK(answer.Text())) {
-            Refused(outcome, answer);
-            outcome.Fail(text::CannotConfigurePin(pin.pin));
+        if (!SendChecked(link, cmd::GpioConfigure(pin.pin, pin.slot), Holds::Ok,
+                         text::CannotConfigurePin(pin.pin), answer, outcome))
             return outcome;
-        }
     }
     return outcome;
 }
@@ -511,31 +462,6 @@ Outcome FlashStart(IDeviceLink& link, int32_t size)
 Outcome FlashStop(IDeviceLink& link)
 {
     return Acknowledged(link, cmd::SpiflashStop(), text::kEmulatorStop);
-}
-
-std::optional<int> FindPinFunction(int pin, std::string_view function)
-{
-    if (pin < 0 || pin >= kPinCount)
-        return std::nullopt;
-    const auto& cells = kPinFunctions[pin];
-    auto lower = [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        const std::string_view name = cells[slot];
-        if (name.empty() || name.size() != function.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i)
-            same = lower(name[i]) == lower(function[i]);
-        if (same)
-            return slot;
-    }
-    if (const std::optional<uint32_t> slot = ParseWholeNumber(function)) {
-        if (*slot < static_cast<uint32_t>(kSlotCount) && *cells[*slot] != '\0')
-            return static_cast<int>(*slot);
-    }
-    return std::nullopt;
 }
 
 } // namespace core

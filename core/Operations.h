@@ -89,8 +89,7 @@ std::string CannotConfigurePin(int pin);
 inline constexpr int32_t kLongestAnswer = 65536;
 Result<std::string> SendRaw(IDeviceLink& link, std::string_view text, int32_t answerSize = 1024);
 
-// The I/O voltage is the panel's one list of levels; each goes out as the library call that names
-// it.
+// The I/O voltage, from the one list of levels every folder shares.
 using Voltage = wire::Voltage;
 Outcome SetVoltage(IDeviceLink& link, Voltage voltage);
 

@@ -37,7 +37,7 @@ struct Forwarded {
 
 } // namespace
 
-// Every one of the nine calls reaches the inner link once, inside Around, with its arguments,
+// Every call reaches the inner link once, inside Around, with its arguments,
 // and its result comes back unchanged.
 TEST(ForwardingDeviceLink, EveryCallGoesThroughAroundToTheInnerLink)
 {
@@ -59,17 +59,10 @@ TEST(ForwardingDeviceLink, EveryCallGoesThroughAroundToTheInnerLink)
          [&](core::IDeviceLink& l) { return l.SendCommand("hello\r\n", answer, 16); }},
         {"GetBuffer", [&](core::IDeviceLink& l) { return l.GetBuffer(got.data(), 2); }},
         {"PutBuffer", [&](core::IDeviceLink& l) { return l.PutBuffer(sent.data(), 3); }},
-        {"SetExternalPowerLevel_Off",
-         [](core::IDeviceLink& l) { return l.SetExternalPowerLevel_Off(); }},
-        {"SetExternalPowerLevel_3V3",
-         [](core::IDeviceLink& l) { return l.SetExternalPowerLevel_3V3(); }},
-        {"SetExternalPowerLevel_2V5",
-         [](core::IDeviceLink& l) { return l.SetExternalPowerLevel_2V5(); }},
-        {"SetExternalPowerLevel_1V8",
-         [](core::IDeviceLink& l) { return l.SetExternalPowerLevel_1V8(); }},
+        {"SetVoltage", [](core::IDeviceLink& l) { return l.SetVoltage(wire::Voltage::V2_5); }},
         {"CloseDevice", [](core::IDeviceLink& l) { return l.CloseDevice(); }},
     };
-    const int32_t expected[] = {7, 1, 1, 4, 3, 3, 3, 3, 1};
+    const int32_t expected[] = {7, 1, 1, 4, 3, 1};
     for (std::size_t i = 0; i < std::size(calls); ++i) {
         link.notes.clear();
         EXPECT_EQ(calls[i].call(link), expected[i]) << calls[i].name;
@@ -84,6 +77,7 @@ TEST(ForwardingDeviceLink, EveryCallGoesThroughAroundToTheInnerLink)
     EXPECT_STREQ(answer, "OK,42\r\n");
     EXPECT_EQ(got, (std::array<unsigned char, 2>{0xAB, 0xCD}));
     EXPECT_EQ(fake.calls[3].data, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(fake.calls[4].voltage, wire::Voltage::V2_5);
 }
 
 // Without an Around of its own a wrapper is transparent; a call it overrides is its own.

@@ -321,22 +321,14 @@ TEST(CoreFlashAndVoltage, AcknowledgementsAndResults)
     EXPECT_EQ(fake.Commands(), (Strings{"spiflash start 65536\r\n", "spiflash start -1\r\n",
                                         "spiflash stop\r\n", "spiflash stop\r\n"}));
 
-    const struct {
-        core::Voltage voltage;
-        const char* call;
-    } levels[] = {
-        {core::Voltage::Off, "SetExternalPowerLevel_Off"},
-        {core::Voltage::V3_3, "SetExternalPowerLevel_3V3"},
-        {core::Voltage::V2_5, "SetExternalPowerLevel_2V5"},
-        {core::Voltage::V1_8, "SetExternalPowerLevel_1V8"},
-    };
-    for (const auto& level : levels) {
+    for (const core::Voltage voltage : wire::kVoltages) {
         for (int32_t result : {1, 2, -1, 0}) {
             CFakeDeviceLink link;
             link.voltageResult = result;
-            const auto outcome = core::SetVoltage(link, level.voltage);
+            const auto outcome = core::SetVoltage(link, voltage);
             ASSERT_EQ(link.calls.size(), 1u);
-            EXPECT_EQ(link.calls[0].name, level.call);
+            EXPECT_EQ(link.calls[0].name, "SetVoltage");
+            EXPECT_EQ(link.calls[0].voltage, voltage);
             EXPECT_EQ(outcome.ok, result != 0) << "any non-zero result switched it";
         }
     }

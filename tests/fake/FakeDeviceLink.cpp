@@ -94,25 +94,11 @@ int32_t CFakeDeviceLink::PutBuffer(unsigned char* buffer, uint32_t count)
     return Record(std::move(call), putBufferResult);
 }
 
-int32_t CFakeDeviceLink::Voltage(const char* name)
+int32_t CFakeDeviceLink::SetVoltage(wire::Voltage voltage)
 {
-    return Record(Call(name), voltageResult);
-}
-int32_t CFakeDeviceLink::SetExternalPowerLevel_Off()
-{
-    return Voltage("SetExternalPowerLevel_Off");
-}
-int32_t CFakeDeviceLink::SetExternalPowerLevel_3V3()
-{
-    return Voltage("SetExternalPowerLevel_3V3");
-}
-int32_t CFakeDeviceLink::SetExternalPowerLevel_2V5()
-{
-    return Voltage("SetExternalPowerLevel_2V5");
-}
-int32_t CFakeDeviceLink::SetExternalPowerLevel_1V8()
-{
-    return Voltage("SetExternalPowerLevel_1V8");
+    Call call("SetVoltage");
+    call.voltage = voltage;
+    return Record(std::move(call), voltageResult);
 }
 
 } // namespace testing_support

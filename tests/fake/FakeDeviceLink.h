@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/DeviceLink.h"
+#include "wire/Voltage.h"
 
 namespace testing_support {
 
@@ -24,6 +26,7 @@ public:
         uint32_t count = 0;        // GetBuffer, PutBuffer: the byte count
         std::vector<uint8_t> data; // PutBuffer: the count bytes
         bool zeroTail = false;     // PutBuffer: the 128 bytes behind the data were all zero
+        std::optional<wire::Voltage> voltage; // SetVoltage: the level asked for
     };
 
     struct Reply {
@@ -57,14 +60,10 @@ public:
     int32_t SendCommand(const char* command, char* answer, int32_t size) override;
     int32_t GetBuffer(unsigned char* buffer, uint32_t count) override;
     int32_t PutBuffer(unsigned char* buffer, uint32_t count) override;
-    int32_t SetExternalPowerLevel_Off() override;
-    int32_t SetExternalPowerLevel_3V3() override;
-    int32_t SetExternalPowerLevel_2V5() override;
-    int32_t SetExternalPowerLevel_1V8() override;
+    int32_t SetVoltage(wire::Voltage voltage) override;
 
 private:
     int32_t Record(Call call, int32_t result);
-    int32_t Voltage(const char* name);
     std::deque<Reply> m_replies;
 };
 

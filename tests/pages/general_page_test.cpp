@@ -3,6 +3,7 @@
 
 #include "pages/GeneralForm.h"
 #include "tests/support/PageFixture.h"
+#include "wire/Voltage.h"
 
 using pages::CGeneralForm;
 using GeneralPage = testing_support::CPageFixture<CGeneralForm>;
@@ -81,12 +82,12 @@ TEST_F(GeneralPage, VoltageButtonsCallTheirFunctionOnceAndReportOnlyAZeroResult)
 {
     const struct {
         int id;
-        const char* call;
+        wire::Voltage voltage;
     } buttons[] = {
-        {CGeneralForm::kIdVoltageOff, "SetExternalPowerLevel_Off"},
-        {CGeneralForm::kIdVoltage3V3, "SetExternalPowerLevel_3V3"},
-        {CGeneralForm::kIdVoltage2V5, "SetExternalPowerLevel_2V5"},
-        {CGeneralForm::kIdVoltage1V8, "SetExternalPowerLevel_1V8"},
+        {CGeneralForm::kIdVoltageOff, wire::Voltage::Off},
+        {CGeneralForm::kIdVoltage3V3, wire::Voltage::V3_3},
+        {CGeneralForm::kIdVoltage2V5, wire::Voltage::V2_5},
+        {CGeneralForm::kIdVoltage1V8, wire::Voltage::V1_8},
     };
     for (const auto& b : buttons) {
         fake.calls.clear();
@@ -94,12 +95,14 @@ TEST_F(GeneralPage, VoltageButtonsCallTheirFunctionOnceAndReportOnlyAZeroResult)
         fake.voltageResult = 7; // any non-zero result is success
         Click(b.id);
         ASSERT_EQ(fake.calls.size(), 1u);
-        EXPECT_EQ(fake.calls[0].name, b.call);
+        EXPECT_EQ(fake.calls[0].name, "SetVoltage");
+        EXPECT_EQ(fake.calls[0].voltage, b.voltage) << "button " << b.id;
         EXPECT_TRUE(Boxes().empty());
 
         fake.voltageResult = 0;
         Click(b.id);
-        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"}) << b.call;
+        ASSERT_EQ(BoxTexts(), std::vector<std::u16string>{u"MERAKO not responding"})
+            << "button " << b.id;
         EXPECT_EQ(Boxes()[0].title, u"Error");
         EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
     }

@@ -1,0 +1,27 @@
+#include "cli/Arguments.h"
+
+#include "cli/Context.h"
+#include "core/Fields.h"
+
+namespace cli {
+
+uint32_t Number(std::string_view argument, const std::string& text, uint32_t least, uint32_t most,
+                std::string_view why)
+{
+    const core::field::Read read = core::field::Number(argument, text, least, most, why);
+    if (!read.value)
+        throw UsageError{read.error};
+    return *read.value;
+}
+
+std::filesystem::path PathArgument(const std::string& text)
+{
+#if defined(_WIN32)
+    // A narrow path would be taken in the legacy code page; the argument is UTF-8.
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
+}
+
+} // namespace cli
