@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/Controls.h"
 #include "app/MainWindow.h"
 #include "ui/MessageBox.h"
 
@@ -12,6 +13,7 @@ CMERAKOAppApp::CMERAKOAppApp(core::IDeviceLink& link) : m_link(link)
 {
     const char* value = std::getenv("MERAKO_DEVICE");
     device = value ? value : "";
+    RegisterControls();
 }
 
 int CMERAKOAppApp::InitInstance()
