@@ -7,13 +7,30 @@
 #include <string>
 
 #include "app/MERAKOAppApp.h"
+#include "app/MainWindow.h"
 #include "app/WaitingDeviceLink.h"
-#include "app/win32/Capture.h"
-#include "app/win32/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
+#include "ui/win32/Win32Dialog.h"
 
 #include <objbase.h>
 #include <shellapi.h>
+
+namespace {
+
+// The milliseconds since this process was created.
+long long MillisecondsSinceStart()
+{
+    FILETIME created{}, exited{}, kernel{}, user{}, now{};
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return -1;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return (ticks(now) - ticks(created)) / 10000; // 100 ns ticks
+}
+
+} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
@@ -44,13 +61,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
         if (exitWhenShown) {
             dialog.onShown = [&dialog] {
-                std::printf("%lld\n", app::MillisecondsSinceStart());
+                std::printf("%lld\n", MillisecondsSinceStart());
                 std::fflush(stdout);
                 dialog.EndDialog(0);
             };
         } else if (!screenshots.empty()) {
             dialog.onShown = [&dialog, &screenshots, &pictured] {
-                pictured = app::TakeScreenshots(dialog, screenshots);
+                CreateDirectoryW(screenshots.c_str(), nullptr);
+                pictured = dialog.TakeScreenshots(screenshots);
                 dialog.EndDialog(0);
             };
         }
