@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/ScreenshotActions.h"
 #include "core/TypedText.h"
 #include "res/Templates.h"
 
 namespace app {
 
 CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo)
-    : ui::CDialogBase(res::Template(res::kIdMainDialog)), m_port(MakeMainWindowPort(*this)),
+    : ui::CDialogBase(res::kMainTemplate), m_port(MakeMainWindowPort(*this)),
       m_linkInfo(std::move(linkInfo))
 {
     for (const CPageEntry& entry : PageTable())
@@ -77,15 +76,37 @@ void CMERAKOAppDlg::OnShown()
     RunHandler(onShown);
 }
 
+std::string ScreenshotStem(int index, std::string_view caption)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d-", index);
+    std::string name = number;
+    const std::size_t start = name.size();
+    bool dash = false;
+    for (const char c : caption) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool lower = c >= 'a' && c <= 'z';
+        if (digit || upper || lower) {
+            if (dash)
+                name += '-';
+            dash = false;
+            name += static_cast<char>(upper ? c - 'A' + 'a' : c);
+        } else if (name.size() > start) {
+            dash = true; // written only if a letter or digit follows
+        }
+    }
+    return name;
+}
+
 bool CMERAKOAppDlg::TakeScreenshots(const std::filesystem::path& folder)
 {
     bool all = true;
     int index = 0;
     for (const CPageEntry& page : PageTable()) {
         Select(index);
-        for (const ScreenshotAction& action : ScreenshotActions())
-            if (action.page == index)
-                m_port->Click(*m_pages[index], action.button);
+        if (page.screenshotButton != ui::kNoId)
+            m_port->Click(*m_pages[index], page.screenshotButton);
         if (!m_port->SavePicture(folder, ScreenshotStem(index, page.caption)))
             all = false;
         ++index;

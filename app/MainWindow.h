@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/AboutDlg.h"
 #include "app/LinkInfo.h"
@@ -69,5 +71,10 @@ private:
     int m_currentPage = 0;
     bool m_shown = false;
 };
+
+// A picture's file name without its extension, "NN-caption": the tab's index in two digits,
+// the caption in lower case with every run of characters other than letters and digits one
+// '-', none at either end.
+std::string ScreenshotStem(int index, std::string_view caption);
 
 } // namespace app

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/MERAKOAppApp.h"
-#include "app/ScreenshotActions.h"
 #include "app/win32/MainWindowPort.h"
 #include "pages/GeneralForm.h"
 #include "tests/fake/FakeDeviceLink.h"
