@@ -59,6 +59,22 @@ void CMERAKOAppDlg::Step(int step)
         Select((m_currentPage + step + m_pageCount) % m_pageCount);
 }
 
+int CMERAKOAppDlg::PageStep(PageKey key, bool control, bool shift, bool otherModifier)
+{
+    if (!control || otherModifier)
+        return 0;
+    switch (key) {
+    case PageKey::Tab:
+        return shift ? -1 : 1;
+    case PageKey::PageDown:
+        return shift ? 0 : 1;
+    case PageKey::PageUp:
+        return shift ? 0 : -1;
+    default:
+        return 0;
+    }
+}
+
 void CMERAKOAppDlg::OnSelChange(int index)
 {
     if (index == m_currentPage || index < 0 || index >= m_pageCount)

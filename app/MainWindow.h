@@ -44,9 +44,12 @@ public:
     pages::CPageForm* Page(int index) const;
     // Selects a tab as a click on it does: the strip shows it, its page replaces the one shown.
     void Select(int index);
-    // Ctrl+Tab, Ctrl+PgDn (step 1) and Ctrl+Shift+Tab, Ctrl+PgUp (step -1): the next or previous
-    // page, round the end.
+    // The next (1) or previous (-1) page, round the end.
     void Step(int step);
+    // The keys that change pages wherever the focus is in the window, as a toolkit reports
+    // them: Ctrl+Tab and Ctrl+PgDn give 1, Ctrl+Shift+Tab and Ctrl+PgUp -1, anything else 0.
+    enum class PageKey { Tab, PageDown, PageUp, Other };
+    static int PageStep(PageKey key, bool control, bool shift, bool otherModifier);
     // The strip's selection moved, however it was moved: the selected tab's page replaces the
     // one shown and takes the focus.
     void OnSelChange(int index);

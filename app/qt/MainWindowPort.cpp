@@ -168,22 +168,16 @@ bool CMainWindowPort::SavePicture(const std::filesystem::path& folder, const std
 
 int CMainWindowPort::PageStep(const QKeyEvent& key)
 {
+    using Key = CMERAKOAppDlg::PageKey;
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier) {
-        switch (key.key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_PageDown:
-            return 1;
-        case Qt::Key_PageUp:
-            return -1;
-        default:
-            return 0;
-        }
-    }
-    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
-        (key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Tab))
-        return -1;
-    return 0;
+    const bool backtab = key.key() == Qt::Key_Backtab; // Shift+Tab, as Qt reports it
+    const Key which = key.key() == Qt::Key_Tab || backtab ? Key::Tab
+                      : key.key() == Qt::Key_PageDown     ? Key::PageDown
+                      : key.key() == Qt::Key_PageUp       ? Key::PageUp
+                                                          : Key::Other;
+    return CMERAKOAppDlg::PageStep(which, modifiers & Qt::ControlModifier,
+                                   backtab || (modifiers & Qt::ShiftModifier),
+                                   modifiers & ~(Qt::ControlModifier | Qt::ShiftModifier));
 }
 
 bool CMainWindowPort::eventFilter(QObject* watched, QEvent* event)

@@ -42,7 +42,7 @@ public:
     QAction* AboutAction() const { return m_aboutAction; }
     // The rectangle of a tab item, in this control's coordinates.
     QRect ItemRect(int index) const;
-    // Ctrl+Tab and Ctrl+PgDn: 1; Ctrl+Shift+Tab and Ctrl+PgUp: -1; any other key: 0.
+    // The page step of a key press (CMERAKOAppDlg::PageStep).
     static int PageStep(const QKeyEvent& key);
 
 protected:

@@ -158,17 +158,16 @@ void CMainWindowPort::SetCurSel(int index)
 
 bool CMainWindowPort::OnKey(const MSG& msg)
 {
-    if (msg.message != WM_KEYDOWN || !(GetKeyState(VK_CONTROL) & 0x8000) ||
-        (GetKeyState(VK_MENU) & 0x8000))
-        return false;
-    const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
-    int step = 0;
-    if (msg.wParam == VK_TAB)
-        step = shift ? -1 : 1;
-    else if (msg.wParam == VK_NEXT && !shift)
-        step = 1;
-    else if (msg.wParam == VK_PRIOR && !shift)
-        step = -1;
+    using Key = CMERAKOAppDlg::PageKey;
+    const Key key = msg.wParam == VK_TAB     ? Key::Tab
+                    : msg.wParam == VK_NEXT  ? Key::PageDown
+                    : msg.wParam == VK_PRIOR ? Key::PageUp
+                                             : Key::Other;
+    const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    const int step =
+        msg.message == WM_KEYDOWN
+            ? CMERAKOAppDlg::PageStep(key, down(VK_CONTROL), down(VK_SHIFT), down(VK_MENU))
+            : 0;
     if (step == 0)
         return false;
     m_window.Step(step);

@@ -29,7 +29,7 @@ public:
     HWND TabStrip() const { return m_tabs; }
     RECT DisplayArea() const;
     HICON Icon() const { return m_icon; }
-    // Ctrl+Tab and its kin in a key message (see CMERAKOAppDlg::Step); true when it was one.
+    // Ctrl+Tab and its kin in a key message (CMERAKOAppDlg::PageStep); true when it was one.
     bool OnKey(const MSG& msg);
 
 private:

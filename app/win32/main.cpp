@@ -4,6 +4,7 @@
 //   --exit-when-shown    prints the milliseconds from process creation to the window shown and
 //                        painted, and closes (the start-up budget)
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/MERAKOAppApp.h"
@@ -34,7 +35,7 @@ long long MillisecondsSinceStart()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    std::wstring screenshots;
+    std::filesystem::path screenshots;
     bool exitWhenShown = false;
     int argc = 0;
     if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
@@ -57,25 +58,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     core::CLibraryDeviceLink library;
     app::CWaitingDeviceLink link(library);
     app::CMERAKOAppApp program(link);
-    bool pictured = false;
-    program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
-        if (exitWhenShown) {
+    program.screenshots = screenshots;
+    if (exitWhenShown) {
+        program.onMainWindow = [](app::CMERAKOAppDlg& dialog) {
             dialog.onShown = [&dialog] {
                 std::printf("%lld\n", MillisecondsSinceStart());
                 std::fflush(stdout);
                 dialog.EndDialog(0);
             };
-        } else if (!screenshots.empty()) {
-            dialog.onShown = [&dialog, &screenshots, &pictured] {
-                CreateDirectoryW(screenshots.c_str(), nullptr);
-                pictured = dialog.TakeScreenshots(screenshots);
-                dialog.EndDialog(0);
-            };
-        }
-    };
+        };
+    }
     const int status = program.InitInstance();
     if (SUCCEEDED(com))
         CoUninitialize();
-    // Pictures asked for and not all written is a failure, whatever the window did.
-    return status == 0 && !screenshots.empty() && !pictured ? 1 : status;
+    return status;
 }
