@@ -7,7 +7,7 @@
 namespace app {
 
 CAboutDlg::CAboutDlg(std::u16string linkName)
-    : ui::CDialogBase(res::Template(res::kIdAboutBox)), m_linkName(std::move(linkName))
+    : ui::CDialogBase(res::kAboutTemplate), m_linkName(std::move(linkName))
 {
     PrepareAboutBox(*this);
 }

@@ -18,7 +18,7 @@ LinkInfo DescribeDevice(const std::string& device)
 
 std::u16string MainWindowTitle(const LinkInfo& link)
 {
-    std::u16string title = core::FromUtf8(res::Template(res::kIdMainDialog).caption);
+    std::u16string title = core::FromUtf8(res::kMainTemplate.caption);
     // Nothing real answers a simulated adapter: the title says so, so that nobody takes an
     // "OK" from it for the work of the adapter on the bench.
     if (link.simulated)

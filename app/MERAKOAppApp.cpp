@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/Controls.h"
 #include "app/MainWindow.h"
 #include "ui/MessageBox.h"
 
@@ -12,6 +13,7 @@ CMERAKOAppApp::CMERAKOAppApp(core::IDeviceLink& link) : m_link(link)
 {
     const char* value = std::getenv("MERAKO_DEVICE");
     device = value ? value : "";
+    RegisterControls();
 }
 
 int CMERAKOAppApp::InitInstance()
@@ -22,6 +24,15 @@ int CMERAKOAppApp::InitInstance()
     }
 
     auto mainWindow = std::make_unique<CMERAKOAppDlg>(m_link, DescribeDevice(device));
+    bool pictured = true;
+    if (!screenshots.empty()) {
+        std::error_code ignored; // a folder that cannot be made fails at its first picture
+        std::filesystem::create_directories(screenshots, ignored);
+        mainWindow->onShown = [this, &pictured, window = mainWindow.get()] {
+            pictured = window->TakeScreenshots(screenshots);
+            window->EndDialog(0);
+        };
+    }
     if (onMainWindow)
         onMainWindow(*mainWindow);
     const int result = mainWindow->DoModal(nullptr);
@@ -29,7 +40,9 @@ int CMERAKOAppApp::InitInstance()
     // The adapter is closed after the window has closed, before the pages are destroyed.
     m_link.CloseDevice();
     mainWindow.reset();
-    return result == ui::CDialogBase::kNoWindow ? kExitNoWindow : kExitNormal;
+    if (result == ui::CDialogBase::kNoWindow)
+        return kExitNoWindow;
+    return pictured ? kExitNormal : kExitNotPictured;
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -16,14 +17,20 @@ public:
     static constexpr int kExitNoAdapter = 1;
     // The toolkit could not make the main window: the panel never ran.
     static constexpr int kExitNoWindow = 2;
+    // Pictures were asked for and not every page's was written (the exit status a picture
+    // program has always given for it, which a missing adapter shares).
+    static constexpr int kExitNotPictured = 1;
 
     explicit CMERAKOAppApp(core::IDeviceLink& link);
 
     // The whole life of the program; its result is the process exit status.
     int InitInstance();
 
-    // Called with the main window just before its modal run starts (tests, screenshots).
+    // Called with the main window just before its modal run starts (tests, measurements).
     std::function<void(CMERAKOAppDlg&)> onMainWindow;
+    // Where to picture every page once the main window is shown, which then closes; empty: the
+    // panel runs for its operator.
+    std::filesystem::path screenshots;
     // The MERAKO_DEVICE value that the library opens, read at construction: the main window
     // and the About box say which kind of adapter it names.
     std::string device;

@@ -1,5 +1,6 @@
 #include "app/PageTable.h"
 
+#include <array>
 #include <iterator>
 
 #include "pages/EIO.h"
@@ -11,6 +12,8 @@
 #include "pages/SDRAMForm.h"
 #include "pages/SPIFEmuForm.h"
 #include "pages/SPIForm.h"
+#include "res/NoticeTemplates.h"
+#include "res/Templates.h"
 
 namespace app {
 
@@ -21,28 +24,47 @@ template <class Page> std::unique_ptr<pages::CPageForm> Make(core::IDeviceLink& 
     return std::make_unique<Page>(link);
 }
 
-// The panel's pages in tab order: a page's index is its tab's index.
+using namespace pages;
+using namespace res;
+constexpr int kNone = ui::kNoId;
+
+// The panel's pages in tab order: a page's index is its tab's index. A page's picture shows
+// what the page is for after one press of one of its buttons: the Response after a command, a
+// dump after a read.
 constexpr CPageEntry kPageTable[] = {
-    {"General", Make<pages::CGeneralForm>},
-    {"Memory", Make<pages::CSDRAMForm>},
-    {"I/O", Make<pages::CEIO>},
-    {"I2C", Make<pages::CI2CForm>},
-    {"SPI", Make<pages::CSPIForm>},
-    {"I2S (Audio)", Make<pages::CI2SForm>},
-    {"MDIO", Make<pages::CMDIOForm>},
-    {"CAN", Make<pages::CCANForm>},
-    {"Camera", Make<pages::CCameraForm>},
-    {"Waveform generator", Make<pages::CWFGForm>},
-    {"PLL", Make<pages::CPLLForm>},
-    {"SPI Flash Emulator", Make<pages::CSPIFEmuForm>},
+    {"General", &kGeneralTemplate, Make<CGeneralForm>, CGeneralForm::kIdSend},
+    {"Memory", &kMemoryTemplate, Make<CSDRAMForm>, CSDRAMForm::kIdReadMem},
+    {"I/O", &kIoTemplate, Make<CEIO>, kNone},
+    {"I2C", &kI2cTemplate, Make<CI2CForm>, CI2CForm::kIdBusScan},
+    {"SPI", &kSpiTemplate, Make<CSPIForm>, CSPIForm::kIdReadArray},
+    {"I2S (Audio)", &kI2sTemplate, Make<CI2SForm>, kNone},
+    {"MDIO", &kMdioTemplate, Make<CMDIOForm>, CMDIOForm::kIdRead},
+    {"CAN", &kCanTemplate, Make<CCANForm>, kNone},
+    {"Camera", &kCameraTemplate, Make<CCameraForm>, kNone},
+    {"Waveform generator", &kWaveformTemplate, Make<CWFGForm>, kNone},
+    {"PLL", &kPllTemplate, Make<CPLLForm>, kNone},
+    {"SPI Flash Emulator", &kFlashEmulatorTemplate, Make<CSPIFEmuForm>, kNone},
 };
 static_assert(std::size(kPageTable) <= kMaxPages);
+
+constexpr auto kAllTemplates = [] {
+    std::array<const ui::DialogTemplate*, std::size(kPageTable) + 2> all{&kMainTemplate,
+                                                                         &kAboutTemplate};
+    for (std::size_t i = 0; i < std::size(kPageTable); ++i)
+        all[i + 2] = kPageTable[i].dialogTemplate;
+    return all;
+}();
 
 } // namespace
 
 std::span<const CPageEntry> PageTable()
 {
     return kPageTable;
+}
+
+std::span<const ui::DialogTemplate* const> AllTemplates()
+{
+    return kAllTemplates;
 }
 
 } // namespace app

@@ -9,7 +9,7 @@
 
 #include "app/MERAKOAppApp.h"
 #include "app/WaitingDeviceLink.h"
-#include "app/qt/MERAKOAppDlg.h"
+#include "app/qt/MainWindowPort.h"
 #include "core/DeviceLink.h"
 #include "views/HexEdit.h"
 
@@ -30,7 +30,7 @@ static void BM_StartupToMainWindowShown(benchmark::State& state)
         app::CMERAKOAppApp program(link);
         program.onMainWindow = [](app::CMERAKOAppDlg& dialog) {
             // Closes the window once the event loop has shown and painted it.
-            QTimer::singleShot(0, &dialog, [&dialog] {
+            QTimer::singleShot(0, &dialog.Port(), [&dialog] {
                 ui::qt::Widget(dialog)->repaint();
                 ui::qt::Widget(dialog)->close();
             });
@@ -50,10 +50,10 @@ static void BM_PeakMemoryAfter1MiBDump(benchmark::State& state)
         bytes[i] = static_cast<uint8_t>(i * 7);
     for (auto _ : state) {
         program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
-            QTimer::singleShot(0, &dialog, [&] {
-                dialog.TabCtrl().TabBar()->setCurrentIndex(1);
+            QTimer::singleShot(0, &dialog.Port(), [&] {
+                dialog.Port().TabBar()->setCurrentIndex(1);
                 for (views::CHEXEdit* view :
-                     ui::qt::Widget(*dialog.TabCtrl().Page(1))->findChildren<views::CHEXEdit*>())
+                     ui::qt::Widget(*dialog.Page(1))->findChildren<views::CHEXEdit*>())
                     view->ShowHexDump(bytes.data(), static_cast<uint32_t>(bytes.size()));
                 ui::qt::Widget(dialog)->repaint();
                 ui::qt::Widget(dialog)->close();
@@ -91,9 +91,9 @@ static void BM_PeakMemoryAdded32MiBDump(benchmark::State& state)
     double after = 0;
     for (auto _ : state) {
         program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
-            QTimer::singleShot(0, &dialog, [&] {
-                dialog.TabCtrl().TabBar()->setCurrentIndex(1);
-                pages::CPageForm* page = dialog.TabCtrl().Page(1);
+            QTimer::singleShot(0, &dialog.Port(), [&] {
+                dialog.Port().TabBar()->setCurrentIndex(1);
+                pages::CPageForm* page = dialog.Page(1);
                 page->SetDlgItemText(pages::CSDRAMForm::kIdSize, u"33554432");
                 ui::qt::Widget(dialog)->repaint();
                 before = ResidentMiB();

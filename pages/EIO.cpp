@@ -4,7 +4,6 @@
 
 #include "core/Operations.h"
 #include "core/Pins.h"
-#include "res/Templates.h"
 #include "ui/MessageBox.h"
 
 namespace pages {
@@ -13,7 +12,7 @@ const ui::MessageEntry<CEIO> CEIO::kMessageMap[] = {
     {kIdUpdate, ui::Event::Clicked, &CEIO::OnUpdateMultiplexer},
 };
 
-CEIO::CEIO(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdEioForm), link)
+CEIO::CEIO(core::IDeviceLink& link) : CPageForm(res::kIoTemplate, link)
 {
 }
 

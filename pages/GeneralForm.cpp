@@ -2,7 +2,6 @@
 
 #include "core/Operations.h"
 #include "core/TypedText.h"
-#include "res/Templates.h"
 
 namespace pages {
 
@@ -29,8 +28,7 @@ const ui::MessageEntry<CGeneralForm> CGeneralForm::kMessageMap[] = {
     {kIdVoltage1V8, ui::Event::Clicked, &CGeneralForm::OnVoltage1V8},
 };
 
-CGeneralForm::CGeneralForm(core::IDeviceLink& link)
-    : CPageForm(res::Template(res::kIdGeneralForm), link)
+CGeneralForm::CGeneralForm(core::IDeviceLink& link) : CPageForm(res::kGeneralTemplate, link)
 {
 }
 

@@ -1,7 +1,6 @@
 #include "pages/I2CForm.h"
 
 #include "core/Operations.h"
-#include "res/Templates.h"
 namespace pages {
 
 const ui::MessageEntry<CI2CForm> CI2CForm::kMessageMap[] = {
@@ -15,7 +14,7 @@ const ui::MessageEntry<CI2CForm> CI2CForm::kMessageMap[] = {
     {kIdWriteBuffer, ui::Event::Clicked, &CI2CForm::OnWriteBuffer},
 };
 
-CI2CForm::CI2CForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdI2cForm), link)
+CI2CForm::CI2CForm(core::IDeviceLink& link) : CPageForm(res::kI2cTemplate, link)
 {
     UseDataView(kIdDataView);
 }

@@ -4,7 +4,7 @@
 
 #include "core/Operations.h"
 #include "pages/PageForm.h"
-#include "res/ResourceIds.h"
+#include "res/I2cTemplate.h"
 
 namespace pages {
 

@@ -1,7 +1,6 @@
 #include "pages/MDIOForm.h"
 
 #include "core/Operations.h"
-#include "res/Templates.h"
 
 namespace pages {
 
@@ -10,7 +9,7 @@ const ui::MessageEntry<CMDIOForm> CMDIOForm::kMessageMap[] = {
     {kIdWrite, ui::Event::Clicked, &CMDIOForm::OnMdioWrite},
 };
 
-CMDIOForm::CMDIOForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdMdioForm), link)
+CMDIOForm::CMDIOForm(core::IDeviceLink& link) : CPageForm(res::kMdioTemplate, link)
 {
 }
 

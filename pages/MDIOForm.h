@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pages/PageForm.h"
-#include "res/ResourceIds.h"
+#include "res/MdioTemplate.h"
 
 namespace pages {
 

@@ -1,20 +1,19 @@
 #include "pages/NoticeForms.h"
 
-#include "res/Templates.h"
+#include "res/NoticeTemplates.h"
 
 namespace pages {
 
-CI2SForm::CI2SForm(core::IDeviceLink& link) : CNoticeForm(res::Template(res::kIdI2sForm), link)
+CI2SForm::CI2SForm(core::IDeviceLink& link) : CNoticeForm(res::kI2sTemplate, link)
 {
 }
-CCANForm::CCANForm(core::IDeviceLink& link) : CNoticeForm(res::Template(res::kIdCanForm), link)
+CCANForm::CCANForm(core::IDeviceLink& link) : CNoticeForm(res::kCanTemplate, link)
 {
 }
-CCameraForm::CCameraForm(core::IDeviceLink& link)
-    : CNoticeForm(res::Template(res::kIdCameraForm), link)
+CCameraForm::CCameraForm(core::IDeviceLink& link) : CNoticeForm(res::kCameraTemplate, link)
 {
 }
-CWFGForm::CWFGForm(core::IDeviceLink& link) : CNoticeForm(res::Template(res::kIdWfgForm), link)
+CWFGForm::CWFGForm(core::IDeviceLink& link) : CNoticeForm(res::kWaveformTemplate, link)
 {
 }
 

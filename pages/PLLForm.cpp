@@ -4,7 +4,6 @@
 #include "core/NumberRule.h"
 #include "core/Operations.h"
 #include "core/TypedText.h"
-#include "res/Templates.h"
 
 namespace pages {
 
@@ -13,7 +12,7 @@ const ui::MessageEntry<CPLLForm> CPLLForm::kMessageMap[] = {
     {kIdGet, ui::Event::Clicked, &CPLLForm::OnGetFrequency},
 };
 
-CPLLForm::CPLLForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdPllForm), link)
+CPLLForm::CPLLForm(core::IDeviceLink& link) : CPageForm(res::kPllTemplate, link)
 {
 }
 

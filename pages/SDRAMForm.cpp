@@ -6,7 +6,6 @@
 #include "core/Operations.h"
 #include "core/SafeFile.h"
 #include "pages/MemoryTransfer.h"
-#include "res/Templates.h"
 #include "ui/FileChooser.h"
 #include "ui/MessageBox.h"
 
@@ -18,7 +17,7 @@ const ui::MessageEntry<CSDRAMForm> CSDRAMForm::kMessageMap[] = {
     {kIdRestoreFromFile, ui::Event::Clicked, &CSDRAMForm::OnRestoreFromFile},
 };
 
-CSDRAMForm::CSDRAMForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdSdramForm), link)
+CSDRAMForm::CSDRAMForm(core::IDeviceLink& link) : CPageForm(res::kMemoryTemplate, link)
 {
     UseDataView(kIdHexView);
 }

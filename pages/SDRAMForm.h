@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "pages/PageForm.h"
-#include "res/ResourceIds.h"
+#include "res/MemoryTemplate.h"
 
 namespace pages {
 

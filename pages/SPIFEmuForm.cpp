@@ -3,7 +3,6 @@
 #include "core/Operations.h"
 #include "core/TypedText.h"
 #include "pages/MemoryTransfer.h"
-#include "res/Templates.h"
 
 namespace pages {
 
@@ -13,8 +12,7 @@ const ui::MessageEntry<CSPIFEmuForm> CSPIFEmuForm::kMessageMap[] = {
     {kIdLoadFirmware, ui::Event::Clicked, &CSPIFEmuForm::OnLoadFirmware},
 };
 
-CSPIFEmuForm::CSPIFEmuForm(core::IDeviceLink& link)
-    : CPageForm(res::Template(res::kIdSpifEmuForm), link)
+CSPIFEmuForm::CSPIFEmuForm(core::IDeviceLink& link) : CPageForm(res::kFlashEmulatorTemplate, link)
 {
 }
 

@@ -1,7 +1,6 @@
 #include "pages/SPIForm.h"
 
 #include "core/Operations.h"
-#include "res/Templates.h"
 
 namespace pages {
 
@@ -10,7 +9,7 @@ const ui::MessageEntry<CSPIForm> CSPIForm::kMessageMap[] = {
     {kIdConfigure, ui::Event::Clicked, &CSPIForm::OnConfigure},
 };
 
-CSPIForm::CSPIForm(core::IDeviceLink& link) : CPageForm(res::Template(res::kIdSpiForm), link)
+CSPIForm::CSPIForm(core::IDeviceLink& link) : CPageForm(res::kSpiTemplate, link)
 {
     UseDataView(kIdDataView);
 }

@@ -1,5 +1,5 @@
 // The SPI Flash Emulator page: image loading, emulator start and stop.
-#include "res/Templates.h"
+#include "res/FlashEmulatorTemplate.h"
 
 namespace res {
 
@@ -21,6 +21,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kFlashEmulatorTemplate = {kIdSpifEmuForm, "", 458, 212, kControls};
+const DialogTemplate kFlashEmulatorTemplate = {143, "", 458, 212, kControls};
 
 } // namespace res

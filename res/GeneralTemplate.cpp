@@ -1,5 +1,5 @@
 // The General page: command console, I/O voltage, FPGA firmware.
-#include "res/Templates.h"
+#include "res/GeneralTemplate.h"
 
 namespace res {
 
@@ -31,6 +31,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kGeneralTemplate = {kIdGeneralForm, "", 358, 183, kControls};
+const DialogTemplate kGeneralTemplate = {131, "", 358, 183, kControls};
 
 } // namespace res

@@ -1,5 +1,5 @@
 // I2C page.
-#include "res/Templates.h"
+#include "res/I2cTemplate.h"
 
 namespace res {
 
@@ -45,6 +45,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kI2cTemplate = {kIdI2cForm, "", 512, 212, kControls};
+const DialogTemplate kI2cTemplate = {134, "", 512, 212, kControls};
 
 } // namespace res

@@ -1,5 +1,5 @@
 // External I/O page: one function list per external pin.
-#include "res/Templates.h"
+#include "res/IoTemplate.h"
 
 namespace res {
 
@@ -52,6 +52,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kIoTemplate = {kIdEioForm, "", 458, 212, kControls};
+const DialogTemplate kIoTemplate = {135, "", 458, 212, kControls};
 
 } // namespace res

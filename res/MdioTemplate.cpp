@@ -1,5 +1,5 @@
 // MDIO page: read and write one PHY register.
-#include "res/Templates.h"
+#include "res/MdioTemplate.h"
 
 namespace res {
 
@@ -26,6 +26,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kMdioTemplate = {kIdMdioForm, "", 458, 212, kControls};
+const DialogTemplate kMdioTemplate = {138, "", 458, 212, kControls};
 
 } // namespace res

@@ -1,5 +1,5 @@
 // The Memory page: the memory buffer as a hex dump, dumped into and restored from files.
-#include "res/Templates.h"
+#include "res/MemoryTemplate.h"
 
 namespace res {
 
@@ -25,6 +25,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kMemoryTemplate = {kIdSdramForm, "", 458, 212, kControls};
+const DialogTemplate kMemoryTemplate = {133, "", 458, 212, kControls};
 
 } // namespace res

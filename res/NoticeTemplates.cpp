@@ -1,5 +1,5 @@
 // The notice pages of the functions the panel does not operate yet.
-#include "res/Templates.h"
+#include "res/NoticeTemplates.h"
 
 namespace res {
 
@@ -13,9 +13,9 @@ constexpr ControlTemplate kNoticeControls[] = {
 
 } // namespace
 
-const DialogTemplate kI2sTemplate = {kIdI2sForm, "", 458, 212, kNoticeControls};
-const DialogTemplate kCameraTemplate = {kIdCameraForm, "", 458, 212, kNoticeControls};
-const DialogTemplate kWaveformTemplate = {kIdWfgForm, "", 458, 212, kNoticeControls};
-const DialogTemplate kCanTemplate = {kIdCanForm, "", 458, 212, kNoticeControls};
+const DialogTemplate kI2sTemplate = {137, "", 458, 212, kNoticeControls};
+const DialogTemplate kCameraTemplate = {140, "", 458, 212, kNoticeControls};
+const DialogTemplate kWaveformTemplate = {141, "", 458, 212, kNoticeControls};
+const DialogTemplate kCanTemplate = {142, "", 458, 212, kNoticeControls};
 
 } // namespace res

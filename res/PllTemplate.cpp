@@ -1,5 +1,5 @@
 // PLL page: the PLL output frequency in kilohertz.
-#include "res/Templates.h"
+#include "res/PllTemplate.h"
 
 namespace res {
 
@@ -21,6 +21,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kPllTemplate = {kIdPllForm, "", 458, 212, kControls};
+const DialogTemplate kPllTemplate = {139, "", 458, 212, kControls};
 
 } // namespace res

@@ -1,5 +1,5 @@
 // SPI page.
-#include "res/Templates.h"
+#include "res/SpiTemplate.h"
 
 namespace res {
 
@@ -43,6 +43,6 @@ constexpr ControlTemplate kControls[] = {
 
 } // namespace
 
-const DialogTemplate kSpiTemplate = {kIdSpiForm, "", 513, 212, kControls};
+const DialogTemplate kSpiTemplate = {136, "", 513, 212, kControls};
 
 } // namespace res

@@ -36,6 +36,21 @@ void CDialogBase::EndDialog(int result)
     m_window->End(result);
 }
 
+void CDialogBase::FocusFirstControl()
+{
+    // The control Tab would reach first: a hidden or disabled one is passed over.
+    for (const ControlTemplate& control : m_template.controls) {
+        if (!(control.style & style::kTabStop) || control.id == kNoId)
+            continue;
+        if (m_window->HasControl(control.id) && m_window->Enabled(control.id) &&
+            m_window->Shown(control.id)) {
+            m_window->Focus(control.id);
+            return;
+        }
+    }
+    m_window->Focus(kNoId);
+}
+
 bool CDialogBase::OnInitDialog()
 {
     return true;

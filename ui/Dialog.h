@@ -71,9 +71,9 @@ public:
     // The controls declared as data views, by ID.
     const std::set<int>& DataViewIds() const { return m_dataViews; }
 
-    // Gives the keyboard focus to the first enabled tab-stop control, as a dialog does when
-    // it is activated.
-    void FocusFirstControl() { m_window->FocusFirstControl(); }
+    // Gives the keyboard focus to the first tab-stop control that is enabled and shown, as a
+    // dialog does when it is activated; to the window itself when there is none.
+    void FocusFirstControl();
 
     virtual bool OnInitDialog();
     virtual void OnOK();
@@ -85,7 +85,8 @@ public:
     virtual void ConnectMessageMap() {}
 
 protected:
-    // Makes the template control id the toolkit's data view (the hex dump view).
+    // Makes the template control id a data view: the control the application registered for
+    // kDataViewClass with the toolkit's layer.
     void UseDataView(int id) { m_dataViews.insert(id); }
 
     template <class T> void ConnectMap(T* self, std::span<const MessageEntry<T>> map)

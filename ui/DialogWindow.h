@@ -53,7 +53,8 @@ public:
     virtual std::u16string AccessibleName(int id) const = 0;
 
     virtual IDataView* DataView(int id) = 0;
-    virtual void FocusFirstControl() = 0;
+    // Gives the keyboard focus to a control, as Tab does (kNoId: to the window itself).
+    virtual void Focus(int id) = 0;
     virtual void Connect(int id, Event event, std::function<void()> handler) = 0;
 };
 

@@ -4,20 +4,38 @@
 //   --exit-when-shown    prints the milliseconds from process creation to the window shown and
 //                        painted, and closes (the start-up budget)
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/MERAKOAppApp.h"
+#include "app/MainWindow.h"
 #include "app/WaitingDeviceLink.h"
-#include "app/win32/Capture.h"
-#include "app/win32/MERAKOAppDlg.h"
 #include "core/DeviceLink.h"
+#include "ui/win32/Win32Dialog.h"
 
 #include <objbase.h>
 #include <shellapi.h>
 
+namespace {
+
+// The milliseconds since this process was created.
+long long MillisecondsSinceStart()
+{
+    FILETIME created{}, exited{}, kernel{}, user{}, now{};
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return -1;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return (ticks(now) - ticks(created)) / 10000; // 100 ns ticks
+}
+
+} // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    std::wstring screenshots;
+    std::filesystem::path screenshots;
     bool exitWhenShown = false;
     int argc = 0;
     if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
@@ -40,24 +58,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     core::CLibraryDeviceLink library;
     app::CWaitingDeviceLink link(library);
     app::CMERAKOAppApp program(link);
-    bool pictured = false;
-    program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
-        if (exitWhenShown) {
+    program.screenshots = screenshots;
+    if (exitWhenShown) {
+        program.onMainWindow = [](app::CMERAKOAppDlg& dialog) {
             dialog.onShown = [&dialog] {
-                std::printf("%lld\n", app::MillisecondsSinceStart());
+                std::printf("%lld\n", MillisecondsSinceStart());
                 std::fflush(stdout);
                 dialog.EndDialog(0);
             };
-        } else if (!screenshots.empty()) {
-            dialog.onShown = [&dialog, &screenshots, &pictured] {
-                pictured = app::TakeScreenshots(dialog, screenshots);
-                dialog.EndDialog(0);
-            };
-        }
-    };
+        };
+    }
     const int status = program.InitInstance();
     if (SUCCEEDED(com))
         CoUninitialize();
-    // Pictures asked for and not all written is a failure, whatever the window did.
-    return status == 0 && !screenshots.empty() && !pictured ? 1 : status;
+    return status;
 }

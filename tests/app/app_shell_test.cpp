@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MERAKOAppApp.h"
-#include "app/qt/MERAKOAppDlg.h"
+#include "app/qt/MainWindowPort.h"
 #include "pages/GeneralForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/Recorders.h"
@@ -41,7 +41,7 @@ protected:
         program.device = device;
         program.onMainWindow = [this, body](CMERAKOAppDlg& dialog) {
             mainWindow = &dialog;
-            QTimer::singleShot(0, &dialog, [&dialog, body] {
+            QTimer::singleShot(0, &dialog.Port(), [&dialog, body] {
                 body(dialog);
                 if (ui::qt::Widget(dialog)->isVisible())
                     ui::qt::Widget(dialog)->close();
@@ -88,8 +88,8 @@ TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
         EXPECT_EQ(ui::qt::Widget(dialog)->minimumSize(), ui::qt::Widget(dialog)->maximumSize())
             << "the window keeps its size";
 
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        QTabBar* bar = tabs.TabBar();
+        app::CMainWindowPort& port = dialog.Port();
+        QTabBar* bar = port.TabBar();
         ASSERT_EQ(bar->count(), 12);
         const char* captions[] = {"General", "Memory",
                                   "I/O",     "I2C",
@@ -101,18 +101,18 @@ TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
             EXPECT_EQ(bar->tabText(i), captions[i]);
         EXPECT_EQ(bar->currentIndex(), 0);
         EXPECT_TRUE(
-            ui::qt::Widget(*tabs.Page(0))->isAncestorOf(ui::qt::Widget(dialog)->focusWidget()))
+            ui::qt::Widget(*dialog.Page(0))->isAncestorOf(ui::qt::Widget(dialog)->focusWidget()))
             << "the first field of the page has the focus";
-        EXPECT_NE(dynamic_cast<pages::CGeneralForm*>(tabs.Page(0)), nullptr);
+        EXPECT_NE(dynamic_cast<pages::CGeneralForm*>(dialog.Page(0)), nullptr);
 
         // Every tab is in view: none is cut off behind the window's edge.
-        EXPECT_LE(bar->tabRect(11).right(), tabs.width());
+        EXPECT_LE(bar->tabRect(11).right(), port.width());
 
-        const QRect first = ui::qt::Widget(*tabs.Page(0))->geometry();
-        EXPECT_GT(first.top(), tabs.ItemRect(0).bottom()) << "pages lie under the tab strip";
+        const QRect first = ui::qt::Widget(*dialog.Page(0))->geometry();
+        EXPECT_GT(first.top(), port.ItemRect(0).bottom()) << "pages lie under the tab strip";
         for (int i = 0; i < 12; ++i) {
-            EXPECT_EQ(ui::qt::Widget(*tabs.Page(i))->isVisible(), i == 0) << i;
-            EXPECT_EQ(ui::qt::Widget(*tabs.Page(i))->geometry(), first)
+            EXPECT_EQ(ui::qt::Widget(*dialog.Page(i))->isVisible(), i == 0) << i;
+            EXPECT_EQ(ui::qt::Widget(*dialog.Page(i))->geometry(), first)
                 << "page " << i << " has its own rectangle";
         }
     });
@@ -124,29 +124,29 @@ TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
 TEST_F(AppShell, ThePageFollowsTheSelectedTabAndKeepsItsFields)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        QTabBar* bar = tabs.TabBar();
-        auto* command = ui::qt::Item<QLineEdit>(*tabs.Page(0), pages::CGeneralForm::kIdCommand);
+        app::CMainWindowPort& port = dialog.Port();
+        QTabBar* bar = port.TabBar();
+        auto* command = ui::qt::Item<QLineEdit>(*dialog.Page(0), pages::CGeneralForm::kIdCommand);
         command->setText("status");
 
         // By mouse.
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
-        EXPECT_EQ(tabs.CurrentPage(), 3);
+        EXPECT_EQ(dialog.CurrentPage(), 3);
         // By keyboard on the focused tab strip.
         bar->setFocus();
         QTest::keyClick(bar, Qt::Key_Right);
-        EXPECT_EQ(tabs.CurrentPage(), 4);
+        EXPECT_EQ(dialog.CurrentPage(), 4);
         for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(ui::qt::Widget(*tabs.Page(i))->isVisible(), i == 4) << i;
+            EXPECT_EQ(ui::qt::Widget(*dialog.Page(i))->isVisible(), i == 4) << i;
         // A click on the tab already shown changes nothing.
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
-        EXPECT_EQ(tabs.CurrentPage(), 4);
+        EXPECT_EQ(dialog.CurrentPage(), 4);
 
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-        EXPECT_TRUE(ui::qt::Widget(*tabs.Page(0))->isVisible());
+        EXPECT_TRUE(ui::qt::Widget(*dialog.Page(0))->isVisible());
         EXPECT_EQ(command->text(), "status");
         EXPECT_TRUE(
-            ui::qt::Widget(*tabs.Page(0))->isAncestorOf(ui::qt::Widget(dialog)->focusWidget()))
+            ui::qt::Widget(*dialog.Page(0))->isAncestorOf(ui::qt::Widget(dialog)->focusWidget()))
             << "the focus moves into the page";
     });
 }
@@ -154,19 +154,19 @@ TEST_F(AppShell, ThePageFollowsTheSelectedTabAndKeepsItsFields)
 TEST_F(AppShell, TheWheelOverTheTabStripNeverSwitchesPages)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        QTabBar* bar = tabs.TabBar();
+        app::CMainWindowPort& port = dialog.Port();
+        QTabBar* bar = port.TabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(5).center());
-        ASSERT_EQ(tabs.CurrentPage(), 5);
+        ASSERT_EQ(dialog.CurrentPage(), 5);
         const QPointF at = bar->tabRect(5).center();
         for (int delta : {120, -120, 240, -240}) {
             QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(bar, &wheel);
             EXPECT_EQ(bar->currentIndex(), 5) << delta;
-            EXPECT_EQ(tabs.CurrentPage(), 5) << delta;
+            EXPECT_EQ(dialog.CurrentPage(), 5) << delta;
         }
-        EXPECT_TRUE(ui::qt::Widget(*tabs.Page(5))->isVisible());
+        EXPECT_TRUE(ui::qt::Widget(*dialog.Page(5))->isVisible());
     });
 }
 
@@ -177,8 +177,7 @@ TEST_F(AppShell, EnterNeverClosesAndEscapeInsideAPageDoesNothing)
     Run([&](CMERAKOAppDlg& dialog) {
         sentBefore = fake.Count("SendCommand");
         QTest::keyClick(ui::qt::Widget(dialog), Qt::Key_Return);
-        auto* command =
-            ui::qt::Item<QLineEdit>(*dialog.TabCtrl().Page(0), pages::CGeneralForm::kIdCommand);
+        auto* command = ui::qt::Item<QLineEdit>(*dialog.Page(0), pages::CGeneralForm::kIdCommand);
         command->setFocus();
         QTest::keyClick(command, Qt::Key_Escape);
         QTest::keyClick(command, Qt::Key_Return);
@@ -205,7 +204,7 @@ QWidget* KeyTarget(CMERAKOAppDlg& dialog)
 bool FocusIsIn(CMERAKOAppDlg& dialog, int page)
 {
     QWidget* focus = ui::qt::Widget(dialog)->focusWidget();
-    return focus && ui::qt::Widget(*dialog.TabCtrl().Page(page))->isAncestorOf(focus);
+    return focus && ui::qt::Widget(*dialog.Page(page))->isAncestorOf(focus);
 }
 
 } // namespace
@@ -214,13 +213,13 @@ TEST_F(AppShell, EscapeAfterAClickOnAPagesBackgroundDoesNothing)
 {
     bool stillOpen = false;
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        QTabBar* bar = tabs.TabBar();
+        app::CMainWindowPort& port = dialog.Port();
+        QTabBar* bar = port.TabBar();
         // Each page reached by a click on its tab, which moves the focus into it.
         for (int page : {2, 7, 0}) {
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
-            ASSERT_EQ(tabs.CurrentPage(), page);
-            QWidget* form = ui::qt::Widget(*tabs.Page(page));
+            ASSERT_EQ(dialog.CurrentPage(), page);
+            QWidget* form = ui::qt::Widget(*dialog.Page(page));
             // A point of the page that no control covers.
             QPoint background(-1, -1);
             for (int y = form->height() - 3; y > 0 && background.x() < 0; y -= 5)
@@ -243,7 +242,7 @@ TEST_F(AppShell, EscapeAfterAClickOnAPagesBackgroundDoesNothing)
 TEST_F(AppShell, CtrlTabAndCtrlPageKeysChangePagesRoundTheEndsFromAnyField)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        app::CMainWindowPort& port = dialog.Port();
         ASSERT_TRUE(FocusIsIn(dialog, 0));
         struct Step {
             Qt::Key key;
@@ -262,25 +261,25 @@ TEST_F(AppShell, CtrlTabAndCtrlPageKeysChangePagesRoundTheEndsFromAnyField)
         };
         for (const Step& step : steps) {
             QTest::keyClick(KeyTarget(dialog), step.key, step.modifiers);
-            EXPECT_EQ(tabs.CurrentPage(), step.page) << step.key;
-            EXPECT_EQ(tabs.TabBar()->currentIndex(), step.page);
-            EXPECT_TRUE(ui::qt::Widget(*tabs.Page(step.page))->isVisible()) << step.page;
+            EXPECT_EQ(dialog.CurrentPage(), step.page) << step.key;
+            EXPECT_EQ(port.TabBar()->currentIndex(), step.page);
+            EXPECT_TRUE(ui::qt::Widget(*dialog.Page(step.page))->isVisible()) << step.page;
             EXPECT_TRUE(FocusIsIn(dialog, step.page)) << "the focus lands in page " << step.page;
         }
         // From every page's first field on: each kind of control passes the keys on.
-        for (int page = 0; page < tabs.PageCount(); ++page) {
-            ASSERT_EQ(tabs.CurrentPage(), page);
+        for (int page = 0; page < dialog.PageCount(); ++page) {
+            ASSERT_EQ(dialog.CurrentPage(), page);
             QTest::keyClick(KeyTarget(dialog), Qt::Key_PageDown, Qt::ControlModifier);
         }
-        EXPECT_EQ(tabs.CurrentPage(), 0);
+        EXPECT_EQ(dialog.CurrentPage(), 0);
     });
 }
 
 TEST_F(AppShell, TheTabStripIsATabStopAndItsArrowsChangePages)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        QTabBar* bar = tabs.TabBar();
+        app::CMainWindowPort& port = dialog.Port();
+        QTabBar* bar = port.TabBar();
         bool reached = false;
         for (int i = 0; i < 40 && !reached; ++i) {
             QTest::keyClick(KeyTarget(dialog), Qt::Key_Tab);
@@ -288,7 +287,7 @@ TEST_F(AppShell, TheTabStripIsATabStopAndItsArrowsChangePages)
         }
         ASSERT_TRUE(reached) << "Tab never reached the tab strip";
         QTest::keyClick(bar, Qt::Key_Right);
-        EXPECT_EQ(tabs.CurrentPage(), 1);
+        EXPECT_EQ(dialog.CurrentPage(), 1);
         EXPECT_TRUE(FocusIsIn(dialog, 1));
     });
 }
@@ -296,19 +295,19 @@ TEST_F(AppShell, TheTabStripIsATabStopAndItsArrowsChangePages)
 TEST_F(AppShell, ChoosingATabThroughAccessibilityShowsItsPageWithTheFocus)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(tabs.TabBar());
+        app::CMainWindowPort& port = dialog.Port();
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(port.TabBar());
         ASSERT_NE(strip, nullptr);
         for (int page : {6, 3}) {
             QAccessibleInterface* tab = nullptr;
             for (int i = 0; i < strip->childCount() && !tab; ++i)
-                if (strip->child(i)->text(QAccessible::Name) == tabs.TabBar()->tabText(page))
+                if (strip->child(i)->text(QAccessible::Name) == port.TabBar()->tabText(page))
                     tab = strip->child(i);
             ASSERT_NE(tab, nullptr) << page;
             ASSERT_NE(tab->actionInterface(), nullptr);
             tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            EXPECT_EQ(tabs.CurrentPage(), page);
-            EXPECT_TRUE(ui::qt::Widget(*tabs.Page(page))->isVisible());
+            EXPECT_EQ(dialog.CurrentPage(), page);
+            EXPECT_TRUE(ui::qt::Widget(*dialog.Page(page))->isVisible());
             EXPECT_TRUE(FocusIsIn(dialog, page));
         }
     });
@@ -317,8 +316,7 @@ TEST_F(AppShell, ChoosingATabThroughAccessibilityShowsItsPageWithTheFocus)
 TEST_F(AppShell, TheResponseTextSitsAtTheTopOfItsField)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        auto* response =
-            ui::qt::Item<QLineEdit>(*dialog.TabCtrl().Page(0), pages::CGeneralForm::kIdResponse);
+        auto* response = ui::qt::Item<QLineEdit>(*dialog.Page(0), pages::CGeneralForm::kIdResponse);
         ASSERT_NE(response, nullptr);
         response->setText("OK,100000000");
         const QImage picture = response->grab().toImage();
@@ -346,7 +344,7 @@ TEST_F(AppShell, ClosesTheAdapterOnceAfterTheWindowClosedThenDeletesEveryPage)
     };
     Run([&](CMERAKOAppDlg& dialog) {
         for (int i = 0; i < 12; ++i)
-            QObject::connect(ui::qt::Widget(*dialog.TabCtrl().Page(i)), &QObject::destroyed,
+            QObject::connect(ui::qt::Widget(*dialog.Page(i)), &QObject::destroyed,
                              [&] { ++pagesDeleted; });
     });
     EXPECT_EQ(fake.Count("CloseDevice"), 1);
@@ -366,8 +364,8 @@ TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)
         // Outside Windows the context menu is the window menu: the item is there once.
         int aboutItems = 0;
         for (QWidget* w : ui::qt::Widget(dialog)->findChildren<QWidget*>())
-            aboutItems += static_cast<int>(w->actions().count(dialog.AboutAction()));
-        EXPECT_EQ(aboutItems + static_cast<int>(actions.count(dialog.AboutAction())), 1);
+            aboutItems += static_cast<int>(w->actions().count(dialog.Port().AboutAction()));
+        EXPECT_EQ(aboutItems + static_cast<int>(actions.count(dialog.Port().AboutAction())), 1);
 
         const QRect before = ui::qt::Widget(dialog)->geometry();
         bool aboutSeen = false;
@@ -397,7 +395,7 @@ TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)
         EXPECT_TRUE(aboutSeen);
         EXPECT_TRUE(ui::qt::Widget(dialog)->isVisible());
         EXPECT_EQ(ui::qt::Widget(dialog)->geometry(), before);
-        EXPECT_EQ(dialog.TabCtrl().CurrentPage(), 0);
+        EXPECT_EQ(dialog.CurrentPage(), 0);
     });
 }
 
@@ -440,7 +438,7 @@ TEST_F(AppShell, TitleAndAboutBoxNameTheLink)
                           QString::fromUtf8(c.link).toStdU16String());
                 QTest::mouseClick(ui::qt::Item<QPushButton>(*box, ui::kIdOk), Qt::LeftButton);
             });
-            dialog.AboutAction()->trigger();
+            dialog.Port().AboutAction()->trigger();
         });
         EXPECT_EQ(title, c.title);
         // Nothing else changes: the About box keeps its title and its line of text.

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MERAKOAppApp.h"
-#include "app/qt/MERAKOAppDlg.h"
+#include "app/qt/MainWindowPort.h"
 #include "core/DeviceLink.h"
 #include "pages/EIO.h"
 #include "pages/GeneralForm.h"
@@ -48,7 +48,7 @@ protected:
         bool ran = false;
         program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
             window = &dialog;
-            QTimer::singleShot(0, &dialog, [&] {
+            QTimer::singleShot(0, &dialog.Port(), [&] {
                 ran = true;
                 body();
                 ui::qt::Widget(dialog)->close();
@@ -60,8 +60,8 @@ protected:
 
     pages::CPageForm* Show(int tab)
     {
-        window->TabCtrl().TabBar()->setCurrentIndex(tab);
-        return window->TabCtrl().Page(tab);
+        window->Port().TabBar()->setCurrentIndex(tab);
+        return window->Page(tab);
     }
     static void Type(pages::CPageForm* page, int id, const QString& text)
     {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MERAKOAppApp.h"
-#include "app/qt/MERAKOAppDlg.h"
+#include "app/qt/MainWindowPort.h"
 #include "core/DeviceLink.h"
 #include "pages/GeneralForm.h"
 #include "pages/PLLForm.h"
@@ -28,15 +28,14 @@ TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
     app::CMERAKOAppApp program(link);
     bool ran = false;
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
-        QTimer::singleShot(0, &dialog, [&] {
+        QTimer::singleShot(0, &dialog.Port(), [&] {
             ran = true;
-            app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
             // The start-up read of the PLL page went over the wire.
-            EXPECT_EQ(testing_support::TextOf(*tabs.Page(10), pages::CPLLForm::kIdFrequency),
+            EXPECT_EQ(testing_support::TextOf(*dialog.Page(10), pages::CPLLForm::kIdFrequency),
                       u"100000.000");
             EXPECT_TRUE(messages.messages.empty());
 
-            auto* general = tabs.Page(0);
+            auto* general = dialog.Page(0);
             auto* send = ui::qt::Item<QPushButton>(*general, pages::CGeneralForm::kIdSend);
             ui::qt::Item<QLineEdit>(*general, pages::CGeneralForm::kIdCommand)
                 ->setText("pll getfreq");

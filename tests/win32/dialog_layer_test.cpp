@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/Controls.h"
 #include "app/PageTable.h"
 #include "res/Templates.h"
 #include "tests/fake/FakeDeviceLink.h"
@@ -118,6 +119,7 @@ protected:
     {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
+        app::RegisterControls();
     }
 
     // The sample page as a child of a plain window, shown, without a modal run.

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "app/MERAKOAppApp.h"
-#include "app/win32/Capture.h"
-#include "app/win32/MERAKOAppDlg.h"
+#include "app/win32/MainWindowPort.h"
 #include "pages/GeneralForm.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/win32/Win32Support.h"
@@ -117,8 +116,8 @@ TEST_F(MainWindow, TwelveTabsWithThePageTablesCaptionsAndTheFirstPageShown)
 {
     const int status = Run([&](CMERAKOAppDlg& dialog) {
         HWND window = ui::win32::Handle(dialog);
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        HWND strip = tabs.Handle();
+        app::CMainWindowPort& port = dialog.Port();
+        HWND strip = port.TabStrip();
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(GetDlgCtrlID(strip), CMERAKOAppDlg::kIdTabControl);
         ASSERT_EQ(SendMessageW(strip, TCM_GETITEMCOUNT, 0, 0), 12);
@@ -129,14 +128,14 @@ TEST_F(MainWindow, TwelveTabsWithThePageTablesCaptionsAndTheFirstPageShown)
             ++index;
         }
         EXPECT_EQ(SendMessageW(strip, TCM_GETCURSEL, 0, 0), 0);
-        EXPECT_NE(dynamic_cast<pages::CGeneralForm*>(tabs.Page(0)), nullptr);
-        EXPECT_TRUE(IsChild(ui::win32::Handle(*tabs.Page(0)), GetFocus()))
+        EXPECT_NE(dynamic_cast<pages::CGeneralForm*>(dialog.Page(0)), nullptr);
+        EXPECT_TRUE(IsChild(ui::win32::Handle(*dialog.Page(0)), GetFocus()))
             << "the first field of the page has the focus";
 
         // Every page is a child of the tab control and fills its display area.
-        const RECT area = tabs.DisplayArea();
+        const RECT area = port.DisplayArea();
         for (int i = 0; i < 12; ++i) {
-            HWND page = ui::win32::Handle(*tabs.Page(i));
+            HWND page = ui::win32::Handle(*dialog.Page(i));
             EXPECT_EQ(GetParent(page), strip) << i;
             EXPECT_EQ(IsWindowVisible(page) != FALSE, i == 0) << i;
             EXPECT_TRUE(SameRect(RectIn(page, strip), area)) << "page " << i;
@@ -156,30 +155,30 @@ TEST_F(MainWindow, TwelveTabsWithThePageTablesCaptionsAndTheFirstPageShown)
 TEST_F(MainWindow, TheSelectedTabsPageIsShownAndTakesTheFocus)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        HWND strip = tabs.Handle();
+        app::CMainWindowPort& port = dialog.Port();
+        HWND strip = port.TabStrip();
         const int route[] = {3, 3, 11, 0, 10};
         for (const int tab : route) {
-            tabs.Select(tab);
-            EXPECT_EQ(tabs.CurrentPage(), tab);
+            dialog.Select(tab);
+            EXPECT_EQ(dialog.CurrentPage(), tab);
             for (int i = 0; i < 12; ++i)
-                EXPECT_EQ(IsWindowVisible(ui::win32::Handle(*tabs.Page(i))) != FALSE, i == tab)
+                EXPECT_EQ(IsWindowVisible(ui::win32::Handle(*dialog.Page(i))) != FALSE, i == tab)
                     << "tab " << tab << ", page " << i;
-            EXPECT_TRUE(IsChild(ui::win32::Handle(*tabs.Page(tab)), GetFocus())) << tab;
+            EXPECT_TRUE(IsChild(ui::win32::Handle(*dialog.Page(tab)), GetFocus())) << tab;
         }
         // A selection made by message, as a screen reader choosing a tab makes it, sends no
         // notification: the page follows all the same, with the focus.
         SendMessageW(strip, TCM_SETCURSEL, 4, 0);
-        EXPECT_EQ(tabs.CurrentPage(), 4);
-        EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*tabs.Page(4))));
-        EXPECT_FALSE(IsWindowVisible(ui::win32::Handle(*tabs.Page(10))));
-        EXPECT_TRUE(IsChild(ui::win32::Handle(*tabs.Page(4)), GetFocus()));
+        EXPECT_EQ(dialog.CurrentPage(), 4);
+        EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*dialog.Page(4))));
+        EXPECT_FALSE(IsWindowVisible(ui::win32::Handle(*dialog.Page(10))));
+        EXPECT_TRUE(IsChild(ui::win32::Handle(*dialog.Page(4)), GetFocus()));
         // Field contents survive a switch away and back.
-        tabs.Select(0);
-        tabs.Page(0)->SetDlgItemText(pages::CGeneralForm::kIdCommand, u"status");
-        tabs.Select(1);
-        tabs.Select(0);
-        EXPECT_EQ(tabs.Page(0)->GetDlgItemText(pages::CGeneralForm::kIdCommand), u"status");
+        dialog.Select(0);
+        dialog.Page(0)->SetDlgItemText(pages::CGeneralForm::kIdCommand, u"status");
+        dialog.Select(1);
+        dialog.Select(0);
+        EXPECT_EQ(dialog.Page(0)->GetDlgItemText(pages::CGeneralForm::kIdCommand), u"status");
     });
     EXPECT_TRUE(ran);
 }
@@ -208,7 +207,7 @@ TEST_F(MainWindow, TopmostFixedSizeWithTheIconAndTheAboutItemInTheSystemMenu)
         EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
         EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
         EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window, WM_QUERYDRAGICON, 0, 0)),
-                  dialog.Icon());
+                  dialog.Port().Icon());
 
         HMENU menu = GetSystemMenu(window, FALSE);
         ASSERT_NE(menu, nullptr);
@@ -279,8 +278,8 @@ TEST_F(MainWindow, TheTitleSaysWhenTheAdapterIsSimulated)
 TEST_F(MainWindow, CtrlTabAndCtrlPageKeysChangePagesRoundTheEndsFromAnyField)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        ASSERT_TRUE(IsChild(ui::win32::Handle(*tabs.Page(0)), GetFocus()));
+        app::CMainWindowPort& port = dialog.Port();
+        ASSERT_TRUE(IsChild(ui::win32::Handle(*dialog.Page(0)), GetFocus()));
         struct Step {
             std::initializer_list<BYTE> modifiers;
             WPARAM key;
@@ -298,21 +297,21 @@ TEST_F(MainWindow, CtrlTabAndCtrlPageKeysChangePagesRoundTheEndsFromAnyField)
         };
         for (const Step& step : steps) {
             win32_testing::PressChord(step.modifiers, step.key);
-            EXPECT_EQ(tabs.CurrentPage(), step.page) << step.key;
-            EXPECT_EQ(SendMessageW(tabs.Handle(), TCM_GETCURSEL, 0, 0), step.page);
-            EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*tabs.Page(step.page)))) << step.page;
-            EXPECT_TRUE(IsChild(ui::win32::Handle(*tabs.Page(step.page)), GetFocus()))
+            EXPECT_EQ(dialog.CurrentPage(), step.page) << step.key;
+            EXPECT_EQ(SendMessageW(port.TabStrip(), TCM_GETCURSEL, 0, 0), step.page);
+            EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*dialog.Page(step.page)))) << step.page;
+            EXPECT_TRUE(IsChild(ui::win32::Handle(*dialog.Page(step.page)), GetFocus()))
                 << "the focus lands in page " << step.page;
         }
         // From every page's first field on: each kind of control passes the keys on.
-        for (int page = 0; page < tabs.PageCount(); ++page) {
-            ASSERT_EQ(tabs.CurrentPage(), page);
+        for (int page = 0; page < dialog.PageCount(); ++page) {
+            ASSERT_EQ(dialog.CurrentPage(), page);
             win32_testing::PressChord({VK_CONTROL}, VK_NEXT);
         }
-        EXPECT_EQ(tabs.CurrentPage(), 0);
+        EXPECT_EQ(dialog.CurrentPage(), 0);
         // Without Ctrl, Page Down is the field's own key.
         PressKey(VK_NEXT);
-        EXPECT_EQ(tabs.CurrentPage(), 0);
+        EXPECT_EQ(dialog.CurrentPage(), 0);
     });
     EXPECT_TRUE(ran);
 }
@@ -320,16 +319,16 @@ TEST_F(MainWindow, CtrlTabAndCtrlPageKeysChangePagesRoundTheEndsFromAnyField)
 TEST_F(MainWindow, TheTabStripIsATabStopAndItsArrowsChangePages)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
+        app::CMainWindowPort& port = dialog.Port();
         bool reached = false;
         for (int i = 0; i < 40 && !reached; ++i) {
             PressKey(VK_TAB);
-            reached = GetFocus() == tabs.Handle();
+            reached = GetFocus() == port.TabStrip();
         }
         ASSERT_TRUE(reached) << "Tab never reached the tab strip";
         PressKey(VK_RIGHT);
-        EXPECT_EQ(tabs.CurrentPage(), 1);
-        EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*tabs.Page(1))));
+        EXPECT_EQ(dialog.CurrentPage(), 1);
+        EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*dialog.Page(1))));
     });
     EXPECT_TRUE(ran);
 }
@@ -337,9 +336,8 @@ TEST_F(MainWindow, TheTabStripIsATabStopAndItsArrowsChangePages)
 TEST_F(MainWindow, EveryLabelShowsItsWholeText)
 {
     Run([&](CMERAKOAppDlg& dialog) {
-        app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-        for (int page = 0; page < tabs.PageCount(); ++page) {
-            HWND form = ui::win32::Handle(*tabs.Page(page));
+        for (int page = 0; page < dialog.PageCount(); ++page) {
+            HWND form = ui::win32::Handle(*dialog.Page(page));
             for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                 wchar_t name[32] = {};
                 GetClassNameW(c, name, 32);
@@ -376,8 +374,7 @@ TEST_F(MainWindow, EnterAndEscapeInAPageFieldLeaveTheWindowOpenEscapeOnItClosesI
     const int status = Run(
         [&](CMERAKOAppDlg& dialog) {
             HWND window = ui::win32::Handle(dialog);
-            app::CMERAKOTabCtrl& tabs = dialog.TabCtrl();
-            HWND field = ui::win32::Item(*tabs.Page(0), pages::CGeneralForm::kIdCommand);
+            HWND field = ui::win32::Item(*dialog.Page(0), pages::CGeneralForm::kIdCommand);
             SetFocus(field);
             ASSERT_EQ(GetFocus(), field);
             const std::size_t sent = fake.Commands().size();
@@ -457,14 +454,14 @@ TEST(Screenshots, NamesAreTheTabIndexAndTheCaptionInLowerCaseWords)
     const struct {
         int index;
         const char* caption;
-        const wchar_t* name;
+        const char* name;
     } cases[] = {
-        {0, "General", L"00-general.bmp"},
-        {2, "I/O", L"02-i-o.bmp"},
-        {5, "I2S (Audio)", L"05-i2s-audio.bmp"},
-        {11, "SPI Flash Emulator", L"11-spi-flash-emulator.bmp"},
-        {7, "  CAN  ", L"07-can.bmp"},
+        {0, "General", "00-general.bmp"},
+        {2, "I/O", "02-i-o.bmp"},
+        {5, "I2S (Audio)", "05-i2s-audio.bmp"},
+        {11, "SPI Flash Emulator", "11-spi-flash-emulator.bmp"},
+        {7, "  CAN  ", "07-can.bmp"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(app::ScreenshotName(c.index, c.caption), c.name) << c.caption;
+        EXPECT_EQ(app::ScreenshotStem(c.index, c.caption) + ".bmp", c.name) << c.caption;
 }

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "ui/qt/DialogUnits.h"
@@ -14,7 +16,6 @@
 #include "ui/qt/GroupFrame.h"
 #include "ui/qt/QtDialog.h"
 #include "ui/qt/RadioButton.h"
-#include "views/HexEdit.h"
 
 namespace ui::qt {
 
@@ -71,21 +72,6 @@ void CQtDialog::keyPressEvent(QKeyEvent* event)
 
 namespace {
 
-// The data view as a page sees it: the hex dump view, through the page's two calls.
-class CQtDataView final : public IDataView {
-public:
-    explicit CQtDataView(views::CHEXEdit* view) : m_view(view) {}
-    void ShowHexDump(const uint8_t* data, uint32_t count) override
-    {
-        m_view->ShowHexDump(data, count);
-    }
-    std::u16string Text() const override { return FromQString(m_view->Text()); }
-    views::CHEXEdit* View() const { return m_view; }
-
-private:
-    views::CHEXEdit* m_view;
-};
-
 // The scroll bars of a multi-line edit as a template describes it: a vertical bar only where
 // the style asks for one, and never a horizontal bar (automatic horizontal scrolling).
 void SetUpScrollBars(QAbstractScrollArea* area, unsigned controlStyle)
@@ -114,8 +100,8 @@ public:
         // A window whose Qt parent went first is gone already, with its data views; a data view
         // of a window never built has no parent to take it.
         for (auto& entry : m_dataViews)
-            if (!entry.second.View()->parent())
-                delete entry.second.View();
+            if (!entry.second.widget->parent())
+                delete entry.second.widget;
         delete m_widget.data();
     }
 
@@ -150,6 +136,8 @@ public:
 
     std::u16string Text(int id) const override
     {
+        if (auto it = m_dataViews.find(id); it != m_dataViews.end())
+            return it->second.dataView->Text();
         QWidget* w = Control(id);
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             return FromQString(edit->text());
@@ -163,8 +151,6 @@ public:
             return FromQString(combo->currentText());
         if (auto* group = qobject_cast<CGroupFrame*>(w))
             return FromQString(group->Title());
-        if (auto* view = qobject_cast<views::CHEXEdit*>(w))
-            return FromQString(view->Text());
         return {};
     }
 
@@ -252,21 +238,15 @@ public:
     IDataView* DataView(int id) override
     {
         auto it = m_dataViews.find(id);
-        return it == m_dataViews.end() ? nullptr : &it->second;
+        return it == m_dataViews.end() ? nullptr : it->second.dataView.get();
     }
 
-    void FocusFirstControl() override
+    void Focus(int id) override
     {
-        for (const ControlTemplate& control : m_dialog.Template().controls) {
-            if (!(control.style & style::kTabStop) || control.id == kNoId)
-                continue;
-            QWidget* w = Control(control.id);
-            if (w && w->isEnabled()) {
-                w->setFocus(Qt::TabFocusReason);
-                return;
-            }
-        }
-        m_widget->setFocus(Qt::OtherFocusReason);
+        if (QWidget* w = id == kNoId ? nullptr : Control(id))
+            w->setFocus(Qt::TabFocusReason);
+        else
+            m_widget->setFocus(Qt::OtherFocusReason);
     }
 
     void Connect(int id, Event event, std::function<void()> handler) override
@@ -296,7 +276,7 @@ private:
     CDialogUnits m_units;
     bool m_built = false;
     std::unordered_map<int, QWidget*> m_controls;
-    std::unordered_map<int, CQtDataView> m_dataViews;
+    std::unordered_map<int, CustomControl> m_dataViews;
 };
 
 void CQtDialogWindow::Build()
@@ -311,12 +291,18 @@ void CQtDialogWindow::Build()
         self->setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     self->resize(m_units.ToPixels(QSize(dialogTemplate.width, dialogTemplate.height)));
 
-    // The page's data views are the hex dump view, adopted as the page's own controls were.
-    for (int id : m_dialog.DataViewIds()) {
-        // Made without a parent, so that the template puts it in its place among the controls.
-        auto* view = new views::CHEXEdit;
-        m_controls[id] = view;
-        m_dataViews.emplace(id, CQtDataView(view));
+    // The page's data views, made by the application's creator and adopted as the page's own
+    // controls are.
+    if (!m_dialog.DataViewIds().empty()) {
+        const ControlCreator* create = ControlFactory::Find(kDataViewClass);
+        if (!create)
+            throw std::logic_error("no control registered for class " +
+                                   std::string(kDataViewClass));
+        for (int id : m_dialog.DataViewIds()) {
+            CustomControl made = (*create)();
+            m_controls[id] = made.widget;
+            m_dataViews.emplace(id, std::move(made));
+        }
     }
 
     QWidget* previousTabStop = nullptr;

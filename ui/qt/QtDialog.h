@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
+#include "ui/ControlFactory.h"
 #include "ui/Dialog.h"
 #include "ui/DialogWindow.h"
 
@@ -31,6 +34,16 @@ template <class W> W* Item(const CDialogBase& dialog, int id)
 {
     return qobject_cast<W*>(Item(dialog, id));
 }
+// A control of a class the layer does not know, as its creator makes it: the widget, made
+// without a parent (the template puts it in its place), and, for a data view, what the page
+// asks of it.
+struct CustomControl {
+    QWidget* widget = nullptr;
+    std::unique_ptr<IDataView> dataView;
+};
+using ControlCreator = std::function<CustomControl()>;
+using ControlFactory = CControlFactory<ControlCreator>;
+
 // Makes the template builder use widget for control id instead of creating one (a control the
 // shell supplies itself, such as the tab control). Call before the window is built.
 void Adopt(CDialogBase& dialog, int id, QWidget* widget);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -11,7 +13,6 @@
 #include "core/TypedText.h"
 #include "ui/win32/TemplateBuilder.h"
 #include "ui/win32/Win32Dialog.h"
-#include "views/win32/HexView.h"
 
 namespace ui::win32 {
 
@@ -30,14 +31,14 @@ namespace {
 // The property that marks a window as a dialog of ours and leads to its window object.
 constexpr wchar_t kDialogProperty[] = L"MerakoDialogWindow";
 
-// The data views of the dialog being built: the template builder asks for a control's class by
-// ID alone, with no word of the dialog it builds.
-thread_local const std::set<int>* g_buildingDataViews = nullptr;
-
-const wchar_t* DataViewClass(int id)
+// What the application registered for the data view's class; a dialog that declares a data
+// view cannot be built without it.
+const ControlCreator& DataViewCreator()
 {
-    return g_buildingDataViews && g_buildingDataViews->count(id) ? views::win32::RegisterHexView()
-                                                                 : nullptr;
+    const ControlCreator* creator = ControlFactory::Find(kDataViewClass);
+    if (!creator)
+        throw std::logic_error("no control registered for class " + std::string(kDataViewClass));
+    return *creator;
 }
 
 std::wstring WindowText(HWND window)
@@ -233,27 +234,22 @@ public:
         if (!DataViewIdsHave(id))
             return nullptr;
         HWND control = Control(id);
-        return control ? views::win32::HexViewOf(control) : nullptr;
+        return control ? DataViewCreator().dataView(control) : nullptr;
     }
 
-    void FocusFirstControl() override
+    void Focus(int id) override
     {
         if (!m_hwnd)
             return;
-        for (const ControlTemplate& control : m_dialog.Template().controls) {
-            if (!(control.style & style::kTabStop) || control.id == kNoId)
-                continue;
-            HWND window = Control(control.id);
-            if (window && IsWindowEnabled(window) &&
-                (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE)) {
-                GiveFocus(window);
-                // As the Tab key does: a field reached this way has its text selected.
-                if (control.kind == Kind::Edit && !DataViewIdsHave(control.id))
-                    SendMessageW(window, EM_SETSEL, 0, -1);
-                return;
-            }
+        HWND window = id == kNoId ? nullptr : Control(id);
+        if (!window) {
+            GiveFocus(m_hwnd);
+            return;
         }
-        GiveFocus(m_hwnd);
+        GiveFocus(window);
+        // As the Tab key does: a field reached this way has its text selected.
+        if (KindOf(id) == Kind::Edit && !DataViewIdsHave(id))
+            SendMessageW(window, EM_SETSEL, 0, -1);
     }
 
     void Connect(int id, Event event, std::function<void()> handler) override
@@ -361,13 +357,12 @@ void CWin32DialogWindow::Build()
     if (m_built)
         return;
     m_built = true;
-    const std::set<int>* outer = std::exchange(g_buildingDataViews, &m_dialog.DataViewIds());
-    const CTemplateBuilder built(m_dialog.Template(), m_child ? Role::Child : Role::Popup,
-                                 &DataViewClass);
+    const CTemplateBuilder built(
+        m_dialog.Template(), m_child ? Role::Child : Role::Popup,
+        [this](int id) { return DataViewIdsHave(id) ? DataViewCreator().windowClass() : nullptr; });
     CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
                                static_cast<LPCDLGTEMPLATEW>(built.Data()), m_parent, &DialogProc,
                                reinterpret_cast<LPARAM>(this));
-    g_buildingDataViews = outer;
     if (m_hwnd)
         FitLabelsToTheirText(m_hwnd);
     // A radio button's check is no window style: the template's is set here.

@@ -35,7 +35,8 @@ std::u16string Utf16(const char* utf8)
 
 } // namespace
 
-CTemplateBuilder::CTemplateBuilder(const DialogTemplate& dialog, Role role, ClassOverride classOf)
+CTemplateBuilder::CTemplateBuilder(const DialogTemplate& dialog, Role role,
+                                   const ClassOverride& classOf)
 {
     const DWORD style =
         role == Role::Popup
@@ -168,7 +169,7 @@ void CTemplateBuilder::KindClass(Kind kind)
     }
 }
 
-void CTemplateBuilder::Control(const ControlTemplate& control, ClassOverride classOf)
+void CTemplateBuilder::Control(const ControlTemplate& control, const ClassOverride& classOf)
 {
     AlignToDword();
     Dword(0); // help ID

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/ControlFactory.h"
 #include "ui/Dialog.h"
 #include "ui/FileChooser.h"
 #include "ui/MessageBox.h"
@@ -52,6 +53,15 @@ void SetMessageHook(CDialogBase& dialog, MessageHook hook);
 // dialog (the main window's keys that change pages); a hook that handles it returns true.
 using KeyHook = std::function<bool(const MSG& msg)>;
 void SetKeyHook(CDialogBase& dialog, KeyHook hook);
+
+// A control of a class the layer does not know, as the application registers it: the window
+// class it is created with (registered on first use) and, for a data view, the view of one of
+// its windows.
+struct ControlCreator {
+    std::function<const wchar_t*()> windowClass;
+    std::function<IDataView*(HWND window)> dataView;
+};
+using ControlFactory = CControlFactory<ControlCreator>;
 
 // One message of a modal run: offered to the dialog manager of each dialog of ours from the one
 // that holds the keyboard focus outward, so that Enter and Escape reach the innermost dialog

@@ -7,10 +7,13 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
+#include "app/PageTable.h"
 #include "res/Templates.h"
+#include "tests/fake/FakeDeviceLink.h"
 #include "ui/Dialog.h"
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/GroupFrame.h"
@@ -35,10 +38,9 @@ public:
 TEST(Templates, ControlIdsAreUniqueWithinEachTemplate)
 {
     std::set<int> templateIds;
-    for (const ui::DialogTemplate* t : res::AllTemplates()) {
+    for (const ui::DialogTemplate* t : app::AllTemplates()) {
         const int id = t->id;
         EXPECT_TRUE(templateIds.insert(id).second) << "template " << id << " listed twice";
-        EXPECT_EQ(&res::Template(id), t) << "lookup finds template " << id;
         std::set<int> seen;
         for (const ui::ControlTemplate& control : t->controls) {
             if (control.id == ui::kNoId)
@@ -49,9 +51,30 @@ TEST(Templates, ControlIdsAreUniqueWithinEachTemplate)
     }
 }
 
+// A page's entry in the page table is all the shell knows of it: the template it names is the one
+// the page is built from, and its screenshot button is a push button of that template.
+TEST(Templates, EveryPageEntryNamesThePagesOwnTemplateAndButton)
+{
+    testing_support::CFakeDeviceLink fake;
+    for (const app::CPageEntry& entry : app::PageTable()) {
+        SCOPED_TRACE(entry.caption);
+        const auto page = entry.make(fake);
+        EXPECT_EQ(&page->Template(), entry.dialogTemplate);
+        if (entry.screenshotButton == ui::kNoId)
+            continue;
+        const auto& controls = entry.dialogTemplate->controls;
+        EXPECT_TRUE(std::any_of(controls.begin(), controls.end(),
+                                [&](const ui::ControlTemplate& c) {
+                                    return c.id == entry.screenshotButton &&
+                                           c.kind == ui::Kind::PushButton;
+                                }))
+            << "no button " << entry.screenshotButton;
+    }
+}
+
 TEST(Templates, TabOrderIsTemplateOrder)
 {
-    for (const ui::DialogTemplate* t : res::AllTemplates()) {
+    for (const ui::DialogTemplate* t : app::AllTemplates()) {
         const int id = t->id;
         QWidget host;
         CBuiltDialog dialog(*t);
@@ -79,7 +102,7 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
     // Liberation Sans has the widths the layouts were made with; another face may clip.
     EXPECT_EQ(QFontInfo(font).family(), "Liberation Sans") << "fonts-liberation is not installed";
 
-    for (const ui::DialogTemplate* t : res::AllTemplates()) {
+    for (const ui::DialogTemplate* t : app::AllTemplates()) {
         const int id = t->id;
         QWidget host;
         CBuiltDialog dialog(*t);
@@ -115,7 +138,7 @@ TEST(Templates, EveryCaptionFitsItsControlAtTheDialogFont)
 
 TEST(Templates, NoControlLiesOverAnother)
 {
-    for (const ui::DialogTemplate* t : res::AllTemplates()) {
+    for (const ui::DialogTemplate* t : app::AllTemplates()) {
         const int id = t->id;
         QWidget host;
         CBuiltDialog dialog(*t);
