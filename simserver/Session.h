@@ -103,6 +103,11 @@ struct SessionContext {
     // The floor rate of the link in bytes per second, asked at the start of each frame (a
     // serial line follows the rate the host set); empty: a socket's.
     std::function<uint64_t()> floorRate;
+    // Sockets: waits for the next request between frames without the event loop, when
+    // nothing else can need the server meanwhile (this is its only connection): true when
+    // the peer has something to read, false when the loop must wait instead. Empty: always
+    // the loop.
+    std::function<bool()> waitAlone;
 };
 
 namespace detail {
@@ -508,7 +513,9 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
             waited = false;
             std::size_t n = 0;
             if (quiet) {
-                co_await stream.async_wait(Stream::wait_read, asio::use_awaitable);
+                // Alone with the server, the wait needs no loop: one system call less again.
+                if (!context.waitAlone || !context.waitAlone())
+                    co_await stream.async_wait(Stream::wait_read, asio::use_awaitable);
                 asio::error_code error;
                 n = stream.read_some(into, error);
                 if (error == asio::error::would_block || error == asio::error::try_again) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/SocketWait.h"
 #include "simserver/Faults.h"
 #include "simserver/RequestHandler.h"
 #include "simserver/Session.h"
@@ -51,6 +52,10 @@ constexpr int kSocketBuffer = 4 * 1024 * 1024;
 // while a connection that has waited without a hello is most likely idle (and would be closed
 // within kHelloTime anyway).
 constexpr int kMaxConnections = 64;
+// A session alone with the server waits for its next request by itself, without the loop, for
+// at most this long; then the loop takes over until the request comes. A signal that came just
+// before such a wait is seen by the loop only then, so this bounds how late merako-sim stops.
+constexpr std::chrono::milliseconds kAloneWait{100};
 // After the accept failed for want of descriptors (or memory), the next try.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 // The longest --delay: a day. Longer waits are no test of anything, and the timer's
@@ -264,6 +269,8 @@ struct Server {
     };
     std::list<Open> open;
     int connections = 0;
+    // A newcomer shows here first: a session alone with the server wakes for it too.
+    platform::SocketHandle listener = 0;
 
     // Closes the oldest connection that does not hold the adapter, to make room: its
     // session ends as soon as it runs again. False when there is none.
@@ -301,15 +308,22 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, std::shared_
     asio::error_code ignored;
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);
     socket.set_option(asio::socket_base::send_buffer_size(kSocketBuffer), ignored);
-    simserver::SessionContext context{server.handler,
-                                      server.faults,
-                                      &server.slot,
-                                      [&socket] { return PeerGone(socket); },
-                                      [&socket] {
-                                          asio::error_code error;
-                                          socket.close(error);
-                                      },
-                                      {}};
+    simserver::SessionContext context{
+        server.handler,
+        server.faults,
+        &server.slot,
+        [&socket] { return PeerGone(socket); },
+        [&socket] {
+            asio::error_code error;
+            socket.close(error);
+        },
+        {},
+        [&server, &socket] {
+            return server.open.size() == 1 &&
+                   platform::WaitForEither(
+                       static_cast<platform::SocketHandle>(socket.native_handle()), server.listener,
+                       kAloneWait) == platform::Woke::First;
+        }};
     try {
         co_await simserver::ServeSession(socket, simserver::LinkKind::Socket, std::move(context));
     } catch (const std::system_error&) {
@@ -385,7 +399,8 @@ int ServeTcp(asio::io_context& io, const Options& options, simserver::CRequestHa
     Announce(where);
     std::cerr << "merako-sim: serving MERAKO/2 and MERAKO/1 on " << where
               << " (MERAKO_DEVICE=tcp:" << where << ")\n";
-    auto server = std::shared_ptr<Server>(new Server{handler, faults, {}, {}, 0});
+    auto server = std::shared_ptr<Server>(new Server{
+        handler, faults, {}, {}, 0, static_cast<platform::SocketHandle>(acceptor.native_handle())});
     asio::co_spawn(io, AcceptLoop(acceptor, server), [](std::exception_ptr) {});
     io.run();
     return 0;
@@ -460,7 +475,7 @@ asio::awaitable<void> ServePty(asio::posix::stream_descriptor& master, int slave
     try {
         co_await simserver::ServeSession(
             master, simserver::LinkKind::SerialLine,
-            simserver::SessionContext{handler, faults, nullptr, {}, {}, floorRate});
+            simserver::SessionContext{handler, faults, nullptr, {}, {}, floorRate, {}});
     } catch (const std::system_error& error) {
         std::cerr << "merako-sim: pseudo-terminal: " << error.what() << "\n";
     }

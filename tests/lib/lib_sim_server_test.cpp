@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -274,6 +275,39 @@ TEST(MerakoSim, ServesOneHostAndTellsTheOthersItIsBusy)
     first.Close(); // the host leaves: the next one is served
     auto next = CRawClient::Connect(sim.Where());
     EXPECT_EQ(next.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+}
+
+// The host that holds the adapter may ask without a pause between its requests: others
+// still hear "busy" at once, and it is still served all the while.
+TEST(MerakoSim, AHostAskingWithoutPauseKeepsNobodyWaiting)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    auto first = CRawClient::Connect(sim.Where());
+    ASSERT_EQ(first.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+    const auto kMine = std::make_pair('A', std::string("OK,mine\r\n"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::thread asker([&] {
+        while (!stop && first.Ask(FrameType::Command, "echo mine") == kMine)
+            ++answered;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (answered < 100 && SecondsSince(start) < 30)
+        std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 3; ++i) {
+        auto other = CRawClient::Connect(sim.Where());
+        ASSERT_TRUE(other.Connected());
+        EXPECT_EQ(other.Ask(FrameType::Hello, "MERAKO/1"), kBusy);
+        EXPECT_TRUE(other.ClosedByPeer());
+    }
+    const int before = answered;
+    while (answered == before && SecondsSince(start) < 30)
+        std::this_thread::sleep_for(1ms);
+    stop = true;
+    asker.join();
+    EXPECT_GE(before, 100);
+    EXPECT_GT(answered, before) << "the holder stopped being served";
 }
 
 TEST(MerakoSim, AClientDrippingBytesHoldsNobodyElse)
