@@ -4,15 +4,11 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "core/Exchange.h"
 #include "core/Fields.h"
 #include "core/TypedText.h"
+#include "platform/Files.h"
+#include "platform/Streams.h"
 
 namespace cli {
 
@@ -27,12 +23,7 @@ uint32_t Number(std::string_view argument, const std::string& text, uint32_t lea
 
 std::filesystem::path PathArgument(const std::string& text)
 {
-#if defined(_WIN32)
-    // A narrow path would be taken in the legacy code page; the argument is UTF-8.
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-    return std::filesystem::path(text);
-#endif
+    return platform::PathFromUtf8(text);
 }
 
 std::string SafeUtf8(std::string_view text)
@@ -136,11 +127,7 @@ void COpenOnUse::Open()
 
 bool CTool::OutIsTerminal() const
 {
-#if defined(_WIN32)
-    return _isatty(_fileno(m_out)) != 0;
-#else
-    return isatty(fileno(m_out)) != 0;
-#endif
+    return platform::IsTerminal(m_out);
 }
 
 void CTool::Write(const void* data, std::size_t size)
