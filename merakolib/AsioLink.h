@@ -3,9 +3,11 @@
 // moves bytes once it is open. That part comes in two forms, each in a file of its own that
 // the build picks: StreamLinkRaw.cpp waits on the descriptor directly (POSIX), and
 // StreamLinkOverlapped.cpp runs Asio's overlapped operations with a time-out (Windows).
+#include <algorithm>
 #include <asio.hpp>
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 
