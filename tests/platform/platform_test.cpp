@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/LargePages.h"
 #include "platform/SafeFile.h"
+#include "platform/SystemText.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ TEST_F(Folder, ALogIsAppendedToAndAFolderIsNoLog)
         ASSERT_TRUE(file);
         std::fputs("later\n", file.get());
     }
-    EXPECT_EQ(Contents(log), "earlier\nlater\n");
+    // Written as text: the line ends the system's own.
+    EXPECT_EQ(Contents(log),
+              std::string("earlier\nlater") + (platform::kCrLfLineEnds ? "\r\n" : "\n"));
     EXPECT_EQ(platform::OpenLogFile(m_path.string()), nullptr);
 }
 
