@@ -2,6 +2,7 @@
 
 #include "cli/Context.h"
 #include "core/Fields.h"
+#include "platform/Files.h"
 
 namespace cli {
 
@@ -16,12 +17,7 @@ uint32_t Number(std::string_view argument, const std::string& text, uint32_t lea
 
 std::filesystem::path PathArgument(const std::string& text)
 {
-#if defined(_WIN32)
-    // A narrow path would be taken in the legacy code page; the argument is UTF-8.
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-    return std::filesystem::path(text);
-#endif
+    return platform::PathFromUtf8(text);
 }
 
 } // namespace cli

@@ -5,13 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include <sys/stat.h>
-#if defined(_WIN32)
-#include <io.h>
-#endif
-
 #include "cli/Context.h"
-#include "core/SafeFile.h"
+#include "platform/Files.h"
+#include "platform/SafeFile.h"
 
 namespace cli {
 
@@ -32,37 +28,23 @@ std::vector<uint8_t> ReadInput(std::string_view argument, const std::string& nam
     std::FILE* stream = stdin;
     File owned(nullptr, &std::fclose);
     if (name != "-") {
-#if defined(_WIN32)
-        owned.reset(_wfopen(PathArgument(name).c_str(), L"rb"));
-#else
-        owned.reset(std::fopen(name.c_str(), "rb"));
-#endif
+        owned.reset(platform::OpenFile(PathArgument(name), "rb"));
         if (!owned)
             throw UsageError{shown + ": cannot open: " + Reason()};
         stream = owned.get();
     }
     const std::string limitText = std::to_string(limit);
-#if defined(_WIN32)
-    struct _stat64 info {};
-    const bool known = _fstat64(_fileno(stream), &info) == 0;
-    const bool directory = known && (info.st_mode & _S_IFMT) == _S_IFDIR;
-    const bool regular = known && (info.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat info {};
-    const bool known = ::fstat(fileno(stream), &info) == 0;
-    const bool directory = known && S_ISDIR(info.st_mode);
-    const bool regular = known && S_ISREG(info.st_mode);
-#endif
-    if (directory)
+    const platform::StreamKind kind = platform::KindOf(stream);
+    if (kind.directory)
         throw UsageError{shown + " is a folder"};
-    if (regular && static_cast<uint64_t>(info.st_size) > limit)
-        throw UsageError{shown + " holds " + std::to_string(info.st_size) +
-                         " bytes, more than the " + limitText + " that fit"};
+    if (kind.regular && kind.size > limit)
+        throw UsageError{shown + " holds " + std::to_string(kind.size) + " bytes, more than the " +
+                         limitText + " that fit"};
 
     // Pipes and devices say nothing of their length: read to the end, one byte past the limit
     // at most.
     std::vector<uint8_t> bytes;
-    bytes.reserve(regular ? static_cast<std::size_t>(info.st_size) : 1u << 16);
+    bytes.reserve(kind.regular ? static_cast<std::size_t>(kind.size) : 1u << 16);
     constexpr std::size_t kChunk = 1u << 16;
     for (;;) {
         const std::size_t have = bytes.size();
@@ -90,7 +72,7 @@ void WriteOutput(CTool& tool, const std::string& name, const uint8_t* data, uint
         tool.Write(data, size);
         return;
     }
-    core::SafeFileWriter writer(PathArgument(name));
+    platform::SafeFileWriter writer(PathArgument(name));
     if (!writer.Open() || !writer.Write(data, size) || !writer.Commit()) {
         writer.Cancel();
         throw RunFailure{"cannot write '" + name + "': " + writer.Error()};

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 #if MERAKO_HAS_EDITLINE
 #include <editline/readline.h>
 #endif
@@ -16,6 +11,7 @@
 #include "cli/Run.h"
 #include "cli/VoltageWords.h"
 #include "core/Fields.h"
+#include "platform/Streams.h"
 
 namespace cli {
 
@@ -23,11 +19,7 @@ namespace {
 
 bool StdinIsTerminal()
 {
-#if defined(_WIN32)
-    return _isatty(_fileno(stdin)) != 0;
-#else
-    return isatty(STDIN_FILENO) != 0;
-#endif
+    return platform::IsTerminal(stdin);
 }
 
 // An answer as it came, for a pipe or a file; with its control bytes shown, for a terminal.

@@ -4,26 +4,17 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "cli/Text.h"
 #include "core/Exchange.h"
 #include "core/Fields.h"
 #include "core/HexDump.h"
+#include "platform/Streams.h"
 
 namespace cli {
 
 bool CTool::OutIsTerminal() const
 {
-#if defined(_WIN32)
-    return _isatty(_fileno(m_out)) != 0;
-#else
-    return isatty(fileno(m_out)) != 0;
-#endif
+    return platform::IsTerminal(m_out);
 }
 
 void CTool::Write(const void* data, std::size_t size)

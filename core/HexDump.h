@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/SystemText.h"
+
 namespace core {
 
 // The characters of a full line of eight bytes, CR LF included, and of a last, shorter line.
@@ -31,11 +33,7 @@ struct HexDumpStyle {
     bool asciiOnly = false;
 };
 inline constexpr HexDumpStyle kPanelDump{};
-#if defined(_WIN32)
-inline constexpr HexDumpStyle kSystemDump{true, true};
-#else
-inline constexpr HexDumpStyle kSystemDump{false, true};
-#endif
+inline constexpr HexDumpStyle kSystemDump{platform::kCrLfLineEnds, true};
 std::size_t HexDumpLength(uint32_t count, HexDumpStyle style);
 void FormatHexDumpTo(char* out, const uint8_t* data, uint32_t count, uint32_t firstOffset,
                      HexDumpStyle style);

@@ -10,6 +10,7 @@
 #include "core/Commands.h"
 #include "core/Exchange.h"
 #include "core/NumberRule.h"
+#include "platform/Files.h"
 
 namespace core {
 
@@ -231,12 +232,7 @@ Outcome WriteMemoryFromFile(IDeviceLink& link, const std::filesystem::path& path
         outcome.FailQuietly();
         return outcome;
     }
-#if defined(_WIN32)
-    // Windows names files in UTF-16: the wide open reaches every name the operator can choose.
-    std::FILE* opened = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* opened = std::fopen(path.c_str(), "rb");
-#endif
+    std::FILE* opened = platform::OpenFile(path, "rb");
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, &std::fclose);
     if (!file) {
         outcome.FailQuietly();

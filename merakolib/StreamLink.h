@@ -1,7 +1,7 @@
 #pragma once
 // A byte stream to an adapter (TCP or a serial port) with time-outs. Every wait runs on a
 // monotonic clock and ends with its own status: a time-out is never mistaken for bad data.
-// Asio stays inside StreamLink.cpp.
+// Asio stays inside the implementation (AsioLink.h and the StreamLink*.cpp files).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -3,42 +3,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/Files.h"
+#include "platform/Time.h"
 
 namespace merakolib {
-
-namespace {
-
-// The trace goes to a regular file, existing or new, and nowhere else. A FIFO without a
-// reader would block the open (and every later write), a device or a socket is no log;
-// for any of them tracing stays off and the calls go on working.
-std::FILE* OpenTraceFile(const std::string& path)
-{
-#if defined(_WIN32)
-    return std::fopen(path.c_str(), "a");
-#else
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return nullptr;
-    struct stat info {};
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "a");
-    if (!file)
-        close(fd);
-    return file;
-#endif
-}
-
-} // namespace
 
 CTrace::~CTrace()
 {
@@ -57,7 +25,7 @@ void CTrace::Configure()
     m_file = nullptr;
     m_path = path;
     if (!path.empty())
-        m_file = OpenTraceFile(path);
+        m_file = platform::OpenLogFile(path); // tracing stays off where it cannot be a log
 }
 
 std::string CTrace::Escape(std::string_view text)
@@ -103,12 +71,7 @@ void CTrace::Write(std::string_view call, std::string_view command, std::string_
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
         1000000;
-    std::tm utc{};
-#if defined(_WIN32)
-    gmtime_s(&utc, &seconds);
-#else
-    gmtime_r(&seconds, &utc);
-#endif
+    const std::tm utc = platform::UtcTime(seconds);
     char time[40];
     std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%S", &utc);
     std::string line;

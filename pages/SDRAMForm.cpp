@@ -4,8 +4,8 @@
 
 #include "core/NumberRule.h"
 #include "core/Operations.h"
-#include "core/SafeFile.h"
 #include "pages/MemoryTransfer.h"
+#include "platform/SafeFile.h"
 #include "ui/FileChooser.h"
 #include "ui/MessageBox.h"
 
@@ -63,7 +63,7 @@ void CSDRAMForm::OnDumpIntoFile()
     // Written beside the target and put in its place only when complete: a write that fails
     // part-way leaves the file that was there as it was. Where the folder refuses the file
     // beside it but the file itself may be written, it is written in place, as asked.
-    core::SafeFileWriter file{std::filesystem::path(*path)};
+    platform::SafeFileWriter file{std::filesystem::path(*path)};
     // A file that cannot be opened at all stops without a word, as a cancelled dialog does.
     if (!file.Open())
         return;

@@ -25,20 +25,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/SocketWait.h"
+#include "platform/Sockets.h"
 #include "simserver/Faults.h"
+#include "simserver/Pty.h"
 #include "simserver/RequestHandler.h"
 #include "simserver/Session.h"
 #include "wire/Address.h"
-
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-#define MERAKO_SIM_HAS_PTY 1
-#endif
 
 namespace {
 
@@ -245,17 +237,7 @@ std::string FormatEndpoint(const asio::ip::tcp::endpoint& endpoint)
 // none yet, still has its peer.
 bool PeerGone(asio::ip::tcp::socket& socket)
 {
-#if defined(_WIN32)
-    asio::error_code error;
-    socket.available(error);
-    return static_cast<bool>(error);
-#else
-    uint8_t byte = 0;
-    const ssize_t n = recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n > 0)
-        return false;
-    return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-#endif
+    return platform::PeerGone(platform::ToNativeHandle(socket.native_handle()));
 }
 
 struct Server {
@@ -270,7 +252,7 @@ struct Server {
     std::list<Open> open;
     int connections = 0;
     // A newcomer shows here first: a session alone with the server wakes for it too.
-    platform::SocketHandle listener = 0;
+    platform::NativeSocket listener = 0;
 
     // Closes the oldest connection that does not hold the adapter, to make room: its
     // session ends as soon as it runs again. False when there is none.
@@ -321,7 +303,7 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, std::shared_
         [&server, &socket] {
             return server.open.size() == 1 &&
                    platform::WaitForEither(
-                       static_cast<platform::SocketHandle>(socket.native_handle()), server.listener,
+                       platform::ToNativeHandle(socket.native_handle()), server.listener,
                        kAloneWait) == platform::Woke::First;
         }};
     try {
@@ -400,138 +382,11 @@ int ServeTcp(asio::io_context& io, const Options& options, simserver::CRequestHa
     std::cerr << "merako-sim: serving MERAKO/2 and MERAKO/1 on " << where
               << " (MERAKO_DEVICE=tcp:" << where << ")\n";
     auto server = std::shared_ptr<Server>(new Server{
-        handler, faults, {}, {}, 0, static_cast<platform::SocketHandle>(acceptor.native_handle())});
+        handler, faults, {}, {}, 0, platform::ToNativeHandle(acceptor.native_handle())});
     asio::co_spawn(io, AcceptLoop(acceptor, server), [](std::exception_ptr) {});
     io.run();
     return 0;
 }
-
-#if defined(MERAKO_SIM_HAS_PTY)
-// Where a symbolic link points; empty for anything else.
-std::string LinkTarget(const std::string& path)
-{
-    char target[4096];
-    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
-}
-
-// --pty-link may take a free name, or the name of a link that a run of ours left, which
-// points into /dev/pts/. Anything else (a file, a folder, another link) is the user's.
-bool ReplaceablePtyLink(const std::string& path)
-{
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT;
-    return S_ISLNK(info.st_mode) && LinkTarget(path).starts_with("/dev/pts/");
-}
-
-// The rate a host set on the line, in bits per second; 0 when it is none of the usual.
-uint32_t LineRate(int fd)
-{
-    termios settings{};
-    if (tcgetattr(fd, &settings) != 0)
-        return 0;
-    static constexpr std::pair<speed_t, uint32_t> kRates[] = {
-        {B1200, 1200},
-        {B2400, 2400},
-        {B4800, 4800},
-        {B9600, 9600},
-        {B19200, 19200},
-        {B38400, 38400},
-        {B57600, 57600},
-        {B115200, 115200},
-        {B230400, 230400},
-#if defined(B460800)
-        {B460800, 460800},
-        {B500000, 500000},
-        {B576000, 576000},
-        {B921600, 921600},
-        {B1000000, 1000000},
-        {B1152000, 1152000},
-        {B1500000, 1500000},
-        {B2000000, 2000000},
-        {B2500000, 2500000},
-        {B3000000, 3000000},
-        {B3500000, 3500000},
-        {B4000000, 4000000},
-#endif
-    };
-    const speed_t speed = cfgetospeed(&settings);
-    for (const auto& [code, rate] : kRates)
-        if (code == speed)
-            return rate;
-    return 0;
-}
-
-asio::awaitable<void> ServePty(asio::posix::stream_descriptor& master, int slave,
-                               simserver::CRequestHandler& handler, simserver::CFaults& faults)
-{
-    // A frame's deadline follows the line as the host set it, as the host's own deadlines
-    // do: a tenth of the rate in bytes per second, halved.
-    auto floorRate = [slave]() -> uint64_t {
-        const uint32_t rate = LineRate(slave);
-        return wire::SerialFloorBytesPerSecond(rate ? rate : wire::kDefaultBaudRate);
-    };
-    try {
-        co_await simserver::ServeSession(
-            master, simserver::LinkKind::SerialLine,
-            simserver::SessionContext{handler, faults, nullptr, {}, {}, floorRate, {}});
-    } catch (const std::system_error& error) {
-        std::cerr << "merako-sim: pseudo-terminal: " << error.what() << "\n";
-    }
-}
-
-int ServePty(asio::io_context& io, const Options& options, simserver::CRequestHandler& handler,
-             simserver::CFaults& faults)
-{
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::perror("merako-sim: cannot create a pseudo-terminal");
-        return 1;
-    }
-    const std::string path = ptsname(master);
-    // Hold the far end open ourselves: a host that closes and reopens the port must not
-    // hang up the line under us (the master would then read EIO).
-    const int slave = open(path.c_str(), O_RDWR | O_NOCTTY);
-    termios settings{};
-    if (slave < 0 || tcgetattr(slave, &settings) != 0) {
-        std::perror("merako-sim: cannot open the pseudo-terminal");
-        return 1;
-    }
-    // Raw, 8N1: no echo, no line editing, no CR/LF translation, no signals.
-    cfmakeraw(&settings);
-    settings.c_cflag |= CLOCAL | CREAD;
-    if (tcsetattr(slave, TCSANOW, &settings) != 0) {
-        std::perror("merako-sim: cannot set the pseudo-terminal to raw mode");
-        return 1;
-    }
-    if (!options.ptyLink.empty()) {
-        if (!ReplaceablePtyLink(options.ptyLink)) {
-            std::cerr << "merako-sim: --pty-link " << options.ptyLink
-                      << " exists and is not a link to a pseudo-terminal; not replaced\n";
-            return 1;
-        }
-        unlink(options.ptyLink.c_str());
-        if (symlink(path.c_str(), options.ptyLink.c_str()) != 0) {
-            std::perror("merako-sim: cannot make the --pty-link");
-            return 1;
-        }
-    }
-    Announce(path);
-    std::cerr << "merako-sim: serving MERAKO/2 and MERAKO/1 on " << path
-              << " (MERAKO_DEVICE=serial:" << (options.ptyLink.empty() ? path : options.ptyLink)
-              << ")\n";
-    asio::posix::stream_descriptor stream(io, master);
-    asio::co_spawn(io, ServePty(stream, slave, handler, faults),
-                   [&io](std::exception_ptr) { io.stop(); });
-    io.run();
-    // Remove the link only while it is still ours.
-    if (!options.ptyLink.empty() && LinkTarget(options.ptyLink) == path)
-        unlink(options.ptyLink.c_str());
-    close(slave);
-    return 0;
-}
-#endif
 
 } // namespace
 
@@ -553,19 +408,11 @@ int main(int argc, char** argv)
         if (!error)
             io.stop();
     });
-#if !defined(_WIN32)
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    platform::IgnoreBrokenPipes();
 
     simserver::CRequestHandler handler(options->helloReply, options->resetOnHello);
     simserver::CFaults faults(options->faults);
-    if (options->pty) {
-#if defined(MERAKO_SIM_HAS_PTY)
-        return ServePty(io, *options, handler, faults);
-#else
-        std::cerr << "merako-sim: --pty needs a POSIX system\n";
-        return 2;
-#endif
-    }
+    if (options->pty)
+        return simserver::ServePty(io, options->ptyLink, handler, faults, Announce);
     return ServeTcp(io, *options, handler, faults);
 }

@@ -9,30 +9,15 @@
 #include <utility>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 #include "pages/SDRAMForm.h"
 #include "pages/SPIFEmuForm.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageFixture.h"
+#include "tests/support/SystemFaults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Why a fault made of a file's read permission cannot be tried here, or nullptr where it can:
-// permissions do not bind the superuser, and Windows files have no read permission to take away
-// (std::filesystem maps only the write bit onto the read-only attribute).
-const char* ReadPermissionCannotBind()
-{
-#if defined(_WIN32)
-    return "Windows files have no read permission bit";
-#else
-    return geteuid() == 0 ? "permissions do not bind root" : nullptr;
-#endif
-}
 
 // A chooser that lets a test act between the dialog closing and the page opening the file.
 class CChooserThen final : public ui::IFileChooser {
@@ -105,8 +90,9 @@ std::vector<Fault> OpenFaults()
 // False, with a note, for a fault this system cannot make.
 bool Tried(const Fault& fault)
 {
-    if (fault.needsReadPermission && ReadPermissionCannotBind()) {
-        std::printf("note: '%s' not tried: %s\n", fault.name, ReadPermissionCannotBind());
+    if (fault.needsReadPermission && testing_support::ReadPermissionCannotBind()) {
+        std::printf("note: '%s' not tried: %s\n", fault.name,
+                    testing_support::ReadPermissionCannotBind());
         return false;
     }
     return true;

@@ -2,21 +2,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #include "pages/SDRAMForm.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageFixture.h"
+#include "tests/support/SystemFaults.h"
 
 // The address-space limit below makes large allocations fail on purpose; under AddressSanitizer
 // a failed allocation would end the process instead of returning null.
@@ -29,53 +23,8 @@ namespace {
 
 using pages::CSDRAMForm;
 
-#if !defined(_WIN32)
-// While it lives, no allocation of more than about headroom bytes can succeed.
-class CAddressSpaceLimit {
-public:
-    explicit CAddressSpaceLimit(rlim_t headroom)
-    {
-        getrlimit(RLIMIT_AS, &m_saved);
-        std::ifstream statm("/proc/self/statm");
-        rlim_t pages = 0;
-        statm >> pages;
-        rlimit limit = m_saved;
-        limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
-        m_active = pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
-    }
-    ~CAddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_saved); }
-    bool Active() const { return m_active; }
-
-private:
-    rlimit m_saved{};
-    bool m_active = false;
-};
-
-// While it lives, a file cannot grow beyond bytes: a write past that fails with EFBIG instead
-// of raising SIGXFSZ.
-class CFileSizeLimit {
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~CFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool Active() const { return m_active; }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = SIG_DFL;
-    bool m_active = false;
-};
-#endif
+using testing_support::CAddressSpaceLimit;
+using testing_support::CFileSizeLimit;
 
 class MemoryPage : public testing_support::CPageFixture<CSDRAMForm> {
 protected:
@@ -171,14 +120,15 @@ TEST_F(MemoryPage, SizeTextIsReadAsADecimalByteCount)
     }
 }
 
-#if !defined(_WIN32)
 TEST_F(MemoryPage, SizesThatCannotBeAllocatedStopWithoutAWord)
 {
+    if (const char* why = CAddressSpaceLimit::CannotBeSet())
+        GTEST_SKIP() << why;
     Click(CSDRAMForm::kIdReadMem);
     const std::u16string earlier = ViewText();
     fake.calls.clear();
 
-    const CAddressSpaceLimit limit(rlim_t{512} << 20);
+    const CAddressSpaceLimit limit(std::uint64_t{512} << 20);
     ASSERT_TRUE(limit.Active());
     // "-1" is 4 GiB - 1 bytes, the others clamp to 2 GiB - 1 and 2 GiB.
     for (const char* typed : {"-1", "99999999999", "-2147483648"}) {
@@ -191,18 +141,18 @@ TEST_F(MemoryPage, SizesThatCannotBeAllocatedStopWithoutAWord)
     EXPECT_TRUE(files.requests.empty());
     EXPECT_EQ(ViewText(), earlier);
 }
-#endif
 
-#if !defined(_WIN32)
 // The bytes are read into a block of the page's, and the view takes a copy of its own: when
 // only the block can be had, the copy's failure goes the page's way for a failed action.
 TEST_F(MemoryPage, AViewCopyThatCannotBeHadIsReportedAndTheDumpKept)
 {
+    if (const char* why = CAddressSpaceLimit::CannotBeSet())
+        GTEST_SKIP() << why;
     Click(CSDRAMForm::kIdReadMem);
     const std::u16string earlier = ViewText();
     Type(CSDRAMForm::kIdSize, "150000000");
     {
-        const CAddressSpaceLimit limit(rlim_t{250} << 20);
+        const CAddressSpaceLimit limit(std::uint64_t{250} << 20);
         ASSERT_TRUE(limit.Active());
         Click(CSDRAMForm::kIdReadMem);
     }
@@ -211,7 +161,6 @@ TEST_F(MemoryPage, AViewCopyThatCannotBeHadIsReportedAndTheDumpKept)
     EXPECT_EQ(Boxes()[0].icon, ui::Icon::Warning);
     EXPECT_EQ(ViewText(), earlier);
 }
-#endif
 
 TEST_F(MemoryPage, ReadFailureSaysNotRespondingAndKeepsTheDump)
 {
@@ -297,9 +246,10 @@ TEST_F(MemoryPage, CancelOrAFileThatCannotBeOpenedStopsWithoutAWord)
     EXPECT_TRUE(DirEntries().empty());
 }
 
-#if !defined(_WIN32)
 TEST_F(MemoryPage, AWriteThatFailsPartWayLeavesTheEarlierFileAsItWas)
 {
+    if (const char* why = CFileSizeLimit::CannotBeSet())
+        GTEST_SKIP() << why;
     const std::string earlier(100, 'E');
     Write(Path("dump.bin"), earlier);
     fake.memory.resize(65536, 0x5A);
@@ -315,13 +265,11 @@ TEST_F(MemoryPage, AWriteThatFailsPartWayLeavesTheEarlierFileAsItWas)
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"dump.bin"})
         << "no partial file is left behind";
 }
-#endif
 
-#if !defined(_WIN32)
 TEST_F(MemoryPage, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
 {
-    if (geteuid() == 0) {
-        std::printf("note: not tried: permissions do not bind root\n");
+    if (const char* why = testing_support::PermissionsCannotBind()) {
+        std::printf("note: not tried: %s\n", why);
         return;
     }
     Write(Path("dump.bin"), std::string(100, 'E'));
@@ -339,7 +287,6 @@ TEST_F(MemoryPage, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
     EXPECT_EQ(Contents(Path("dump.bin")), Memory(16));
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"dump.bin"});
 }
-#endif
 
 TEST_F(MemoryPage, RestoreSendsTheWholeFileFollowedByZeroBytes)
 {

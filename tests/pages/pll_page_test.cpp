@@ -9,6 +9,7 @@
 #include "pages/PLLForm.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageFixture.h"
+#include "tests/support/SystemFaults.h"
 
 using pages::CPLLForm;
 
@@ -218,26 +219,14 @@ public:
 private:
     bool CompileGermanLocale()
     {
-#if defined(_WIN32)
-        return false; // the system's own locales are all there are
-#else
         m_dir = std::make_unique<testing_support::CTempFolder>();
-        const std::string target = (m_dir->Path() / "de_DE.UTF-8").string();
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
-        (void)std::system(command.c_str()); // a warning status still leaves a usable locale
-        setenv("LOCPATH", m_dir->Path().string().c_str(), 1);
-        return std::setlocale(LC_ALL, "de_DE.UTF-8") && CLocaleWritesComma();
-#endif
+        return testing_support::CompileLocale(m_dir->Path(), "de_DE") &&
+               std::setlocale(LC_ALL, "de_DE.UTF-8") && CLocaleWritesComma();
     }
 
     void Restore()
     {
-#if !defined(_WIN32)
-        if (m_savedLocPath)
-            setenv("LOCPATH", m_savedLocPath->c_str(), 1);
-        else
-            unsetenv("LOCPATH");
-#endif
+        testing_support::SetEnvironment("LOCPATH", m_savedLocPath);
         std::setlocale(LC_ALL, m_savedC.c_str());
         testing_support::UseCommaDecimalToolkitLocale(false);
     }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace core {
+namespace platform {
 
 // Writes a file so that a write that fails part-way leaves the file that was there as it was:
 // the bytes go to a temporary file beside the target, which takes the target's place only once
@@ -33,7 +33,13 @@ public:
 private:
     bool OpenInPlace();
     void Fail(const char* what);
-    // What differs between systems; Commit and Cancel are written once over them.
+    // The system's words for its last error.
+    static std::string LastError();
+    // A name beside the target that no one else picks; fitTarget cuts it to the target's length.
+    static std::filesystem::path TemporaryBeside(const std::filesystem::path& target,
+                                                 unsigned attempt, bool fitTarget);
+    // What differs between systems (platform/posix, platform/win32); the rest is written once
+    // over them, in platform/SafeFile.cpp.
     bool IsOpen() const;
     void CloseHandle();
     void FlushAndClose();
@@ -43,13 +49,10 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     std::string m_error;
-#if defined(_WIN32)
-    void* m_handle = nullptr;
-#else
-    int m_fd = -1;
-#endif
+    // The open file: a descriptor, or a HANDLE; -1 (INVALID_HANDLE_VALUE) for none.
+    std::intptr_t m_file = -1;
     bool m_inPlace = false;
     bool m_failed = false;
 };
 
-} // namespace core
+} // namespace platform
