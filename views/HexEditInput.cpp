@@ -1,14 +1,12 @@
-// The data view's input: keys, the input method, the mouse and the context menu, each turned
-// into a move or an edit of the view's model.
-#include <QClipboard>
+// The data view's input: keys, the input method, the mouse and the context menu, translated
+// into the calls of its editor, which moves and edits.
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "views/HexEdit.h"
 
@@ -18,64 +16,79 @@ namespace views {
 
 namespace {
 
-bool IsTypedText(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    return true;
-}
+using Key = CHexEditor::Key;
+using Command = CHexEditor::Command;
 
-enum class Command { None, SelectAll, Copy, Cut, Paste, Undo };
-
-Command CommandOf(QKeyEvent* event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->matches(QKeySequence::SelectAll))
-        return Command::SelectAll;
-    if (event->matches(QKeySequence::Copy) ||
-        (event->key() == Qt::Key_Insert && modifiers == Qt::ControlModifier))
-        return Command::Copy;
-    if (event->matches(QKeySequence::Cut) ||
-        (event->key() == Qt::Key_Delete && modifiers == Qt::ShiftModifier))
-        return Command::Cut;
-    if (event->matches(QKeySequence::Paste) ||
-        (event->key() == Qt::Key_Insert && modifiers == Qt::ShiftModifier))
-        return Command::Paste;
-    if (event->matches(QKeySequence::Undo) ||
-        (event->key() == Qt::Key_Backspace && modifiers == Qt::AltModifier))
-        return Command::Undo;
-    return Command::None;
-}
-
-bool IsEditingKey(int key)
+Key KeyOf(int key)
 {
     switch (key) {
     case Qt::Key_Left:
+        return Key::Left;
     case Qt::Key_Right:
+        return Key::Right;
     case Qt::Key_Up:
+        return Key::Up;
     case Qt::Key_Down:
+        return Key::Down;
     case Qt::Key_Home:
+        return Key::Home;
     case Qt::Key_End:
+        return Key::End;
     case Qt::Key_PageUp:
+        return Key::PageUp;
     case Qt::Key_PageDown:
+        return Key::PageDown;
     case Qt::Key_Backspace:
+        return Key::Backspace;
     case Qt::Key_Delete:
-        return true;
+        return Key::Delete;
+    case Qt::Key_Insert:
+        return Key::Insert;
     default:
-        return false;
+        // Letters make commands through the platform's key bindings (CommandOf below).
+        return Key::Other;
     }
+}
+
+CHexEditor::Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers)
+{
+    CHexEditor::Modifiers result = CHexEditor::kNone;
+    if (modifiers & Qt::ShiftModifier)
+        result |= CHexEditor::kShift;
+    if (modifiers & Qt::ControlModifier)
+        result |= CHexEditor::kControl;
+    if (modifiers & Qt::AltModifier)
+        result |= CHexEditor::kAlt;
+    if (modifiers & Qt::MetaModifier)
+        result |= CHexEditor::kOther;
+    return result;
+}
+
+// The platform's bindings first, then those of any text box.
+std::optional<Command> CommandOf(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::SelectAll))
+        return Command::SelectAll;
+    if (event->matches(QKeySequence::Copy))
+        return Command::Copy;
+    if (event->matches(QKeySequence::Cut))
+        return Command::Cut;
+    if (event->matches(QKeySequence::Paste))
+        return Command::Paste;
+    if (event->matches(QKeySequence::Undo))
+        return Command::Undo;
+    return CHexEditor::CommandOf(KeyOf(event->key()),
+                                 ModifiersOf(event->modifiers() & ~Qt::KeypadModifier));
+}
+
+std::u16string_view TextOf(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
 bool IsTyping(QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    // Ctrl alone makes a command, Ctrl with Alt (AltGr) a character.
-    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier))
-        return false;
-    return IsTypedText(event->text());
+    return CHexEditor::IsTyped(TextOf(event->text()), ModifiersOf(event->modifiers()));
 }
 
 } // namespace
@@ -85,7 +98,7 @@ bool CHEXEdit::event(QEvent* event)
     // The keys the view handles itself are not taken away by shortcuts of the window.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (CommandOf(key) != Command::None || IsEditingKey(key->key()) || IsTyping(key)) {
+        if (CommandOf(key) || CHexEditor::MovesOrDeletes(KeyOf(key->key())) || IsTyping(key)) {
             key->accept();
             return true;
         }
@@ -95,85 +108,14 @@ bool CHEXEdit::event(QEvent* event)
 
 void CHEXEdit::keyPressEvent(QKeyEvent* event)
 {
-    switch (CommandOf(event)) {
-    case Command::SelectAll:
-        SelectAll();
+    if (const std::optional<Command> command = CommandOf(event)) {
+        m_editor.Do(*command);
         return;
-    case Command::Copy:
-        Copy();
-        return;
-    case Command::Cut:
-        Cut();
-        return;
-    case Command::Paste:
-        Paste();
-        return;
-    case Command::Undo:
-        Undo();
-        return;
-    case Command::None:
-        break;
     }
-
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool control = modifiers & Qt::ControlModifier;
-    const Position from = std::min(Anchor(), Caret());
-    const Position to = std::max(Anchor(), Caret());
+    if (m_editor.KeyPress(KeyOf(event->key()),
+                          ModifiersOf(event->modifiers() & ~Qt::KeypadModifier)))
+        return;
     switch (event->key()) {
-    case Qt::Key_Left:
-        if (HasSelection() && !shift && !control)
-            MoveCaret(from, false);
-        else
-            MoveCaret(control ? m_model.PreviousWord(Caret()) : m_model.PreviousCharacter(Caret()),
-                      shift);
-        return;
-    case Qt::Key_Right:
-        if (HasSelection() && !shift && !control)
-            MoveCaret(to, false);
-        else
-            MoveCaret(control ? m_model.NextWord(Caret()) : m_model.NextCharacter(Caret()), shift);
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-        const int visible = VisibleLines();
-        qint64 step = 1;
-        if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)
-            step = visible;
-        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp)
-            step = -step;
-        const qint64 line = std::clamp<qint64>(Caret().line + step, 0, m_model.LineCount() - 1);
-        if (m_desiredX < 0)
-            m_desiredX = ColumnX(LineText(Caret().line), Caret().column);
-        if (std::abs(step) > 1) // a page moves the view with the caret
-            ScrollToLine(FirstVisibleLine() + (line - Caret().line));
-        MoveCaret({line, ColumnAtX(LineText(line), m_desiredX)}, shift, true);
-        return;
-    }
-    case Qt::Key_Home:
-        MoveCaret(control ? Position{} : Position{Caret().line, 0}, shift);
-        return;
-    case Qt::Key_End:
-        MoveCaret(control ? m_model.EndPosition()
-                          : Position{Caret().line, LineLength(Caret().line)},
-                  shift);
-        return;
-    case Qt::Key_Backspace:
-        if (HasSelection())
-            DeleteSelection();
-        else if (Caret() != Position{})
-            Replace(control ? m_model.PreviousWord(Caret()) : m_model.PreviousCharacter(Caret()),
-                    Caret(), QString(), false);
-        return;
-    case Qt::Key_Delete:
-        if (HasSelection())
-            DeleteSelection();
-        else if (Caret() != m_model.EndPosition())
-            Replace(Caret(), control ? m_model.NextWord(Caret()) : m_model.NextCharacter(Caret()),
-                    QString(), false);
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
@@ -183,17 +125,14 @@ void CHEXEdit::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    if (IsTyping(event)) {
-        Replace(Anchor(), Caret(), event->text(), true);
-        return;
-    }
-    event->ignore();
+    if (!m_editor.Type(TextOf(event->text()), ModifiersOf(event->modifiers())))
+        event->ignore();
 }
 
 void CHEXEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!event->commitString().isEmpty())
-        Replace(Anchor(), Caret(), event->commitString(), true);
+        m_editor.ReplaceSelection(TextOf(event->commitString()), true);
     event->accept();
 }
 
@@ -225,21 +164,20 @@ void CHEXEdit::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    const Position position = PositionAtPoint(event->position().toPoint());
-    MoveCaret(position, event->modifiers() & Qt::ShiftModifier);
-    m_dragging = true;
+    m_editor.Press(PositionAtPoint(event->position().toPoint()),
+                   event->modifiers() & Qt::ShiftModifier);
 }
 
 void CHEXEdit::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        MoveCaret(PositionAtPoint(event->position().toPoint()), true);
+    if (event->buttons() & Qt::LeftButton)
+        m_editor.Drag(PositionAtPoint(event->position().toPoint()));
 }
 
 void CHEXEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+        m_editor.EndDrag();
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
@@ -247,34 +185,25 @@ void CHEXEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const Position position = PositionAtPoint(event->position().toPoint());
-    m_model.MoveCaret(WordStart(position), false);
-    MoveCaret(WordEnd(position), true);
-    m_dragging = false;
+    m_editor.DoubleClick(PositionAtPoint(event->position().toPoint()));
 }
 
 QMenu* CHEXEdit::CreateContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    auto add = [this, menu](const QString& text, bool enabled, void (CHEXEdit::*action)()) {
+    auto add = [this, menu](const QString& text, Command command) {
         QAction* item = menu->addAction(text);
-        item->setEnabled(enabled);
-        connect(item, &QAction::triggered, this, [this, action] { (this->*action)(); });
-        return item;
+        item->setEnabled(m_editor.Enabled(command));
+        connect(item, &QAction::triggered, this, [this, command] { m_editor.Do(command); });
     };
-    add(tr("&Undo"), CanUndo(), &CHEXEdit::Undo);
+    add(tr("&Undo"), Command::Undo);
     menu->addSeparator();
-    add(tr("Cu&t"), HasSelection(), &CHEXEdit::Cut);
-    QAction* copy = menu->addAction(tr("&Copy"));
-    copy->setEnabled(HasSelection());
-    connect(copy, &QAction::triggered, this, [this] { Copy(); });
-    add(tr("&Paste"), !QGuiApplication::clipboard()->text().isEmpty(), &CHEXEdit::Paste);
-    add(tr("&Delete"), HasSelection(), &CHEXEdit::DeleteSelection);
+    add(tr("Cu&t"), Command::Cut);
+    add(tr("&Copy"), Command::Copy);
+    add(tr("&Paste"), Command::Paste);
+    add(tr("&Delete"), Command::Delete);
     menu->addSeparator();
-    add(tr("Select &All"),
-        m_model.CharacterCount() > 0 &&
-            !(Anchor() == Position{} && Caret() == m_model.EndPosition()),
-        &CHEXEdit::SelectAll);
+    add(tr("Select &All"), Command::SelectAll);
     return menu;
 }
 
