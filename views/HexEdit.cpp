@@ -22,10 +22,7 @@
 #include <stdexcept>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "platform/LargePages.h"
 #include "views/HexEditAccessible.h"
 
 namespace views {
@@ -34,24 +31,6 @@ namespace {
 
 constexpr int kFullLine = static_cast<int>(core::kHexDumpFullLine);
 constexpr int kShortLine = static_cast<int>(core::kHexDumpShortLine);
-
-// A dump of megabytes is written once into fresh memory, and taking that memory a 4 KiB page
-// at a time costs more than the formatting itself (many times more where page faults are
-// slow, as in virtual machines). Large pages where the system offers them on request.
-void AdviseLargePages(void* data, std::size_t size)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t last = (begin + size) & ~(kLargePage - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // only a hint
-#else
-    (void)data;
-    (void)size;
-#endif
-}
 
 QFont MakeDumpFont()
 {
@@ -85,7 +64,8 @@ QString FormatHexDump(const uint8_t* data, uint32_t count)
     if (!data || count == 0)
         return {};
     QString text(HexDumpLength(count), Qt::Uninitialized);
-    AdviseLargePages(text.data(), static_cast<std::size_t>(text.size()) * sizeof(char16_t));
+    platform::AdviseLargePages(text.data(),
+                               static_cast<std::size_t>(text.size()) * sizeof(char16_t));
     FormatHexDumpTo(reinterpret_cast<char16_t*>(text.data()), data, count);
     return text;
 }

@@ -9,10 +9,6 @@
 
 #include "core/HexDump.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace views {
 
 namespace {
@@ -57,47 +53,11 @@ bool HexDumpFits(uint32_t count)
     return count <= kMaxHexDumpBytes;
 }
 
-void HexBlockRelease::operator()(uint8_t* bytes) const
-{
-#if defined(__linux__)
-    if (mapped) {
-        munmap(mapped, mappedSize);
-        return;
-    }
-#endif
-    delete[] bytes;
-}
-
 CHexModel::CHexModel(WordCharacter isWordCharacter)
     : m_isWordCharacter(isWordCharacter ? isWordCharacter : &IsWordCharacterLatin1)
 {
     m_pieces.push_back(Piece{});
     Reindex();
-}
-
-CHexModel::Block CHexModel::AllocateBlock(std::size_t size)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Large pages must be aligned to their size to be used at all: mapped with room to align.
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    if (size >= 4 * kLargePage) {
-        const std::size_t mappedSize = size + kLargePage;
-        void* mapped =
-            mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            throw std::bad_alloc();
-        const auto aligned =
-            (reinterpret_cast<uintptr_t>(mapped) + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
-        madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // only a hint
-        return Block(reinterpret_cast<uint8_t*>(aligned), HexBlockRelease{mapped, mappedSize});
-    }
-#endif
-    // Asked without throwing and thrown here, so that the failure is the same everywhere
-    // (a sanitizer's allocator may end the process on a failed throwing new).
-    Block block(new (std::nothrow) uint8_t[size], HexBlockRelease{});
-    if (!block)
-        throw std::bad_alloc();
-    return block;
 }
 
 bool CHexModel::ShowHexDump(const uint8_t* data, uint32_t count)
@@ -126,7 +86,7 @@ bool CHexModel::ShowHexDump(const uint8_t* data, uint32_t count)
     // A dump of about the size of the one before goes into the same block (the operator
     // reading the same memory again); another size gets a block of its own.
     if (count > m_capacity || count < m_capacity / 2) {
-        Block block = AllocateBlock(count);
+        Block block = platform::AllocateBytes(count);
         m_bytes = std::move(block);
         m_capacity = count;
     }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LargePages.h"
+
 namespace views {
 
 // The largest dump the view takes: 12 characters a byte must stay within a signed 32-bit count.
@@ -15,13 +17,6 @@ constexpr uint32_t kMaxHexDumpBytes = 178'956'970;
 
 // Whether the view takes a dump of count bytes.
 bool HexDumpFits(uint32_t count);
-
-// Gives back the block that holds a view's copy of the bytes: mapped memory, or an array.
-struct HexBlockRelease {
-    void* mapped = nullptr;
-    std::size_t mappedSize = 0;
-    void operator()(uint8_t* bytes) const;
-};
 
 // The text of the data view, without a toolkit: the bytes a page gave it, shown as a hex dump,
 // with what the operator typed into it, the caret and the selection.
@@ -141,8 +136,7 @@ private:
 
     // The view's copy of the bytes. A large one is placed on whole large pages where the system
     // has them: taking fresh memory 4 KiB at a time costs more than the copy itself.
-    using Block = std::unique_ptr<uint8_t[], HexBlockRelease>;
-    static Block AllocateBlock(std::size_t size);
+    using Block = platform::LargeBlock;
 
     WordCharacter m_isWordCharacter;
     Block m_bytes;
