@@ -14,7 +14,7 @@
 #include "ui/qt/GroupFrame.h"
 #include "ui/qt/QtDialog.h"
 #include "ui/qt/RadioButton.h"
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace ui::qt {
 

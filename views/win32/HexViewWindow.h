@@ -121,7 +121,8 @@ private:
     void DoubleClick(POINT point);
     void ContextMenu(POINT screen);
 
-    // HexViewAccessible.cpp: the screen reader's side, made on first demand.
+    // HexViewAccessible.cpp: the screen reader's objects (AutomationElement.h, MsaaObject.h),
+    // made on first demand.
     LRESULT AccessibleObject(WPARAM flags, LPARAM id);
     void RunReaderCalls(); // what readers on other threads handed to this one
     void ReleaseAccessible();

@@ -15,7 +15,7 @@
 
 #include "core/HexDump.h"
 #include "tests/support/Dumps.h"
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace {
 

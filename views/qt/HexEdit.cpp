@@ -1,4 +1,4 @@
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 #include "core/HexDump.h"
 
@@ -23,7 +23,7 @@
 #include <utility>
 
 #include "platform/LargePages.h"
-#include "views/HexEditAccessible.h"
+#include "views/qt/HexEditAccessible.h"
 
 namespace views {
 

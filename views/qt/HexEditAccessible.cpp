@@ -1,10 +1,10 @@
-#include "views/HexEditAccessible.h"
+#include "views/qt/HexEditAccessible.h"
 
 #include <QAccessibleWidget>
 #include <algorithm>
 #include <optional>
 
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace views {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace views {
 
