@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace {
 

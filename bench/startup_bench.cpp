@@ -11,7 +11,7 @@
 #include "app/WaitingDeviceLink.h"
 #include "app/qt/MainWindowPort.h"
 #include "core/DeviceLink.h"
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 #include <QAbstractButton>
 #include <QTabBar>

@@ -1,7 +1,7 @@
 #include "app/Controls.h"
 
 #include "ui/qt/QtDialog.h"
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace app {
 

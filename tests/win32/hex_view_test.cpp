@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DataViewKeySteps.h"
 #include "tests/support/Dumps.h"
 #include "ui/DialogTemplate.h"
 #include "ui/win32/TemplateBuilder.h"
@@ -303,32 +304,62 @@ TEST_F(HexView, TheDialogFontShowsUntilTheFirstDumpThenCourierNewAt14Pixels)
 
 TEST_F(HexView, KeysMoveTheCaretAndShiftSelects)
 {
-    Show(Letters(20)); // lines 0 and 1 full, line 2 short
-    const struct {
-        WPARAM key;
-        unsigned modifiers;
-        Position anchor, caret;
-    } steps[] = {
-        {VK_RIGHT, kNone, {0, 1}, {0, 1}},
-        {VK_END, kNone, {0, 43}, {0, 43}},
-        {VK_RIGHT, kNone, {1, 0}, {1, 0}}, // over the line end
-        {VK_LEFT, kNone, {0, 43}, {0, 43}},
-        {VK_DOWN, kNone, {1, 43}, {1, 43}},
-        {VK_HOME, kNone, {1, 0}, {1, 0}},
-        {VK_RIGHT, kControl, {1, 9}, {1, 9}}, // over the offset and its blank, to the colon
-        {VK_RIGHT, kControl | kShift, {1, 9}, {1, 11}},
-        {VK_LEFT, kNone, {1, 9}, {1, 9}}, // collapses to the selection's start
-        {VK_DOWN, kShift, {1, 9}, {2, 9}},
-        {VK_END, kControl | kShift, {1, 9}, {2, 44}},
-        {VK_HOME, kControl, {0, 0}, {0, 0}},
-        {VK_END, kControl, {2, 44}, {2, 44}},
-        {VK_LEFT, kControl, {2, 36}, {2, 36}}, // the characters, back from the trailing blanks
-        {VK_UP, kNone, {1, 35}, {1, 35}},      // the same place behind the tab
+    // The steps the Qt view takes too (tests/support/DataViewKeySteps.h), as Win32 keys.
+    using EditorKey = views::CHexEditor::Key;
+    const auto virtualKey = [](EditorKey key) -> WPARAM {
+        switch (key) {
+        case EditorKey::Left:
+            return VK_LEFT;
+        case EditorKey::Right:
+            return VK_RIGHT;
+        case EditorKey::Up:
+            return VK_UP;
+        case EditorKey::Down:
+            return VK_DOWN;
+        case EditorKey::Home:
+            return VK_HOME;
+        case EditorKey::End:
+            return VK_END;
+        case EditorKey::PageUp:
+            return VK_PRIOR;
+        case EditorKey::PageDown:
+            return VK_NEXT;
+        case EditorKey::Backspace:
+            return VK_BACK;
+        case EditorKey::Delete:
+            return VK_DELETE;
+        case EditorKey::Insert:
+            return VK_INSERT;
+        case EditorKey::A:
+            return 'A';
+        case EditorKey::C:
+            return 'C';
+        case EditorKey::V:
+            return 'V';
+        case EditorKey::X:
+            return 'X';
+        case EditorKey::Z:
+            return 'Z';
+        case EditorKey::Other:
+            break;
+        }
+        return VK_F24;
     };
-    for (const auto& step : steps) {
-        Key(step.key, step.modifiers);
-        EXPECT_EQ(Anchor(), step.anchor) << "key " << step.key << " mods " << step.modifiers;
-        EXPECT_EQ(Caret(), step.caret) << "key " << step.key << " mods " << step.modifiers;
+    Show(Letters(20)); // lines 0 and 1 full, line 2 short
+    int step = 0;
+    for (const testing_support::DataViewKeyStep& press : testing_support::kDataViewKeySteps) {
+        unsigned modifiers = kNone;
+        if (press.modifiers & views::CHexEditor::kShift)
+            modifiers |= kShift;
+        if (press.modifiers & views::CHexEditor::kControl)
+            modifiers |= kControl;
+        if (press.modifiers & views::CHexEditor::kAlt)
+            modifiers |= kAlt;
+        Key(virtualKey(press.key), modifiers);
+        EXPECT_EQ(Anchor(), press.anchor) << "step " << step;
+        EXPECT_EQ(Caret(), press.caret) << "step " << step;
+        EXPECT_EQ(view->Model().CharacterCount(), press.characters) << "step " << step;
+        ++step;
     }
 }
 

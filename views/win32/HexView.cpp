@@ -119,7 +119,7 @@ int64_t TopLineOf(int scrollPosition, int64_t maxTopLine)
 
 // ---- The view --------------------------------------------------------------------------------
 
-CHexViewWindow::CHexViewWindow(HWND window) : m_window(window)
+CHexViewWindow::CHexViewWindow(HWND window) : m_window(window), m_editor(*this)
 {
     MakeDumpFont();
     UseFont(nullptr);
@@ -171,14 +171,13 @@ void CHexViewWindow::ShowHexDump(const uint8_t* data, uint32_t count)
     if (!data || count == 0)
         return;
     // The model refuses or fails before it changes anything: the view stays as it was.
-    if (!m_model.ShowHexDump(data, count))
+    if (!m_editor.ShowHexDump(data, count))
         return;
     m_dumpShown = true;
     UseFont(m_dumpFont ? m_dumpFont : m_pageFont);
     m_topLine = 0;
     m_xOffset = 0;
     m_contentWidth = 0;
-    m_desiredX = -1;
     UpdateScrollBars();
     InvalidateRect(m_window, nullptr, FALSE);
     PlaceCaret();
@@ -224,7 +223,7 @@ int CHexViewWindow::VisibleLines() const
 
 RECT CHexViewWindow::CharacterRect(Position position) const
 {
-    const std::u16string text = m_model.LineText(position.line);
+    const std::u16string text = Model().LineText(position.line);
     const int x = ColumnX(text, position.column);
     const int right = position.column < static_cast<int64_t>(text.size())
                           ? ColumnX(text, position.column + 1)
@@ -239,8 +238,8 @@ CHexViewWindow::Position CHexViewWindow::PositionAtPoint(POINT point) const
 {
     const int64_t row =
         static_cast<int64_t>(std::floor(static_cast<double>(point.y - m_margin) / m_lineHeight));
-    const int64_t line = std::clamp<int64_t>(m_topLine + row, 0, m_model.LineCount() - 1);
-    return {line, ColumnAtX(m_model.LineText(line), point.x - m_margin + m_xOffset)};
+    const int64_t line = std::clamp<int64_t>(m_topLine + row, 0, Model().LineCount() - 1);
+    return {line, ColumnAtX(Model().LineText(line), point.x - m_margin + m_xOffset)};
 }
 
 // ---- Scrolling -------------------------------------------------------------------------------
@@ -248,17 +247,17 @@ CHexViewWindow::Position CHexViewWindow::PositionAtPoint(POINT point) const
 void CHexViewWindow::UpdateScrollBars()
 {
     const int visible = VisibleLines();
-    const int64_t maxTop = std::max<int64_t>(0, m_model.LineCount() - visible);
+    const int64_t maxTop = std::max<int64_t>(0, Model().LineCount() - visible);
     m_topLine = std::clamp<int64_t>(m_topLine, 0, maxTop);
 
     // The widest line of those in sight and those seen before: lines are formatted on demand,
     // so the whole text is never measured.
-    const int64_t last = std::min<int64_t>(m_model.LineCount(), m_topLine + visible + 1);
+    const int64_t last = std::min<int64_t>(Model().LineCount(), m_topLine + visible + 1);
     for (int64_t line = m_topLine; line < last; ++line) {
-        const std::u16string text = m_model.LineText(line);
+        const std::u16string text = Model().LineText(line);
         m_contentWidth = std::max(m_contentWidth, ColumnX(text, static_cast<int64_t>(text.size())));
     }
-    const std::u16string caretLine = m_model.LineText(m_model.Caret().line);
+    const std::u16string caretLine = Model().LineText(Model().Caret().line);
     m_contentWidth =
         std::max(m_contentWidth, ColumnX(caretLine, static_cast<int64_t>(caretLine.size())));
 
@@ -303,7 +302,7 @@ void CHexViewWindow::SetScrollBar(int which, const SCROLLINFO& bar, SCROLLINFO& 
 
 void CHexViewWindow::ScrollToLine(int64_t line)
 {
-    const int64_t maxTop = std::max<int64_t>(0, m_model.LineCount() - VisibleLines());
+    const int64_t maxTop = std::max<int64_t>(0, Model().LineCount() - VisibleLines());
     line = std::clamp<int64_t>(line, 0, maxTop);
     if (line == m_topLine)
         return;
@@ -327,7 +326,7 @@ void CHexViewWindow::SetXOffset(int x)
 void CHexViewWindow::ScrollVertically(int request)
 {
     const int visible = VisibleLines();
-    const int64_t maxTop = std::max<int64_t>(0, m_model.LineCount() - visible);
+    const int64_t maxTop = std::max<int64_t>(0, Model().LineCount() - visible);
     switch (request) {
     case SB_LINEUP:
         ScrollToLine(m_topLine - 1);
@@ -399,7 +398,7 @@ void CHexViewWindow::ScrollHorizontally(int request)
 
 void CHexViewWindow::EnsureCaretVisible()
 {
-    const Position caret = m_model.Caret();
+    const Position caret = Model().Caret();
     const int visible = VisibleLines();
     if (caret.line < m_topLine)
         m_topLine = caret.line;
@@ -409,7 +408,7 @@ void CHexViewWindow::EnsureCaretVisible()
     RECT client{};
     GetClientRect(m_window, &client);
     const int width = std::max<int>(1, client.right - 2 * m_margin);
-    const int x = ColumnX(m_model.LineText(caret.line), caret.column);
+    const int x = ColumnX(Model().LineText(caret.line), caret.column);
     if (x < m_xOffset)
         m_xOffset = x;
     else if (x > m_xOffset + width - 1)
@@ -423,7 +422,7 @@ void CHexViewWindow::PlaceCaret()
 {
     if (!m_focused)
         return;
-    const RECT cell = CharacterRect(m_model.Caret());
+    const RECT cell = CharacterRect(Model().Caret());
     SetCaretPos(cell.left, cell.top);
 }
 
@@ -473,16 +472,16 @@ void CHexViewWindow::Paint(HDC target, const RECT& area)
     SetBkMode(dc, TRANSPARENT);
 
     const int left = m_margin - m_xOffset;
-    const Position from = std::min(m_model.Anchor(), m_model.Caret());
-    const Position to = std::max(m_model.Anchor(), m_model.Caret());
-    for (int64_t line = m_topLine; line < m_model.LineCount(); ++line) {
+    const Position from = std::min(Model().Anchor(), Model().Caret());
+    const Position to = std::max(Model().Anchor(), Model().Caret());
+    for (int64_t line = m_topLine; line < Model().LineCount(); ++line) {
         const int64_t top = m_margin + (line - m_topLine) * m_lineHeight;
         if (top > area.bottom || top > client.bottom)
             break;
         if (top + m_lineHeight < area.top)
             continue;
         const int y = static_cast<int>(top);
-        const std::u16string text = m_model.LineText(line);
+        const std::u16string text = Model().LineText(line);
         SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         DrawLine(dc, text, left, y);
         if (from != to && line >= from.line && line <= to.line) {
@@ -507,59 +506,6 @@ void CHexViewWindow::Paint(HDC target, const RECT& area)
     DeleteDC(dc);
 }
 
-// ---- Edits and the text messages ---------------------------------------------------------------
-
-void CHexViewWindow::EditsChanged()
-{
-    m_desiredX = -1;
-    EnsureCaretVisible();
-    NotifyText();
-    NotifyCaret();
-    // The parent learns of the operator's edits as from an edit box.
-    if (HWND parent = GetParent(m_window))
-        SendMessageW(parent, WM_COMMAND,
-                     MAKEWPARAM(GetDlgCtrlID(m_window), static_cast<WORD>(EN_CHANGE)),
-                     reinterpret_cast<LPARAM>(m_window));
-}
-
-LRESULT CHexViewWindow::GetText(WPARAM size, wchar_t* buffer) const
-{
-    if (!buffer || size == 0)
-        return 0;
-    // Bounded by the caller's buffer: a big dump is never made whole for it.
-    const int64_t count =
-        std::min<int64_t>(m_model.CharacterCount(), static_cast<int64_t>(size) - 1);
-    m_model.CopyRange(0, count, reinterpret_cast<char16_t*>(buffer));
-    buffer[count] = L'\0';
-    return static_cast<LRESULT>(count);
-}
-
-LRESULT CHexViewWindow::GetSelection(DWORD* start, DWORD* end) const
-{
-    const int64_t anchor = m_model.OffsetOf(m_model.Anchor());
-    const int64_t caret = m_model.OffsetOf(m_model.Caret());
-    const auto first = static_cast<DWORD>(std::min(anchor, caret));
-    const auto last = static_cast<DWORD>(std::max(anchor, caret));
-    if (start)
-        *start = first;
-    if (end)
-        *end = last;
-    return first > 0xFFFF || last > 0xFFFF ? -1 : static_cast<LRESULT>(MAKELONG(first, last));
-}
-
-void CHexViewWindow::SetSelectionOffsets(int64_t start, int64_t end)
-{
-    const int64_t count = m_model.CharacterCount();
-    if (start < 0) { // as an edit box: no selection, the caret stays
-        SetSelection(m_model.Caret(), m_model.Caret());
-        return;
-    }
-    if (end < 0)
-        end = count;
-    SetSelection(m_model.PositionAt(std::min(start, count)),
-                 m_model.PositionAt(std::min(end, count)));
-}
-
 LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == ReaderCallMessage()) {
@@ -571,7 +517,7 @@ LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (create->lpszName && !IS_INTRESOURCE(create->lpszName) && *create->lpszName) {
             const std::wstring_view text(create->lpszName);
-            m_model.Replace({}, m_model.EndPosition(),
+            Model().Replace({}, Model().EndPosition(),
                             {reinterpret_cast<const char16_t*>(text.data()), text.size()}, false);
         }
         UpdateScrollBars();
@@ -625,7 +571,7 @@ LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_KILLFOCUS:
         m_focused = false;
-        m_dragging = false;
+        m_editor.EndDrag();
         DestroyCaret();
         return 0;
     case WM_SETFONT:
@@ -642,14 +588,16 @@ LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETTEXT:
         return GetText(wParam, reinterpret_cast<wchar_t*>(lParam));
     case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(m_model.CharacterCount());
+        return static_cast<LRESULT>(Model().CharacterCount());
     case WM_SETTEXT: {
         const auto* text = reinterpret_cast<const wchar_t*>(lParam);
         const std::wstring_view view = text ? std::wstring_view(text) : std::wstring_view();
-        m_model.SetSelection({}, m_model.EndPosition());
-        m_model.Replace({}, m_model.EndPosition(),
-                        {reinterpret_cast<const char16_t*>(view.data()), view.size()}, false);
-        m_model.MoveCaret({}, false);
+        CHexModel& model = Model();
+        model.SetSelection({}, model.EndPosition());
+        model.Replace({}, model.EndPosition(),
+                      {reinterpret_cast<const char16_t*>(view.data()), view.size()}, false);
+        model.MoveCaret({}, false);
+        m_editor.ForgetColumn();
         m_topLine = 0;
         m_xOffset = 0;
         EditsChanged();
@@ -665,19 +613,17 @@ LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         SetSelectionOffsets(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     case EM_GETLINECOUNT:
-        return static_cast<LRESULT>(m_model.LineCount());
+        return static_cast<LRESULT>(Model().LineCount());
     case EM_GETFIRSTVISIBLELINE:
         return static_cast<LRESULT>(m_topLine);
     case EM_CANUNDO:
-        return m_model.CanUndo();
+        return Model().CanUndo();
     case EM_UNDO:
     case WM_UNDO: {
-        const bool could = m_model.CanUndo();
-        Undo();
-        return could;
+        return m_editor.Undo();
     }
     case WM_COPY:
-        Copy();
+        m_editor.Copy();
         return 0;
     case WM_RENDERFORMAT:
         if (wParam == CF_UNICODETEXT)
@@ -696,13 +642,13 @@ LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         m_copied = std::u16string();
         return 0;
     case WM_CUT:
-        Cut();
+        m_editor.Cut();
         return 0;
     case WM_PASTE:
-        Paste();
+        m_editor.Paste();
         return 0;
     case WM_CLEAR:
-        DeleteSelection();
+        m_editor.DeleteSelection();
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -719,13 +665,13 @@ LRESULT CHexViewWindow::Message(UINT message, WPARAM wParam, LPARAM lParam)
         MouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_LBUTTONUP:
-        if (m_dragging) {
-            m_dragging = false;
+        if (m_editor.Dragging()) {
+            m_editor.EndDrag();
             ReleaseCapture();
         }
         return 0;
     case WM_CAPTURECHANGED:
-        m_dragging = false;
+        m_editor.EndDrag();
         return 0;
     case WM_LBUTTONDBLCLK:
         DoubleClick({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});

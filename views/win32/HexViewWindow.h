@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/DataView.h"
+#include "views/HexEditor.h"
 #include "views/HexModel.h"
 
 struct IRawElementProviderSimple;
@@ -35,7 +36,7 @@ enum MenuCommand : UINT {
     kMenuSelectAll = EM_SETSEL,
 };
 
-class CHexViewWindow final : public ui::IDataView {
+class CHexViewWindow final : public ui::IDataView, private IHexEditorHost {
 public:
     using Position = CHexModel::Position;
 
@@ -46,25 +47,17 @@ public:
 
     // ui::IDataView
     void ShowHexDump(const uint8_t* data, uint32_t count) override;
-    std::u16string Text() const override { return m_model.Text(); }
+    std::u16string Text() const override { return Model().Text(); }
 
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND Window() const { return m_window; }
-    const CHexModel& Model() const { return m_model; }
-    CHexModel& Model() { return m_model; }
+    const CHexModel& Model() const { return m_editor.Model(); }
+    CHexModel& Model() { return m_editor.Model(); }
+    // The moves and edits, each followed by what the screen and screen readers must learn.
+    CHexEditor& Editor() { return m_editor; }
+    const CHexEditor& Editor() const { return m_editor; }
 
-    // Moves and edits, each followed by what the screen and screen readers must learn.
-    void MoveCaret(Position caret, bool extend, bool keepX = false);
-    void SetSelection(Position anchor, Position caret);
-    void SelectAll();
-    void Replace(Position from, Position to, std::u16string_view text, bool typing);
-    void DeleteSelection();
-    void Undo();
-    bool Copy();
-    void Cut();
-    void Paste();
-    bool CanPaste() const;
     // The context menu with the entries that apply enabled; the caller destroys it.
     HMENU CreateContextMenu() const;
 
@@ -85,7 +78,20 @@ public:
     Position PositionAtPoint(POINT point) const;
 
 private:
-    // HexView.cpp: painting, scrolling, fonts, the text messages.
+    // IHexEditorHost (HexViewEditing.cpp): the editor's view of the window.
+    int PageLines() const override { return VisibleLines(); }
+    int64_t TopLine() const override { return m_topLine; }
+    void ScrollTopTo(int64_t line) override { ScrollToLine(line); }
+    double XOf(int64_t line, int64_t column) const override;
+    int64_t ColumnNearX(int64_t line, double x) const override;
+    void CaretMoved(bool intoView) override;
+    void AboutToEdit(int64_t, int64_t, bool) override {}
+    void Edited(int64_t offset, int64_t removed, std::u16string_view inserted, bool whole) override;
+    bool CopyToClipboard(int64_t start, int64_t end) override;
+    std::u16string ClipboardText() override;
+    bool CanPaste() const override;
+
+    // HexView.cpp: painting, scrolling, fonts.
     void Paint(HDC dc, const RECT& area);
     void DrawLine(HDC dc, const std::u16string& text, int left, int top) const;
     int ColumnX(const std::u16string& line, int64_t column) const;
@@ -100,12 +106,14 @@ private:
     void SetXOffset(int x);
     void EnsureCaretVisible();
     void PlaceCaret();
+
+    // HexViewEditing.cpp: the clipboard and the text messages of an edit box.
     void EditsChanged();
     LRESULT GetText(WPARAM size, wchar_t* buffer) const;
     LRESULT GetSelection(DWORD* start, DWORD* end) const;
     void SetSelectionOffsets(int64_t start, int64_t end);
 
-    // HexViewInput.cpp: keys, characters, the mouse and the context menu.
+    // HexViewInput.cpp: keys, characters, the mouse and the context menu, for the editor.
     bool KeyDown(WPARAM key);
     void Character(wchar_t c);
     void MouseDown(POINT point, bool shift);
@@ -113,7 +121,8 @@ private:
     void DoubleClick(POINT point);
     void ContextMenu(POINT screen);
 
-    // HexViewAccessible.cpp: the screen reader's side, made on first demand.
+    // HexViewAccessible.cpp: the screen reader's objects (AutomationElement.h, MsaaObject.h),
+    // made on first demand.
     LRESULT AccessibleObject(WPARAM flags, LPARAM id);
     void RunReaderCalls(); // what readers on other threads handed to this one
     void ReleaseAccessible();
@@ -125,7 +134,7 @@ private:
     void RenderCopied() const;
 
     HWND m_window;
-    CHexModel m_model;
+    CHexEditor m_editor;
     // The text of the last Copy, as it was then, until the clipboard has taken it or has been
     // given to someone else. Handing megabytes to the clipboard at once costs a second copy of
     // them (under Wine, a transfer to its server) that a paste may never ask for.
@@ -144,10 +153,8 @@ private:
     int64_t m_topLine = 0;
     int m_xOffset = 0;          // how far the text is scrolled sideways, in pixels
     int m_contentWidth = 0;     // the widest line seen since the last dump
-    int m_desiredX = -1;        // kept while moving up and down
     SCROLLINFO m_verticalBar{}; // as last set
     SCROLLINFO m_horizontalBar{};
-    bool m_dragging = false;
     bool m_focused = false;
 
     struct Accessible;

@@ -11,7 +11,7 @@
 #include "tests/support/DialogDriver.h"
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/QtDialog.h"
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace testing_support {
 

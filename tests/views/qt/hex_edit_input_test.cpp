@@ -12,7 +12,7 @@
 #include "pages/SPIForm.h"
 #include "tests/support/PageFixture.h"
 #include "ui/qt/QtDialog.h"
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "core/HexDump.h"
+#include "tests/support/DataViewKeySteps.h"
 #include "tests/support/Dumps.h"
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace {
 
@@ -236,6 +237,67 @@ TEST_F(HexView, KeysMoveTheCaretAndShiftSelects)
     EXPECT_EQ(view->SelectedText(), text.left(at({2, 41})));
     Key(Qt::Key_Left);
     EXPECT_FALSE(view->HasSelection());
+}
+
+TEST_F(HexView, TheKeysOfTheWin32ViewGiveTheSameSelectionsAndEdits)
+{
+    // The steps the Win32 view takes too (tests/support/DataViewKeySteps.h), as Qt keys.
+    using EditorKey = views::CHexEditor::Key;
+    const auto qtKey = [](EditorKey key) {
+        switch (key) {
+        case EditorKey::Left:
+            return Qt::Key_Left;
+        case EditorKey::Right:
+            return Qt::Key_Right;
+        case EditorKey::Up:
+            return Qt::Key_Up;
+        case EditorKey::Down:
+            return Qt::Key_Down;
+        case EditorKey::Home:
+            return Qt::Key_Home;
+        case EditorKey::End:
+            return Qt::Key_End;
+        case EditorKey::PageUp:
+            return Qt::Key_PageUp;
+        case EditorKey::PageDown:
+            return Qt::Key_PageDown;
+        case EditorKey::Backspace:
+            return Qt::Key_Backspace;
+        case EditorKey::Delete:
+            return Qt::Key_Delete;
+        case EditorKey::Insert:
+            return Qt::Key_Insert;
+        case EditorKey::A:
+            return Qt::Key_A;
+        case EditorKey::C:
+            return Qt::Key_C;
+        case EditorKey::V:
+            return Qt::Key_V;
+        case EditorKey::X:
+            return Qt::Key_X;
+        case EditorKey::Z:
+            return Qt::Key_Z;
+        case EditorKey::Other:
+            break;
+        }
+        return Qt::Key_F24;
+    };
+    Show(Letters(20));
+    int step = 0;
+    for (const testing_support::DataViewKeyStep& press : testing_support::kDataViewKeySteps) {
+        Qt::KeyboardModifiers modifiers;
+        if (press.modifiers & views::CHexEditor::kShift)
+            modifiers |= Qt::ShiftModifier;
+        if (press.modifiers & views::CHexEditor::kControl)
+            modifiers |= Qt::ControlModifier;
+        if (press.modifiers & views::CHexEditor::kAlt)
+            modifiers |= Qt::AltModifier;
+        Key(qtKey(press.key), modifiers);
+        EXPECT_EQ(view->Anchor(), press.anchor) << "step " << step;
+        EXPECT_EQ(view->Caret(), press.caret) << "step " << step;
+        EXPECT_EQ(view->CharacterCount(), press.characters) << "step " << step;
+        ++step;
+    }
 }
 
 TEST_F(HexView, PageKeysMoveByTheLinesInSight)

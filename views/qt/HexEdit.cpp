@@ -1,4 +1,4 @@
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 #include "core/HexDump.h"
 
@@ -23,7 +23,7 @@
 #include <utility>
 
 #include "platform/LargePages.h"
-#include "views/HexEditAccessible.h"
+#include "views/qt/HexEditAccessible.h"
 
 namespace views {
 
@@ -87,7 +87,7 @@ qreal NextTabStop(qreal x)
 
 CHEXEdit::CHEXEdit(QWidget* parent)
     : QAbstractScrollArea(parent), m_font(MakeDumpFont()),
-      m_model([](char16_t c) { return QChar(c).isLetterOrNumber(); })
+      m_editor(*this, [](char16_t c) { return QChar(c).isLetterOrNumber(); })
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&HexEditAccessibleFactory);
@@ -113,10 +113,9 @@ void CHEXEdit::ShowHexDump(const uint8_t* data, uint32_t count)
     if (!data || count == 0)
         return;
     const QString before = TextForNotice();
-    if (!m_model.ShowHexDump(data, count))
+    if (!m_editor.ShowHexDump(data, count))
         return;
     setFont(m_font);
-    m_desiredX = -1;
     m_xOffset = 0;
     UpdateScrollRange();
     verticalScrollBar()->setValue(0);
@@ -133,20 +132,20 @@ void CHEXEdit::ShowHexDump(const uint8_t* data, uint32_t count)
 
 QString CHEXEdit::LineText(qint64 line) const
 {
-    const std::u16string text = m_model.LineText(line);
+    const std::u16string text = Model().LineText(line);
     return QString(reinterpret_cast<const QChar*>(text.data()),
                    static_cast<qsizetype>(text.size()));
 }
 
 QString CHEXEdit::TextRange(qint64 start, qint64 end) const
 {
-    start = std::clamp<qint64>(start, 0, m_model.CharacterCount());
-    end = std::clamp<qint64>(end, 0, m_model.CharacterCount());
+    start = std::clamp<qint64>(start, 0, Model().CharacterCount());
+    end = std::clamp<qint64>(end, 0, Model().CharacterCount());
     if (end <= start)
         return {};
     // Straight into the string the toolkit takes: a copy of megabytes costs no second copy.
     QString text(end - start, Qt::Uninitialized);
-    m_model.CopyRange(start, end, reinterpret_cast<char16_t*>(text.data()));
+    Model().CopyRange(start, end, reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
 
@@ -157,54 +156,59 @@ QString CHEXEdit::SelectedText() const
     return TextRange(std::min(anchor, caret), std::max(anchor, caret));
 }
 
-// ---- Edits -----------------------------------------------------------------------------------
+// ---- Edits, as the editor makes them ---------------------------------------------------------
 
-void CHEXEdit::Replace(Position from, Position to, const QString& text, bool typing)
+namespace {
+
+std::u16string_view View(const QString& text)
 {
-    const qint64 fromOffset = OffsetOf(std::min(from, to));
-    const qint64 toOffset = OffsetOf(std::max(from, to));
-    const bool notice = QAccessible::isActive() && toOffset - fromOffset <= kWholeTextLimit;
-    const QString removedText = notice ? TextRange(fromOffset, toOffset) : QString();
-    m_model.Replace(from, to,
-                    std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                        static_cast<std::size_t>(text.size())),
-                    typing);
-    m_desiredX = -1;
-    EditsChanged();
-    if (notice) {
-        QAccessibleTextUpdateEvent changed(this, static_cast<int>(fromOffset), removedText, text);
-        QAccessible::updateAccessibility(&changed);
-    }
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
+
+} // namespace
 
 void CHEXEdit::ReplaceRange(qint64 start, qint64 end, const QString& text)
 {
-    Replace(PositionAt(start), PositionAt(end), text, false);
+    m_editor.Replace(PositionAt(start), PositionAt(end), View(text), false);
 }
 
 void CHEXEdit::InsertText(const QString& text)
 {
-    Replace(Anchor(), Caret(), text, false);
+    m_editor.ReplaceSelection(View(text), false);
 }
 
 void CHEXEdit::DeleteSelection()
 {
-    if (HasSelection())
-        Replace(Anchor(), Caret(), QString(), false);
+    m_editor.DeleteSelection();
 }
 
 void CHEXEdit::Undo()
 {
-    if (!m_model.CanUndo())
-        return;
-    const QString before = TextForNotice();
-    m_model.Undo();
-    m_desiredX = -1;
+    m_editor.Undo();
+}
+
+void CHEXEdit::AboutToEdit(int64_t start, int64_t end, bool whole)
+{
+    // Assistive technology hears what an edit took away and put in; an edit of more than the
+    // whole-text bound goes unannounced, an Undo as the text before and after.
+    m_noticeEdit = QAccessible::isActive() && (whole || end - start <= kWholeTextLimit);
+    m_removedForNotice = !m_noticeEdit ? QString()
+                         : whole       ? TextForNotice()
+                                       : TextRange(start, end);
+}
+
+void CHEXEdit::Edited(int64_t offset, int64_t, std::u16string_view inserted, bool whole)
+{
     EditsChanged();
-    if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent changed(this, 0, before, TextForNotice());
-        QAccessible::updateAccessibility(&changed);
-    }
+    if (!m_noticeEdit)
+        return;
+    const QString after = whole ? TextForNotice()
+                                : QString(reinterpret_cast<const QChar*>(inserted.data()),
+                                          static_cast<qsizetype>(inserted.size()));
+    QAccessibleTextUpdateEvent changed(this, static_cast<int>(offset), m_removedForNotice, after);
+    QAccessible::updateAccessibility(&changed);
+    m_removedForNotice.clear();
+    m_noticeEdit = false;
 }
 
 void CHEXEdit::EditsChanged()
@@ -221,55 +225,58 @@ QString CHEXEdit::TextForNotice() const
     return QAccessible::isActive() && CharacterCount() <= kWholeTextLimit ? Text() : QString();
 }
 
-// ---- Caret and selection ---------------------------------------------------------------------
+// ---- Caret, selection and the clipboard ------------------------------------------------------
 
 void CHEXEdit::SetSelection(Position anchor, Position caret)
 {
-    m_model.SetSelection(anchor, caret);
-    m_desiredX = -1;
-    EnsureCaretVisible();
-    viewport()->update();
-    RestartBlink();
-    NotifyCaret();
+    m_editor.SetSelection(anchor, caret);
 }
 
 void CHEXEdit::SelectAll()
 {
-    m_model.SelectAll();
+    m_editor.SelectAll();
+}
+
+void CHEXEdit::CaretMoved(bool intoView)
+{
+    if (intoView) {
+        EnsureCaretVisible();
+        RestartBlink();
+    }
     viewport()->update();
     NotifyCaret();
 }
 
-void CHEXEdit::Copy() const
+void CHEXEdit::Copy()
 {
-    if (HasSelection())
-        QGuiApplication::clipboard()->setText(SelectedText());
+    m_editor.Copy();
 }
 
 void CHEXEdit::Cut()
 {
-    if (!HasSelection())
-        return;
-    Copy();
-    DeleteSelection();
+    m_editor.Cut();
 }
 
 void CHEXEdit::Paste()
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty())
-        Replace(Anchor(), Caret(), text, false);
+    m_editor.Paste();
 }
 
-void CHEXEdit::MoveCaret(Position caret, bool extend, bool keepX)
+bool CHEXEdit::CopyToClipboard(int64_t start, int64_t end)
 {
-    if (!keepX)
-        m_desiredX = -1;
-    m_model.MoveCaret(caret, extend);
-    EnsureCaretVisible();
-    viewport()->update();
-    RestartBlink();
-    NotifyCaret();
+    QGuiApplication::clipboard()->setText(TextRange(start, end));
+    return true;
+}
+
+std::u16string CHEXEdit::ClipboardText()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    return std::u16string(View(text));
+}
+
+bool CHEXEdit::CanPaste() const
+{
+    return !QGuiApplication::clipboard()->text().isEmpty();
 }
 
 void CHEXEdit::NotifyCaret()
@@ -291,6 +298,16 @@ qreal CHEXEdit::LineHeight() const
 {
     // A text box's line: ascent and descent, rounded up to whole pixels.
     return std::ceil(QFontMetricsF(font()).height());
+}
+
+double CHEXEdit::XOf(int64_t line, int64_t column) const
+{
+    return ColumnX(LineText(line), column);
+}
+
+int64_t CHEXEdit::ColumnNearX(int64_t line, double x) const
+{
+    return ColumnAtX(LineText(line), x);
 }
 
 qreal CHEXEdit::ColumnX(const QString& line, qsizetype column) const
@@ -330,14 +347,14 @@ qint64 CHEXEdit::FirstVisibleLine() const
 void CHEXEdit::ScrollToLine(qint64 line)
 {
     verticalScrollBar()->setValue(
-        static_cast<int>(std::clamp<qint64>(line, 0, m_model.LineCount() - 1)));
+        static_cast<int>(std::clamp<qint64>(line, 0, Model().LineCount() - 1)));
 }
 
 void CHEXEdit::UpdateScrollRange()
 {
     const int visible = VisibleLines();
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, static_cast<int>(std::max<qint64>(0, m_model.LineCount() - visible)));
+    bar->setRange(0, static_cast<int>(std::max<qint64>(0, Model().LineCount() - visible)));
     bar->setPageStep(visible);
 }
 
@@ -380,7 +397,7 @@ QRect CHEXEdit::CaretRect() const
 CHEXEdit::Position CHEXEdit::PositionAtPoint(const QPoint& point) const
 {
     const qint64 row = static_cast<qint64>(std::floor((point.y() - kMargin) / LineHeight()));
-    const qint64 line = std::clamp<qint64>(FirstVisibleLine() + row, 0, m_model.LineCount() - 1);
+    const qint64 line = std::clamp<qint64>(FirstVisibleLine() + row, 0, Model().LineCount() - 1);
     return {line, ColumnAtX(LineText(line), point.x() - kMargin + m_xOffset)};
 }
 
@@ -419,7 +436,7 @@ void CHEXEdit::paintEvent(QPaintEvent* event)
     const Position to = std::max(Anchor(), Caret());
 
     const qint64 first = FirstVisibleLine();
-    for (qint64 line = first; line < m_model.LineCount(); ++line) {
+    for (qint64 line = first; line < Model().LineCount(); ++line) {
         const qreal top = kMargin + (line - first) * lineHeight;
         if (top > area.bottom())
             break;

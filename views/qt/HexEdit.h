@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "views/HexEditor.h"
 #include "views/HexModel.h"
 
 class QMenu;
@@ -30,13 +31,13 @@ QString FormatHexDump(const uint8_t* data, uint32_t count);
 
 // The data view of the Memory, I2C and SPI pages: a multi-line text box in a fixed-pitch font
 // that shows a hex dump of the bytes a page gives it. The text, the edits, the caret and the
-// selection are its model's (CHexModel); the widget paints the lines in sight and takes input,
-// and its accessibility adapter (HexEditAccessible.cpp) reads the model for assistive
-// technology.
+// selection are its model's (CHexModel), and its editor (CHexEditor) turns input into moves
+// and edits of it; the widget paints the lines in sight, translates its events for the editor
+// and, through its accessibility adapter (HexEditAccessible.cpp), answers assistive technology.
 //
 // As a multi-line edit box in a dialog it leaves Tab and Shift+Tab to the focus chain and
 // Enter and Escape to the dialog around it.
-class CHEXEdit : public QAbstractScrollArea {
+class CHEXEdit : public QAbstractScrollArea, private IHexEditorHost {
     Q_OBJECT
 
 public:
@@ -59,21 +60,22 @@ public:
 
     // The text as the operator sees it and copies it, lines joined by CR LF. Text() makes the
     // whole of it: meant for small views and tests; the others make only what they cover.
-    QString Text() const { return TextRange(0, m_model.CharacterCount()); }
-    qint64 LineCount() const { return m_model.LineCount(); }
+    QString Text() const { return TextRange(0, Model().CharacterCount()); }
+    qint64 LineCount() const { return Model().LineCount(); }
     QString LineText(qint64 line) const; // without its line end
-    qsizetype LineLength(qint64 line) const { return m_model.LineLength(line); }
-    qint64 CharacterCount() const { return m_model.CharacterCount(); }
+    qsizetype LineLength(qint64 line) const { return Model().LineLength(line); }
+    qint64 CharacterCount() const { return Model().CharacterCount(); }
     // The characters from offset start up to end (clamped to the text).
     QString TextRange(qint64 start, qint64 end) const;
-    qint64 OffsetOf(Position position) const { return m_model.OffsetOf(position); }
-    Position PositionAt(qint64 offset) const { return m_model.PositionAt(offset); }
-    const CHexModel& Model() const { return m_model; }
+    qint64 OffsetOf(Position position) const { return Model().OffsetOf(position); }
+    Position PositionAt(qint64 offset) const { return Model().PositionAt(offset); }
+    const CHexModel& Model() const { return m_editor.Model(); }
+    const CHexEditor& Editor() const { return m_editor; }
 
     // The caret and the selection: the selection runs between the anchor and the caret.
-    Position Caret() const { return m_model.Caret(); }
-    Position Anchor() const { return m_model.Anchor(); }
-    bool HasSelection() const { return m_model.HasSelection(); }
+    Position Caret() const { return Model().Caret(); }
+    Position Anchor() const { return Model().Anchor(); }
+    bool HasSelection() const { return Model().HasSelection(); }
     QString SelectedText() const;
     void SetSelection(Position anchor, Position caret);
     void SetCaret(Position caret) { SetSelection(caret, caret); }
@@ -81,17 +83,17 @@ public:
     qint64 FirstVisibleLine() const;
     void ScrollToLine(qint64 line);
     // The word (a run of letters and digits, of blanks, or of other characters) at a place.
-    Position WordStart(Position position) const { return m_model.WordStart(position); }
-    Position WordEnd(Position position) const { return m_model.WordEnd(position); }
+    Position WordStart(Position position) const { return Model().WordStart(position); }
+    Position WordEnd(Position position) const { return Model().WordEnd(position); }
 
     // What a text box's context menu and keys do.
     void SelectAll();
-    void Copy() const;
+    void Copy();
     void Cut();
     void Paste();
     void DeleteSelection();
     void Undo();
-    bool CanUndo() const { return m_model.CanUndo(); }
+    bool CanUndo() const { return Model().CanUndo(); }
     // Replaces the selection with text as if typed or pasted (line breaks of any kind start
     // new lines).
     void InsertText(const QString& text);
@@ -127,8 +129,19 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
-    // Applies an edit of the model and tells the screen and assistive technology.
-    void Replace(Position from, Position to, const QString& text, bool typing);
+    // IHexEditorHost: the editor's view of the widget.
+    int PageLines() const override { return VisibleLines(); }
+    int64_t TopLine() const override { return FirstVisibleLine(); }
+    void ScrollTopTo(int64_t line) override { ScrollToLine(line); }
+    double XOf(int64_t line, int64_t column) const override;
+    int64_t ColumnNearX(int64_t line, double x) const override;
+    void CaretMoved(bool intoView) override;
+    void AboutToEdit(int64_t start, int64_t end, bool whole) override;
+    void Edited(int64_t offset, int64_t removed, std::u16string_view inserted, bool whole) override;
+    bool CopyToClipboard(int64_t start, int64_t end) override;
+    std::u16string ClipboardText() override;
+    bool CanPaste() const override;
+
     void EditsChanged();
     QString TextForNotice() const;
     void DrawLine(QPainter& painter, const QString& text, qreal left, qreal baseline) const;
@@ -139,17 +152,17 @@ private:
     int VisibleLines() const;
     void UpdateScrollRange();
     void EnsureCaretVisible();
-    void MoveCaret(Position caret, bool extend, bool keepX = false);
     void RestartBlink();
     void NotifyCaret();
 
     QFont m_font;
-    CHexModel m_model;
+    CHexEditor m_editor;
+    // What an edit takes away, kept from AboutToEdit for the notice of Edited.
+    QString m_removedForNotice;
+    bool m_noticeEdit = false;
 
-    qreal m_desiredX = -1; // kept while moving up and down
-    int m_xOffset = 0;     // how far the text is scrolled sideways, in pixels
+    int m_xOffset = 0; // how far the text is scrolled sideways, in pixels
     bool m_caretShown = false;
-    bool m_dragging = false;
     QBasicTimer m_blink;
 };
 

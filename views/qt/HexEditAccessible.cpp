@@ -1,9 +1,10 @@
-#include "views/HexEditAccessible.h"
+#include "views/qt/HexEditAccessible.h"
 
 #include <QAccessibleWidget>
 #include <algorithm>
+#include <optional>
 
-#include "views/HexEdit.h"
+#include "views/qt/HexEdit.h"
 
 namespace views {
 
@@ -107,42 +108,14 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                          int* endOffset) const override
     {
-        const CHEXEdit* view = View();
-        const qint64 count = view->CharacterCount();
         *startOffset = *endOffset = -1;
-        if (offset < 0 || offset > count)
+        const std::optional<CHexEditor::Span> piece =
+            View()->Editor().PieceAt(offset, UnitOf(boundary));
+        if (!piece)
             return {};
-        qint64 start = 0, end = count;
-        const CHEXEdit::Position at = view->PositionAt(offset);
-        const qint64 lineStart = view->OffsetOf({at.line, 0});
-        const qint64 lineEnd = lineStart + view->LineLength(at.line); // where its line end begins
-        const qint64 nextLine = at.line + 1 < view->LineCount() ? lineEnd + 2 : count;
-        switch (boundary) {
-        case QAccessible::CharBoundary:
-            start = offset;
-            end = std::min<qint64>(offset + 1, count);
-            break;
-        case QAccessible::WordBoundary:
-            if (offset >= lineEnd) { // the line end counts as one word
-                start = lineEnd;
-                end = nextLine;
-            } else {
-                start = view->OffsetOf(view->WordStart(at));
-                end = view->OffsetOf(view->WordEnd(at));
-            }
-            break;
-        case QAccessible::SentenceBoundary:
-        case QAccessible::ParagraphBoundary:
-        case QAccessible::LineBoundary:
-            start = lineStart;
-            end = nextLine;
-            break;
-        case QAccessible::NoBoundary:
-            break;
-        }
-        *startOffset = static_cast<int>(start);
-        *endOffset = static_cast<int>(end);
-        return view->TextRange(start, end);
+        *startOffset = static_cast<int>(piece->start);
+        *endOffset = static_cast<int>(piece->end);
+        return View()->TextRange(piece->start, piece->end);
     }
     int characterCount() const override { return static_cast<int>(View()->CharacterCount()); }
     QRect characterRect(int offset) const override
@@ -186,6 +159,24 @@ public:
 
 private:
     CHEXEdit* View() const { return static_cast<CHEXEdit*>(widget()); }
+
+    // A sentence and a paragraph are a line of the dump; no boundary is the whole text.
+    static CHexEditor::TextUnit UnitOf(QAccessible::TextBoundaryType boundary)
+    {
+        switch (boundary) {
+        case QAccessible::CharBoundary:
+            return CHexEditor::TextUnit::Character;
+        case QAccessible::WordBoundary:
+            return CHexEditor::TextUnit::Word;
+        case QAccessible::SentenceBoundary:
+        case QAccessible::ParagraphBoundary:
+        case QAccessible::LineBoundary:
+            return CHexEditor::TextUnit::Line;
+        case QAccessible::NoBoundary:
+            break;
+        }
+        return CHexEditor::TextUnit::Document;
+    }
 };
 
 } // namespace
