@@ -302,9 +302,8 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, std::shared_
         {},
         [&server, &socket] {
             return server.open.size() == 1 &&
-                   platform::WaitForEither(
-                       platform::ToNativeHandle(socket.native_handle()), server.listener,
-                       kAloneWait) == platform::Woke::First;
+                   platform::WaitForEither(platform::ToNativeHandle(socket.native_handle()),
+                                           server.listener, kAloneWait) == platform::Woke::First;
         }};
     try {
         co_await simserver::ServeSession(socket, simserver::LinkKind::Socket, std::move(context));
@@ -381,8 +380,8 @@ int ServeTcp(asio::io_context& io, const Options& options, simserver::CRequestHa
     Announce(where);
     std::cerr << "merako-sim: serving MERAKO/2 and MERAKO/1 on " << where
               << " (MERAKO_DEVICE=tcp:" << where << ")\n";
-    auto server = std::shared_ptr<Server>(new Server{
-        handler, faults, {}, {}, 0, platform::ToNativeHandle(acceptor.native_handle())});
+    auto server = std::shared_ptr<Server>(
+        new Server{handler, faults, {}, {}, 0, platform::ToNativeHandle(acceptor.native_handle())});
     asio::co_spawn(io, AcceptLoop(acceptor, server), [](std::exception_ptr) {});
     io.run();
     return 0;
