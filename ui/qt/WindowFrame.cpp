@@ -48,8 +48,8 @@ bool CWindowFrame::eventFilter(QObject* watched, QEvent* event)
     QPainter painter(window);
     const int size = window->style()->pixelMetric(QStyle::PM_LargeIconSize);
     painter.eraseRect(window->rect());
-    m_icon.paint(&painter, (window->width() - size + 1) / 2, (window->height() - size + 1) / 2, size,
-                 size);
+    m_icon.paint(&painter, (window->width() - size + 1) / 2, (window->height() - size + 1) / 2,
+                 size, size);
     return true;
 }
 
