@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "core/TypedText.h"
 #include "res/Templates.h"
@@ -24,12 +25,14 @@ bool CMERAKOAppDlg::OnInitDialog()
     m_port->InitWindow(MainWindowTitle(m_linkInfo), res::LoadString(res::kIdsAboutBox));
     int index = 0;
     for (const CPageEntry& page : PageTable())
-        m_port->InsertItem(index++, core::FromUtf8(page.caption));
+        m_port->Strip().InsertItem(index++, core::FromUtf8(page.caption));
     m_currentPage = 0;
-    for (int i = 0; i < m_pageCount; ++i)
-        m_pages[i]->Create(m_port->PageParent());
-    m_port->PlacePages(std::span(m_pages.data(), static_cast<std::size_t>(m_pageCount)),
-                       m_currentPage);
+    std::vector<ui::CDialogBase*> pages;
+    for (int i = 0; i < m_pageCount; ++i) {
+        m_pages[i]->Create(m_port->Strip().Area());
+        pages.push_back(m_pages[i].get());
+    }
+    m_port->Strip().PlaceChildren(pages, m_currentPage);
     m_pages[m_currentPage]->FocusFirstControl();
     // The focus is in the first page already.
     return false;
@@ -49,7 +52,7 @@ void CMERAKOAppDlg::Select(int index)
 {
     if (index < 0 || index >= m_pageCount)
         return;
-    m_port->SetCurSel(index);
+    m_port->Strip().SetCurSel(index);
     OnSelChange(index); // in case the strip already showed it selected
 }
 
@@ -79,10 +82,19 @@ void CMERAKOAppDlg::OnSelChange(int index)
 {
     if (index == m_currentPage || index < 0 || index >= m_pageCount)
         return;
-    m_port->ShowPage(*m_pages[m_currentPage], false);
+    m_port->Strip().ShowChild(*m_pages[m_currentPage], false);
     m_currentPage = index;
-    m_port->ShowPage(*m_pages[m_currentPage], true);
+    m_port->Strip().ShowChild(*m_pages[m_currentPage], true);
     m_pages[m_currentPage]->FocusFirstControl();
+}
+
+ui::TabStripEvents CMERAKOAppDlg::StripEvents()
+{
+    return {
+        .selChange = [this](int index) { OnSelChange(index); },
+        .keyStep = &PageStep,
+        .step = [this](int step) { Step(step); },
+    };
 }
 
 void CMERAKOAppDlg::OnShown()

@@ -48,11 +48,13 @@ public:
     void Step(int step);
     // The keys that change pages wherever the focus is in the window, as a toolkit reports
     // them: Ctrl+Tab and Ctrl+PgDn give 1, Ctrl+Shift+Tab and Ctrl+PgUp -1, anything else 0.
-    enum class PageKey { Tab, PageDown, PageUp, Other };
+    using PageKey = ui::TabKey;
     static int PageStep(PageKey key, bool control, bool shift, bool otherModifier);
     // The strip's selection moved, however it was moved: the selected tab's page replaces the
     // one shown and takes the focus.
     void OnSelChange(int index);
+    // What the tab strip reports, wired to the above.
+    ui::TabStripEvents StripEvents();
 
     // The toolkit's side of this window (defined with it).
     CMainWindowPort& Port() const;

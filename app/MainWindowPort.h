@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "pages/PageForm.h"
-#include "ui/Window.h"
+#include "ui/Dialog.h"
+#include "ui/TabStrip.h"
+#include "ui/WindowPicture.h"
 
 namespace app {
 
@@ -15,7 +15,8 @@ class CMERAKOAppDlg;
 
 // What the main window asks of the toolkit it runs on: the tab strip the pages lie under and the
 // hook into the window menu; nothing else. Each toolkit gives one class for it,
-// CMainWindowPort (app/qt/, app/win32/); the main window makes it with MakeMainWindowPort.
+// CMainWindowPort (app/qt/, app/win32/), which wires the dialog layer's tab strip, window frame
+// and pictures to the main window; the main window makes it with MakeMainWindowPort.
 class IMainWindowPort {
 public:
     virtual ~IMainWindowPort() = default;
@@ -25,16 +26,8 @@ public:
     // OnSysCommand.
     virtual void InitWindow(std::u16string_view title, std::u16string_view aboutItem) = 0;
 
-    virtual void InsertItem(int index, std::u16string_view caption) = 0;
-    // The window the pages are made children of.
-    virtual ui::WindowHandle PageParent() const = 0;
-    // Once the pages are made: each fills the display area under the tabs, and only current is
-    // shown and selected.
-    virtual void PlacePages(std::span<const std::unique_ptr<pages::CPageForm>> pages,
-                            int current) = 0;
-    virtual void ShowPage(pages::CPageForm& page, bool shown) = 0;
-    // Selects a tab in the strip; the strip then reports it as a click would (OnSelChange).
-    virtual void SetCurSel(int index) = 0;
+    // The tab strip the pages lie under, made with the window.
+    virtual ui::ITabStrip& Strip() = 0;
 
     // For the pictures of the pages: a click on a button of a page, and the window as it is
     // saved under folder as stem with the toolkit's picture extension. SavePicture prints the

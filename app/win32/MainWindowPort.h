@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/MainWindow.h"
-#include "ui/win32/Win32Dialog.h"
+#include "ui/win32/TabStrip.h"
+#include "ui/win32/WindowFrame.h"
 
 namespace app {
 
-// The main window on Win32: the tab control of its template (a SysTabControl32 whose display
-// area holds the pages as child dialogs), the About item of the native window menu, the icons
-// and the first paint.
+// The main window on Win32: the dialog layer's tab strip and window frame, and the About item of
+// the native window menu.
 class CMainWindowPort final : public IMainWindowPort {
 public:
     explicit CMainWindowPort(CMERAKOAppDlg& window);
@@ -16,33 +16,23 @@ public:
     CMainWindowPort& operator=(const CMainWindowPort&) = delete;
 
     void InitWindow(std::u16string_view title, std::u16string_view aboutItem) override;
-    void InsertItem(int index, std::u16string_view caption) override;
-    ui::WindowHandle PageParent() const override { return ui::WindowHandle{m_tabs}; }
-    void PlacePages(std::span<const std::unique_ptr<pages::CPageForm>> pages, int current) override;
-    void ShowPage(pages::CPageForm& page, bool shown) override;
-    void SetCurSel(int index) override;
-    void Click(ui::CDialogBase& page, int id) override;
-    bool SavePicture(const std::filesystem::path& folder, const std::string& stem) override;
+    ui::ITabStrip& Strip() override { return m_strip; }
+    void Click(ui::CDialogBase& page, int id) override { ui::ClickButton(page, id); }
+    bool SavePicture(const std::filesystem::path& folder, const std::string& stem) override
+    {
+        return ui::SaveWindowPicture(m_window, folder, stem, "merako-app");
+    }
 
-    // The tab strip, and where the pages lie: the display area under the tabs, in its client
-    // pixels.
-    HWND TabStrip() const { return m_tabs; }
-    RECT DisplayArea() const;
-    HICON Icon() const { return m_icon; }
-    // Ctrl+Tab and its kin in a key message (CMERAKOAppDlg::PageStep); true when it was one.
-    bool OnKey(const MSG& msg);
+    HWND TabStrip() const { return m_strip.Handle(); }
+    RECT DisplayArea() const { return m_strip.DisplayArea(); }
+    HICON Icon() const { return m_frame.Icon(); }
 
 private:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
-    void PaintMinimised();
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR self);
 
     CMERAKOAppDlg& m_window;
-    HICON m_icon = nullptr;
-    HICON m_smallIcon = nullptr;
-    HWND m_tabs = nullptr;
-    bool m_painted = false;
+    ui::win32::CWindowFrame m_frame;
+    ui::win32::CTabStrip m_strip;
 };
 
 } // namespace app

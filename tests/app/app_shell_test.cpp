@@ -106,10 +106,11 @@ TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
         EXPECT_NE(dynamic_cast<pages::CGeneralForm*>(dialog.Page(0)), nullptr);
 
         // Every tab is in view: none is cut off behind the window's edge.
-        EXPECT_LE(bar->tabRect(11).right(), port.width());
+        EXPECT_LE(bar->tabRect(11).right(), port.TabStrip().width());
 
         const QRect first = ui::qt::Widget(*dialog.Page(0))->geometry();
-        EXPECT_GT(first.top(), port.ItemRect(0).bottom()) << "pages lie under the tab strip";
+        EXPECT_GT(first.top(), port.TabStrip().ItemRect(0).bottom())
+            << "pages lie under the tab strip";
         for (int i = 0; i < 12; ++i) {
             EXPECT_EQ(ui::qt::Widget(*dialog.Page(i))->isVisible(), i == 0) << i;
             EXPECT_EQ(ui::qt::Widget(*dialog.Page(i))->geometry(), first)

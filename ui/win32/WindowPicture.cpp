@@ -1,5 +1,7 @@
+#include <cstdio>
 #include <vector>
 
+#include "ui/WindowPicture.h"
 #include "ui/win32/Win32Dialog.h"
 
 namespace ui::win32 {
@@ -74,3 +76,30 @@ bool SaveWindowBitmap(HWND window, const std::wstring& path)
 }
 
 } // namespace ui::win32
+
+namespace ui {
+
+void ClickButton(CDialogBase& dialog, int id)
+{
+    if (HWND button = win32::Item(dialog, id))
+        SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+bool SaveWindowPicture(const CDialogBase& dialog, const std::filesystem::path& folder,
+                       const std::string& stem, const char* program)
+{
+    HWND window = win32::Handle(dialog);
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    win32::PumpPendingMessages();
+    const std::wstring path = (folder / (stem + ".bmp")).wstring();
+    if (!win32::SaveWindowBitmap(window, path)) {
+        const std::wstring name(program, program + std::char_traits<char>::length(program));
+        std::fwprintf(stderr, L"%ls: cannot write %ls\n", name.c_str(), path.c_str());
+        return false;
+    }
+    std::wprintf(L"%ls\n", path.c_str());
+    return true;
+}
+
+} // namespace ui
