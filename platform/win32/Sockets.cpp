@@ -1,7 +1,9 @@
 #include "platform/Sockets.h"
 
-#include <windows.h>
+// Winsock before windows.h, which would otherwise bring in the old Winsock's declarations.
 #include <winsock2.h>
+
+#include <windows.h>
 
 namespace platform {
 
