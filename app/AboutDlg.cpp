@@ -16,7 +16,7 @@ bool CAboutDlg::OnInitDialog()
 {
     InitAboutBox(*this);
     const bool result = ui::CDialogBase::OnInitDialog();
-    SetDlgItemText(kIdLink, m_linkName);
+    Window().SetText(kIdLink, m_linkName);
     return result;
 }
 

@@ -94,7 +94,7 @@ static void BM_PeakMemoryAdded32MiBDump(benchmark::State& state)
             QTimer::singleShot(0, &dialog.Port(), [&] {
                 dialog.Port().TabBar()->setCurrentIndex(1);
                 pages::CPageForm* page = dialog.Page(1);
-                page->SetDlgItemText(pages::CSDRAMForm::kIdSize, u"33554432");
+                page->Window().SetText(pages::CSDRAMForm::kIdSize, u"33554432");
                 ui::qt::Widget(dialog)->repaint();
                 before = ResidentMiB();
                 ui::qt::Item<QAbstractButton>(*page, pages::CSDRAMForm::kIdReadMem)->click();

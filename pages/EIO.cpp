@@ -29,9 +29,9 @@ bool CEIO::OnInitDialog()
         for (int slot = 0; slot < core::kSlotCount; ++slot) {
             const char* cell = core::kPinFunctions[pin][slot];
             if (*cell != '\0')
-                AddComboItem(list, Text(cell), slot);
+                Window().AddItem(list, Text(cell), slot);
         }
-        SetComboCurSel(list, 0);
+        Window().SetCurrentIndex(list, 0);
     }
     return true;
 }
@@ -43,7 +43,8 @@ void CEIO::OnUpdateMultiplexer()
         // The adapter wants the function slot stored with the item, not its position in the
         // list: the two differ as soon as a pin lacks a function before it.
         const int list = kIdPinList0 + pin;
-        pinSlots[static_cast<std::size_t>(pin)] = GetComboItemData(list, GetComboCurSel(list));
+        pinSlots[static_cast<std::size_t>(pin)] =
+            Window().ItemData(list, Window().CurrentIndex(list));
     }
     if (!ShowFailures(this, core::UpdatePinMultiplexer(Link(), pinSlots)))
         return;

@@ -40,17 +40,17 @@ void CGeneralForm::ConnectMessageMap()
 bool CGeneralForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdCommand, u"hello");
+    Window().SetText(kIdCommand, u"hello");
     return true;
 }
 
 void CGeneralForm::OnSendCommand()
 {
     // The operator's text goes out exactly as typed: no trimming, and a "%" is just a character.
-    const auto sent = core::SendRaw(Link(), core::ToCommandBytes(GetDlgItemText(kIdCommand)));
+    const auto sent = core::SendRaw(Link(), core::ToCommandBytes(Window().Text(kIdCommand)));
     if (!ShowFailures(this, sent))
         return;
-    SetDlgItemText(kIdResponse, core::FromLatin1(sent.value));
+    Window().SetText(kIdResponse, core::FromLatin1(sent.value));
 }
 
 void CGeneralForm::OnVoltage(int button)

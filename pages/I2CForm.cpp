@@ -27,23 +27,23 @@ void CI2CForm::ConnectMessageMap()
 bool CI2CForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdByteCount, u"2");
-    SetDlgItemText(kIdSlaveAddress, u"0x5D");
-    SetDlgItemText(kIdRegValue, u"0x00");
-    SetDlgItemText(kIdRegAddressSize, u"1");
-    SetDlgItemText(kIdRegAddress, u"0x00");
-    CheckDlgButton(kIdMcuI2c, true);
-    CheckDlgButton(kIdFpgaI2c, false);
+    Window().SetText(kIdByteCount, u"2");
+    Window().SetText(kIdSlaveAddress, u"0x5D");
+    Window().SetText(kIdRegValue, u"0x00");
+    Window().SetText(kIdRegAddressSize, u"1");
+    Window().SetText(kIdRegAddress, u"0x00");
+    Window().SetChecked(kIdMcuI2c, true);
+    Window().SetChecked(kIdFpgaI2c, false);
     for (const char16_t* speed : {u"100kHz", u"400kHz", u"1MHz"})
-        AddComboItem(kIdBaudrate, speed);
-    SetComboCurSel(kIdBaudrate, 0);
+        Window().AddItem(kIdBaudrate, speed, 0);
+    Window().SetCurrentIndex(kIdBaudrate, 0);
     // The adapter keeps its bus speed until the operator picks one: nothing is sent here.
     return true;
 }
 
 int32_t CI2CForm::Bus() const
 {
-    return IsDlgButtonChecked(kIdMcuI2c) ? 1 : 2;
+    return Window().Checked(kIdMcuI2c) ? 1 : 2;
 }
 
 core::I2cTarget CI2CForm::ReadTarget() const
@@ -62,7 +62,7 @@ void CI2CForm::OnReadReg()
     // Anything but the one byte asked for is not a register value; the field keeps its text.
     if (!ShowFailures(this, read) || !read.value)
         return;
-    SetDlgItemText(kIdRegValue, HexText(*read.value));
+    Window().SetText(kIdRegValue, HexText(*read.value));
 }
 
 void CI2CForm::OnWriteReg()
@@ -105,7 +105,7 @@ void CI2CForm::OnBusSpeed()
 {
     // A radio button is already checked when its click arrives, so the speed goes to the bus
     // just chosen; the index of the list item is what the adapter takes, not a frequency.
-    const int32_t speedIndex = GetComboCurSel(kIdBaudrate);
+    const int32_t speedIndex = Window().CurrentIndex(kIdBaudrate);
     ShowFailures(this, core::I2cSetSpeed(Link(), Bus(), speedIndex));
 }
 

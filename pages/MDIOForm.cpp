@@ -21,8 +21,8 @@ void CMDIOForm::ConnectMessageMap()
 bool CMDIOForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdPhyAddress, u"0x01");
-    SetDlgItemText(kIdRegisterAddress, u"0x00");
+    Window().SetText(kIdPhyAddress, u"0x01");
+    Window().SetText(kIdRegisterAddress, u"0x00");
     return true;
 }
 
@@ -34,7 +34,7 @@ void CMDIOForm::OnMdioRead()
     if (!ShowFailures(this, read))
         return;
     const uint16_t value = read.value;
-    SetDlgItemText(kIdRegisterValue, HexText(value));
+    Window().SetText(kIdRegisterValue, HexText(value));
 }
 
 void CMDIOForm::OnMdioWrite()

@@ -40,12 +40,12 @@ void CPLLForm::ReadFrequency()
     ShowFailures(this, read);
     // A refused read still shows its frequency, 0; a failed exchange leaves the field.
     if (read.ok || read.messages.front() != core::kNotResponding)
-        SetDlgItemText(kIdFrequency, core::FromLatin1(core::KilohertzText(read.value)));
+        Window().SetText(kIdFrequency, core::FromLatin1(core::KilohertzText(read.value)));
 }
 
 void CPLLForm::OnSetFrequency()
 {
-    const int32_t hertz = core::HertzFromKilohertzText(GetDlgItemText(kIdFrequency));
+    const int32_t hertz = core::HertzFromKilohertzText(Window().Text(kIdFrequency));
     ShowFailures(this, core::PllSet(Link(), hertz));
 }
 

@@ -34,7 +34,7 @@ CPageForm::CPageForm(const ui::DialogTemplate& dialogTemplate, core::IDeviceLink
 
 uint32_t CPageForm::ReadNumberField(int id) const
 {
-    return core::ParseNumber(GetDlgItemText(id));
+    return core::ParseNumber(Window().Text(id));
 }
 
 } // namespace pages

@@ -30,7 +30,7 @@ void CSDRAMForm::ConnectMessageMap()
 bool CSDRAMForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdSize, u"1024");
+    Window().SetText(kIdSize, u"1024");
     return true;
 }
 
@@ -44,14 +44,14 @@ std::unique_ptr<uint8_t[]> CSDRAMForm::ReadDeviceMemory(uint32_t size)
 
 void CSDRAMForm::OnReadMem()
 {
-    const uint32_t size = core::ParseSizeText(GetDlgItemText(kIdSize));
+    const uint32_t size = core::ParseSizeText(Window().Text(kIdSize));
     if (const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size))
         DataView(kIdHexView)->ShowHexDump(block.get(), size);
 }
 
 void CSDRAMForm::OnDumpIntoFile()
 {
-    const uint32_t size = core::ParseSizeText(GetDlgItemText(kIdSize));
+    const uint32_t size = core::ParseSizeText(Window().Text(kIdSize));
     // The data is taken when the operator clicks, before the file is chosen.
     const std::unique_ptr<uint8_t[]> block = ReadDeviceMemory(size);
     if (!block)

@@ -24,7 +24,7 @@ void CSPIFEmuForm::ConnectMessageMap()
 bool CSPIFEmuForm::OnInitDialog()
 {
     CPageForm::OnInitDialog();
-    SetDlgItemText(kIdImageSize, u"0");
+    Window().SetText(kIdImageSize, u"0");
     return true;
 }
 
@@ -45,7 +45,8 @@ void CSPIFEmuForm::OnLoadFirmware()
     // The field shows the new image's size before the transfer, so it shows it even when the
     // transfer then fails.
     SendFileToMemory(this, Link(), [this](uint32_t size) {
-        SetDlgItemText(kIdImageSize, core::FromLatin1(std::to_string(static_cast<int32_t>(size))));
+        Window().SetText(kIdImageSize,
+                         core::FromLatin1(std::to_string(static_cast<int32_t>(size))));
     });
 }
 

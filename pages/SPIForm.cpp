@@ -33,20 +33,20 @@ bool CSPIForm::OnInitDialog()
         {kIdFirstBit, u"MSB", u"LSB"},
     };
     for (const auto& list : lists) {
-        AddComboItem(list.id, list.first);
-        AddComboItem(list.id, list.second);
-        SetComboCurSel(list.id, 0);
+        Window().AddItem(list.id, list.first, 0);
+        Window().AddItem(list.id, list.second, 0);
+        Window().SetCurrentIndex(list.id, 0);
     }
-    SetDlgItemText(kIdClkFreq, u"1000");
-    SetDlgItemText(kIdSize, u"128");
+    Window().SetText(kIdClkFreq, u"1000");
+    Window().SetText(kIdSize, u"128");
     // Shown for the operator only: no command carries a fill value.
-    SetDlgItemText(kIdTxFill, u"0xFF");
+    Window().SetText(kIdTxFill, u"0xFF");
     return true;
 }
 
 int32_t CSPIForm::Position(int id) const
 {
-    return GetComboCurSel(id);
+    return Window().CurrentIndex(id);
 }
 
 void CSPIForm::OnConfigure()

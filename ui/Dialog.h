@@ -33,6 +33,7 @@ public:
     CDialogBase& operator=(const CDialogBase&) = delete;
 
     const DialogTemplate& Template() const { return m_template; }
+    // The controls' text, checks, lists, state and focus: the toolkit's window, asked directly.
     IDialogWindow& Window() const { return *m_window; }
 
     // Creates the window as a modeless child of parent (a page); runs OnInitDialog.
@@ -44,27 +45,6 @@ public:
     // result given to EndDialog when the operator closes it (kNoWindow: none was shown).
     int DoModal(Owner owner);
     void EndDialog(int result);
-
-    bool HasDlgItem(int id) const { return m_window->HasControl(id); }
-    std::u16string GetDlgItemText(int id) const { return m_window->Text(id); }
-    void SetDlgItemText(int id, std::u16string_view text) { m_window->SetText(id, text); }
-    bool IsDlgButtonChecked(int id) const { return m_window->Checked(id); }
-    void CheckDlgButton(int id, bool checked) { m_window->SetChecked(id, checked); }
-
-    // Drop-down lists: items with a number stored beside each, and the current item.
-    void AddComboItem(int id, std::u16string_view text, int32_t data = 0)
-    {
-        m_window->AddItem(id, text, data);
-    }
-    int GetComboCount(int id) const { return m_window->ItemCount(id); }
-    int GetComboCurSel(int id) const { return m_window->CurrentIndex(id); }
-    void SetComboCurSel(int id, int index) { m_window->SetCurrentIndex(id, index); }
-    int32_t GetComboItemData(int id, int index) const { return m_window->ItemData(id, index); }
-
-    void EnableDlgItem(int id, bool enabled) { m_window->Enable(id, enabled); }
-    bool IsDlgItemEnabled(int id) const { return m_window->Enabled(id); }
-    void ShowDlgItem(int id, bool shown) { m_window->Show(id, shown); }
-    bool IsDlgItemShown(int id) const { return m_window->Shown(id); }
 
     // The data view a template control was declared as (UseDataView); nullptr for any other.
     IDataView* DataView(int id) const { return m_window->DataView(id); }

@@ -435,7 +435,7 @@ TEST_F(AppShell, TitleAndAboutBoxNameTheLink)
                 aboutTitle = about->windowTitle();
                 for (QLabel* label : about->findChildren<QLabel*>())
                     aboutLabels << label->text();
-                EXPECT_EQ(box->GetDlgItemText(app::CAboutDlg::kIdLink),
+                EXPECT_EQ(box->Window().Text(app::CAboutDlg::kIdLink),
                           QString::fromUtf8(c.link).toStdU16String());
                 QTest::mouseClick(ui::qt::Item<QPushButton>(*box, ui::kIdOk), Qt::LeftButton);
             });

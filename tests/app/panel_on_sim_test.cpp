@@ -191,7 +191,7 @@ TEST_F(PanelOnSim, FirmwareLoadedShowsInTheMemoryDumpAndTheEmulatorRuns)
         Click(memory, pages::CSDRAMForm::kIdDumpIntoFile);
 
         // Emptied, then restored from the saved file.
-        flash->SetDlgItemText(pages::CSPIFEmuForm::kIdImageSize, u"0");
+        flash->Window().SetText(pages::CSPIFEmuForm::kIdImageSize, u"0");
         Click(flash, pages::CSPIFEmuForm::kIdEmulatorStart);
     });
     QFile saved(dump);

@@ -127,7 +127,7 @@ TEST_F(FlashFaults, LoadFromAFileThatCannotBeOpenedLeavesTheSizeAndSendsNothing)
         if (!Tried(fault))
             continue;
         SCOPED_TRACE(fault.name);
-        page->SetDlgItemText(pages::CSPIFEmuForm::kIdImageSize, u"1234");
+        page->Window().SetText(pages::CSPIFEmuForm::kIdImageSize, u"1234");
         auto [path, then] = fault.make(folder.Path());
         CChooserThen chooser(path, then);
         Reset();
@@ -144,7 +144,7 @@ TEST_F(MemoryFaults, DumpIntoAPlaceThatCannotBeWrittenKeepsWhatWasThere)
     const fs::path& dir = folder.Path();
     fs::create_directories(dir / "a-folder");
     fake.memory.assign(64, 0x5A);
-    page->SetDlgItemText(pages::CSDRAMForm::kIdSize, u"64");
+    page->Window().SetText(pages::CSDRAMForm::kIdSize, u"64");
 
     // A path in a folder that is not there: nothing is created.
     {

@@ -20,7 +20,7 @@ std::u16string FromUtf8(std::string_view text);
 // A control's text as the tests compare it.
 inline std::u16string TextOf(const ui::CDialogBase& dialog, int id)
 {
-    return dialog.GetDlgItemText(id);
+    return dialog.Window().Text(id);
 }
 
 // Records every message box instead of showing it; installed for its lifetime.

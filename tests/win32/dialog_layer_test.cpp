@@ -57,7 +57,7 @@ public:
     void OnCancel() override { ++cancel; }
 
     void OnSend() { ++sent; }
-    void OnLevel() { levels.push_back(GetComboCurSel(kIdLevel)); }
+    void OnLevel() { levels.push_back(Window().CurrentIndex(kIdLevel)); }
     void OnSecond() { ++second; }
     void OnFail() { throw std::runtime_error("the adapter went away"); }
     void OnSave()
@@ -203,14 +203,14 @@ TEST_F(DialogLayer, EveryPageBuildsEachControlOfItsTemplateWithItsIdAndClass)
                 continue;
             HWND item = win32::Item(*page, control.id);
             ASSERT_NE(item, nullptr) << control.id;
-            EXPECT_TRUE(page->HasDlgItem(control.id));
+            EXPECT_TRUE(page->Window().HasControl(control.id));
             const bool view = page->DataViewIds().count(control.id) != 0;
             EXPECT_EQ(ClassOf(item),
                       view ? views::win32::RegisterHexView() : KindClass(control.kind))
                 << control.id;
             EXPECT_EQ(page->DataView(control.id) != nullptr, view) << control.id;
         }
-        EXPECT_FALSE(page->HasDlgItem(999)) << "no control without a template entry";
+        EXPECT_FALSE(page->Window().HasControl(999)) << "no control without a template entry";
     }
     DestroyWindow(parent);
 }
@@ -221,67 +221,67 @@ TEST_F(DialogLayer, TextGoesBothWaysAsUtf16WithoutLoss)
     // Latin-1, a dash, CJK and a character outside the basic plane (a surrogate pair).
     const std::u16string texts[] = {u"", u"0x5D", u"Grüße – 温度 \U0001F600 ok"};
     for (const std::u16string& text : texts) {
-        page.SetDlgItemText(kIdName, text);
-        EXPECT_EQ(page.GetDlgItemText(kIdName), text);
+        page.Window().SetText(kIdName, text);
+        EXPECT_EQ(page.Window().Text(kIdName), text);
         EXPECT_EQ(win32_testing::TextOf(win32::Item(page, kIdName)),
                   std::wstring(text.begin(), text.end()))
             << "the platform's control holds the same code units";
     }
-    page.SetDlgItemText(kIdSend, u"S\u00E9nd");
-    EXPECT_EQ(page.GetDlgItemText(kIdSend), u"S\u00E9nd");
-    page.SetDlgItemText(kIdNotes, u"line one\r\nline two");
-    EXPECT_EQ(page.GetDlgItemText(kIdNotes), u"line one\r\nline two");
+    page.Window().SetText(kIdSend, u"S\u00E9nd");
+    EXPECT_EQ(page.Window().Text(kIdSend), u"S\u00E9nd");
+    page.Window().SetText(kIdNotes, u"line one\r\nline two");
+    EXPECT_EQ(page.Window().Text(kIdNotes), u"line one\r\nline two");
 }
 
 TEST_F(DialogLayer, DropListsKeepTheirItemsDataAndSelection)
 {
     CSamplePage& page = Page();
-    EXPECT_EQ(page.GetComboCount(kIdLevel), 0);
-    EXPECT_EQ(page.GetComboCurSel(kIdLevel), -1);
+    EXPECT_EQ(page.Window().ItemCount(kIdLevel), 0);
+    EXPECT_EQ(page.Window().CurrentIndex(kIdLevel), -1);
     const struct {
         const char16_t* text;
         int32_t data;
     } items[] = {{u"100kHz", 100}, {u"400kHz", 400}, {u"1 MHz \u2013 fast", -7}, {u"GPIO", 0}};
     for (const auto& item : items)
-        page.AddComboItem(kIdLevel, item.text, item.data);
-    ASSERT_EQ(page.GetComboCount(kIdLevel), 4);
+        page.Window().AddItem(kIdLevel, item.text, item.data);
+    ASSERT_EQ(page.Window().ItemCount(kIdLevel), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(page.GetComboItemData(kIdLevel, i), items[i].data) << i;
-        page.SetComboCurSel(kIdLevel, i);
-        EXPECT_EQ(page.GetComboCurSel(kIdLevel), i);
-        EXPECT_EQ(page.GetDlgItemText(kIdLevel), items[i].text) << "unsorted: the order added";
+        EXPECT_EQ(page.Window().ItemData(kIdLevel, i), items[i].data) << i;
+        page.Window().SetCurrentIndex(kIdLevel, i);
+        EXPECT_EQ(page.Window().CurrentIndex(kIdLevel), i);
+        EXPECT_EQ(page.Window().Text(kIdLevel), items[i].text) << "unsorted: the order added";
     }
-    EXPECT_EQ(page.GetComboItemData(kIdLevel, 4), 0) << "no item there";
-    EXPECT_EQ(page.GetComboCount(kIdName), 0) << "an edit field has no items";
+    EXPECT_EQ(page.Window().ItemData(kIdLevel, 4), 0) << "no item there";
+    EXPECT_EQ(page.Window().ItemCount(kIdName), 0) << "an edit field has no items";
     EXPECT_TRUE(page.levels.empty()) << "choosing by program is no operator's choice";
 }
 
 TEST_F(DialogLayer, ButtonsChecksEnablingAndShowing)
 {
     CSamplePage& page = Page();
-    EXPECT_TRUE(page.IsDlgButtonChecked(kIdFirst)) << "checked as the template says";
-    EXPECT_FALSE(page.IsDlgButtonChecked(kIdSecond));
-    page.CheckDlgButton(kIdFirst, false);
-    page.CheckDlgButton(kIdSecond, true);
-    EXPECT_FALSE(page.IsDlgButtonChecked(kIdFirst));
-    EXPECT_TRUE(page.IsDlgButtonChecked(kIdSecond));
+    EXPECT_TRUE(page.Window().Checked(kIdFirst)) << "checked as the template says";
+    EXPECT_FALSE(page.Window().Checked(kIdSecond));
+    page.Window().SetChecked(kIdFirst, false);
+    page.Window().SetChecked(kIdSecond, true);
+    EXPECT_FALSE(page.Window().Checked(kIdFirst));
+    EXPECT_TRUE(page.Window().Checked(kIdSecond));
     EXPECT_EQ(SendMessageW(win32::Item(page, kIdSecond), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(page.second, 0) << "checking by program runs no handler";
 
     for (const int id : {kIdName, kIdLevel, kIdSend}) {
-        page.EnableDlgItem(id, false);
-        EXPECT_FALSE(page.IsDlgItemEnabled(id));
+        page.Window().Enable(id, false);
+        EXPECT_FALSE(page.Window().Enabled(id));
         EXPECT_FALSE(IsWindowEnabled(win32::Item(page, id)));
-        page.EnableDlgItem(id, true);
-        EXPECT_TRUE(page.IsDlgItemEnabled(id));
-        page.ShowDlgItem(id, false);
-        EXPECT_FALSE(page.IsDlgItemShown(id));
+        page.Window().Enable(id, true);
+        EXPECT_TRUE(page.Window().Enabled(id));
+        page.Window().Show(id, false);
+        EXPECT_FALSE(page.Window().Shown(id));
         EXPECT_FALSE(IsWindowVisible(win32::Item(page, id)));
-        page.ShowDlgItem(id, true);
-        EXPECT_TRUE(page.IsDlgItemShown(id));
+        page.Window().Show(id, true);
+        EXPECT_TRUE(page.Window().Shown(id));
     }
-    EXPECT_FALSE(page.IsDlgItemEnabled(999));
-    EXPECT_FALSE(page.IsDlgItemShown(999));
+    EXPECT_FALSE(page.Window().Enabled(999));
+    EXPECT_FALSE(page.Window().Shown(999));
 }
 
 TEST_F(DialogLayer, AccessibleNamesAreWhatAScreenReaderSays)
@@ -311,10 +311,10 @@ TEST_F(DialogLayer, TheMessageMapRunsOnTheControlsOwnNotifications)
     // An automatic radio button checks itself when clicked, then tells its handler.
     SendMessageW(win32::Item(page, kIdSecond), BM_CLICK, 0, 0);
     EXPECT_EQ(page.second, 1);
-    EXPECT_TRUE(page.IsDlgButtonChecked(kIdSecond));
+    EXPECT_TRUE(page.Window().Checked(kIdSecond));
 
-    page.AddComboItem(kIdLevel, u"one", 1);
-    page.AddComboItem(kIdLevel, u"two", 2);
+    page.Window().AddItem(kIdLevel, u"one", 1);
+    page.Window().AddItem(kIdLevel, u"two", 2);
     HWND combo = win32::Item(page, kIdLevel);
     HWND window = win32::Handle(page);
     SendMessageW(combo, CB_SETCURSEL, 1, 0);
@@ -371,7 +371,7 @@ TEST_F(DialogLayer, TheDriverActsAsTheOperatorDoes)
             ++changes;
         return false;
     });
-    page.SetDlgItemText(kIdName, u"old text");
+    page.Window().SetText(kIdName, u"old text");
     changes = 0;
     driver->SetText(kIdName, u"0x5D é");
     EXPECT_EQ(driver->Text(kIdName), u"0x5D é") << "typed over the whole old text";
@@ -379,13 +379,13 @@ TEST_F(DialogLayer, TheDriverActsAsTheOperatorDoes)
 
     driver->Click(kIdSend);
     EXPECT_EQ(page.sent, 1);
-    page.EnableDlgItem(kIdSend, false);
+    page.Window().Enable(kIdSend, false);
     driver->Click(kIdSend);
     EXPECT_EQ(page.sent, 1) << "a disabled button takes no click";
     EXPECT_FALSE(driver->Enabled(kIdSend));
 
-    page.AddComboItem(kIdLevel, u"low", 10);
-    page.AddComboItem(kIdLevel, u"hîgh", 20);
+    page.Window().AddItem(kIdLevel, u"low", 10);
+    page.Window().AddItem(kIdLevel, u"hîgh", 20);
     EXPECT_EQ(driver->ItemCount(kIdLevel), 2);
     EXPECT_EQ(driver->ItemText(kIdLevel, 1), u"hîgh");
     EXPECT_EQ(driver->ItemData(kIdLevel, 1), 20);

@@ -175,10 +175,10 @@ TEST_F(MainWindow, TheSelectedTabsPageIsShownAndTakesTheFocus)
         EXPECT_TRUE(IsChild(ui::win32::Handle(*dialog.Page(4)), GetFocus()));
         // Field contents survive a switch away and back.
         dialog.Select(0);
-        dialog.Page(0)->SetDlgItemText(pages::CGeneralForm::kIdCommand, u"status");
+        dialog.Page(0)->Window().SetText(pages::CGeneralForm::kIdCommand, u"status");
         dialog.Select(1);
         dialog.Select(0);
-        EXPECT_EQ(dialog.Page(0)->GetDlgItemText(pages::CGeneralForm::kIdCommand), u"status");
+        EXPECT_EQ(dialog.Page(0)->Window().Text(pages::CGeneralForm::kIdCommand), u"status");
     });
     EXPECT_TRUE(ran);
 }

@@ -70,12 +70,12 @@ public:
         view->InsertText(ui::qt::ToQString(text));
     }
 
-    std::u16string Text(int id) const override { return m_dialog.GetDlgItemText(id); }
-    bool Checked(int id) const override { return m_dialog.IsDlgButtonChecked(id); }
+    std::u16string Text(int id) const override { return m_dialog.Window().Text(id); }
+    bool Checked(int id) const override { return m_dialog.Window().Checked(id); }
     bool Enabled(int id) const override
     {
-        EXPECT_TRUE(m_dialog.HasDlgItem(id)) << "no control " << id;
-        return m_dialog.IsDlgItemEnabled(id);
+        EXPECT_TRUE(m_dialog.Window().HasControl(id)) << "no control " << id;
+        return m_dialog.Window().Enabled(id);
     }
     int ItemCount(int id) const override
     {
@@ -91,9 +91,9 @@ public:
     }
     int32_t ItemData(int id, int index) const override
     {
-        return m_dialog.GetComboItemData(id, index);
+        return m_dialog.Window().ItemData(id, index);
     }
-    int CurrentIndex(int id) const override { return m_dialog.GetComboCurSel(id); }
+    int CurrentIndex(int id) const override { return m_dialog.Window().CurrentIndex(id); }
     bool Visible() const override { return ui::qt::Widget(m_dialog)->isVisible(); }
 
 private:

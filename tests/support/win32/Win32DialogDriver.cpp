@@ -79,18 +79,18 @@ public:
             SendMessageW(view, WM_CHAR, static_cast<WPARAM>(c), 1);
     }
 
-    std::u16string Text(int id) const override { return m_dialog.GetDlgItemText(id); }
-    bool Checked(int id) const override { return m_dialog.IsDlgButtonChecked(id); }
+    std::u16string Text(int id) const override { return m_dialog.Window().Text(id); }
+    bool Checked(int id) const override { return m_dialog.Window().Checked(id); }
     bool Enabled(int id) const override
     {
-        EXPECT_TRUE(m_dialog.HasDlgItem(id)) << "no control " << id;
-        return m_dialog.IsDlgItemEnabled(id);
+        EXPECT_TRUE(m_dialog.Window().HasControl(id)) << "no control " << id;
+        return m_dialog.Window().Enabled(id);
     }
     int ItemCount(int id) const override
     {
         HWND list = List(id);
         EXPECT_NE(list, nullptr) << "no list " << id;
-        return list ? m_dialog.GetComboCount(id) : 0;
+        return list ? m_dialog.Window().ItemCount(id) : 0;
     }
     std::u16string ItemText(int id, int index) const override
     {
@@ -109,9 +109,9 @@ public:
     }
     int32_t ItemData(int id, int index) const override
     {
-        return m_dialog.GetComboItemData(id, index);
+        return m_dialog.Window().ItemData(id, index);
     }
-    int CurrentIndex(int id) const override { return m_dialog.GetComboCurSel(id); }
+    int CurrentIndex(int id) const override { return m_dialog.Window().CurrentIndex(id); }
     bool Visible() const override
     {
         HWND window = ui::win32::Handle(m_dialog);

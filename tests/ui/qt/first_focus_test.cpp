@@ -46,10 +46,10 @@ TEST_P(FirstFocus, GoesToTheFirstTabStopThatIsEnabledAndShown)
     CSample page;
     ASSERT_TRUE(page.Create(host->Handle()));
     host->Show(page);
-    page.ShowDlgItem(kIdFirst, !c.firstHidden);
-    page.EnableDlgItem(kIdFirst, !c.firstDisabled);
-    page.ShowDlgItem(kIdSecond, !c.secondHidden);
-    page.EnableDlgItem(kIdThird, !c.thirdDisabled);
+    page.Window().Show(kIdFirst, !c.firstHidden);
+    page.Window().Enable(kIdFirst, !c.firstDisabled);
+    page.Window().Show(kIdSecond, !c.secondHidden);
+    page.Window().Enable(kIdThird, !c.thirdDisabled);
 
     page.FocusFirstControl();
 
