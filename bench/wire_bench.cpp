@@ -1,10 +1,12 @@
-// Budgets of design.md, "Quality budgets": a command round trip of at most 10 us in-process,
-// and over TCP on loopback at most 1.25 times a bare loopback ping-pong of the same bytes
-// measured in the same run; a 32 MiB memory read over TCP on loopback at 500 MB/s or more.
+// The link's figures of docs/performance.md: the command round trip in-process, and over TCP
+// on loopback as a ratio to a bare loopback ping-pong of the same bytes, measured side by side
+// in the same run; memory reads and writes of 32 MiB over TCP on loopback.
 // The stream benchmarks start a merako-sim from beside this executable.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -133,11 +135,13 @@ void BM_CommandRoundTripSerialPty(benchmark::State& state)
     RoundTrip(state, PtySim().Device());
 }
 
-// The floor under the TCP round trip: the same bytes (a 13-byte command frame out, a 14-byte
-// answer frame back) between two plain blocking sockets on loopback with TCP_NODELAY, the
-// far end in a process of its own as merako-sim is; no framing, no time-outs, no simulator.
-constexpr std::size_t kRequestBytes = 5 + sizeof kCommand - 1;
-constexpr std::size_t kReplyBytes = 5 + 14; // "OK,100000000\r\n"
+// The floor under the TCP round trip: the same bytes (a command frame with its 13 bytes out,
+// its 14-byte answer back, each behind a 5-byte header and version 2's 2-byte tag) between two
+// plain blocking sockets on loopback with TCP_NODELAY, the far end in a process of its own as
+// merako-sim is; no framing, no time-outs, no simulator.
+constexpr std::size_t kFrameHead = 5 + 2;
+constexpr std::size_t kRequestBytes = kFrameHead + sizeof kCommand - 1;
+constexpr std::size_t kReplyBytes = kFrameHead + 14; // "OK,100000000\r\n"
 
 bool Exactly(int fd, char* buffer, std::size_t n, bool reading)
 {
@@ -151,50 +155,138 @@ bool Exactly(int fd, char* buffer, std::size_t n, bool reading)
     return true;
 }
 
+// The bare ping-pong's two ends: a peer process that answers every request with a reply of
+// the same size, and this end's socket.
+class CPingPong {
+public:
+    CPingPong()
+    {
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener, 1) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            close(listener);
+            return;
+        }
+        const int one = 1;
+        m_peer = fork();
+        if (m_peer == 0) {
+            const int fd = accept(listener, nullptr, nullptr);
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            char request[kRequestBytes];
+            char reply[kReplyBytes] = {};
+            while (Exactly(fd, request, sizeof request, true) &&
+                   Exactly(fd, reply, sizeof reply, false)) {
+            }
+            _exit(0);
+        }
+        close(listener);
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (m_peer < 0 ||
+            connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~CPingPong()
+    {
+        if (m_fd >= 0)
+            close(m_fd); // the peer reads the end and exits
+        if (m_peer > 0)
+            waitpid(m_peer, nullptr, 0);
+    }
+    bool Ready() const { return m_fd >= 0; }
+    bool Exchange()
+    {
+        return Exactly(m_fd, m_request, sizeof m_request, false) &&
+               Exactly(m_fd, m_reply, sizeof m_reply, true);
+    }
+
+private:
+    pid_t m_peer = -1;
+    int m_fd = -1;
+    char m_request[kRequestBytes] = {};
+    char m_reply[kReplyBytes] = {};
+};
+
 void BM_BarePingPongTcp(benchmark::State& state)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(listener);
-        state.SkipWithError("cannot listen on loopback");
+    CPingPong bare;
+    if (!bare.Ready()) {
+        state.SkipWithError("cannot set up a loopback ping-pong");
         return;
     }
-    const int one = 1;
-    const pid_t peer = fork();
-    if (peer == 0) {
-        const int fd = accept(listener, nullptr, nullptr);
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        char request[kRequestBytes];
-        char reply[kReplyBytes] = {};
-        while (Exactly(fd, request, sizeof request, true) &&
-               Exactly(fd, reply, sizeof reply, false)) {
-        }
-        _exit(0);
-    }
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        state.SkipWithError("cannot connect on loopback");
-    char request[kRequestBytes] = {};
-    char reply[kReplyBytes];
     for (auto _ : state) {
-        if (!Exactly(fd, request, sizeof request, false) ||
-            !Exactly(fd, reply, sizeof reply, true)) {
+        if (!bare.Exchange()) {
             state.SkipWithError("ping-pong broke");
             break;
         }
-        benchmark::DoNotOptimize(reply);
     }
-    close(fd);
-    if (peer > 0)
-        waitpid(peer, nullptr, 0);
-    close(listener);
+}
+
+// The budget's figure: the command round trip over TCP against the bare ping-pong, in
+// alternating batches of each, so that whatever else the machine does at a moment (another
+// process, a slower spell of a virtual CPU) falls on both alike; the two timings of a whole
+// run each would take different spells. Reported as the counter "ratio": the median of the
+// batches' ratios. The order alternates too, so that neither always runs first.
+void BM_RoundTripOverPingPongTcp(benchmark::State& state)
+{
+    constexpr int kBatch = 250;
+    using Clock = std::chrono::steady_clock;
+    if (!Open(state, TcpSim().Device()))
+        return;
+    CPingPong bare;
+    if (!bare.Ready()) {
+        state.SkipWithError("cannot set up a loopback ping-pong");
+        MERAKO_CloseDevice();
+        return;
+    }
+    char answer[1024];
+    auto commands = [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            if (MERAKO_SendCommand(kCommand, answer, sizeof answer) != 1)
+                return Clock::duration::zero();
+        return Clock::now() - start;
+    };
+    auto pingPongs = [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            if (!bare.Exchange())
+                return Clock::duration::zero();
+        return Clock::now() - start;
+    };
+    std::vector<double> ratios;
+    bool commandsFirst = true;
+    for (auto _ : state) {
+        Clock::duration ours;
+        Clock::duration floor;
+        if (commandsFirst) {
+            ours = commands();
+            floor = pingPongs();
+        } else {
+            floor = pingPongs();
+            ours = commands();
+        }
+        commandsFirst = !commandsFirst;
+        if (ours == Clock::duration::zero() || floor == Clock::duration::zero()) {
+            state.SkipWithError("a round trip failed");
+            break;
+        }
+        ratios.push_back(std::chrono::duration<double>(ours).count() /
+                         std::chrono::duration<double>(floor).count());
+    }
+    MERAKO_CloseDevice();
+    if (ratios.empty())
+        return;
+    const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    state.counters["ratio"] = *middle;
 }
 
 void Transfer(benchmark::State& state, const std::string& device, bool read)
@@ -240,6 +332,7 @@ void BM_ReadMemorySerialPty(benchmark::State& state)
 BENCHMARK(BM_CommandRoundTripInProcess);
 BENCHMARK(BM_CommandRoundTripTcp)->UseRealTime();
 BENCHMARK(BM_BarePingPongTcp)->UseRealTime();
+BENCHMARK(BM_RoundTripOverPingPongTcp)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CommandRoundTripSerialPty)->UseRealTime();
 BENCHMARK(BM_ReadMemoryInProcess)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadMemoryTcp)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 // What a program needs of the system's sockets and serial lines beside what Asio offers:
@@ -48,14 +50,36 @@ bool MakeRawAndFlush(NativeHandle line);
 // The rate the far end set on the line, in bits per second; 0 when it cannot be told.
 std::uint32_t LineRate(NativeHandle line);
 
-// A server that has one connection to serve can wait for it by itself, in one system call,
-// instead of through its event loop, which re-arms the socket on every wait.
-enum class Woke {
-    First,  // first has something to read, has closed or has failed, and second has not
-    Second, // second has
-    Not,    // neither within the time, no such wait here, or a signal cut it short
+// A server that has one connection to serve can receive from it in one blocking system call,
+// instead of waiting through its event loop and reading after. For that the socket is made
+// blocking, and stays so until Leave: meanwhile every other read or write on it must not wait
+// (kSendNoWait, a peek that does not wait), and the event loop must not read or write it.
+class CBlockingReceiver {
+public:
+    enum class Got {
+        Data,   // n bytes
+        Closed, // the peer has closed
+        Failed, // the connection failed
+        Not,    // nothing within the limit, a signal cut the wait short, or no such wait here
+    };
+    CBlockingReceiver(NativeSocket socket, std::chrono::milliseconds limit);
+    ~CBlockingReceiver();
+    CBlockingReceiver(const CBlockingReceiver&) = delete;
+    CBlockingReceiver& operator=(const CBlockingReceiver&) = delete;
+
+    // Waits at most the limit for what the peer sends, and receives it.
+    Got Receive(std::span<std::uint8_t> into, std::size_t* n);
+    // The socket is non-blocking again, for the event loop.
+    void Leave();
+
+private:
+    NativeSocket m_socket;
+    std::chrono::milliseconds m_limit;
+    bool m_blocking = false;
+    bool m_limitSet = false;
 };
-// Waits until first or second is ready to read, at most `limit`.
-Woke WaitForEither(NativeSocket first, NativeSocket second, std::chrono::milliseconds limit);
+
+// The message flag of a send that must not wait, whether or not the socket is blocking.
+extern const int kSendNoWait;
 
 } // namespace platform

@@ -80,13 +80,14 @@ budget_ms("Select All and Copy, 1 MiB dump", "BM_SelectAllCopy1MiB/real_time", "
 report("ParseAnswerValues, 1,023-byte answer", "BM_ParseAnswerValues_Full", "us")
 budget_ms("command round trip, in-process", "BM_CommandRoundTripInProcess", "round_trip_in_process")
 # Over TCP the floor is the machine's own loopback: the budget is a ratio to a bare
-# ping-pong of the same bytes measured in the same run.
+# ping-pong of the same bytes, the two timed in alternating batches of one run (the median of
+# the batches' ratios); the two whole-run figures are only shown.
 report("command round trip, TCP loopback", "BM_CommandRoundTripTcp/real_time", "us")
 report("bare loopback ping-pong, same bytes", "BM_BarePingPongTcp/real_time", "us")
-tcp, bare = figure("BM_CommandRoundTripTcp/real_time"), figure("BM_BarePingPongTcp/real_time")
-ratio = to_ms(tcp) / to_ms(bare) if tcp is not None and bare is not None else None
-budget_value("TCP round trip / bare ping-pong", "round_trip_tcp_ratio", ratio,
-             f"{ratio:.2f}" if ratio is not None else "")
+side_by_side = figure("BM_RoundTripOverPingPongTcp/iterations:60/real_time")
+ratio = side_by_side.get("ratio") if side_by_side is not None else None
+budget_value("TCP round trip / bare ping-pong, side by side", "round_trip_tcp_ratio", ratio,
+             f"{ratio:.3f}" if ratio is not None else "")
 
 read = figure("BM_ReadMemoryTcp/33554432/real_time")
 mbps = 32 * 1024 * 1024 / (to_ms(read) / 1000) / 1e6 if read is not None else None

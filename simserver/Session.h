@@ -31,6 +31,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/Sockets.h"
 #include "simserver/Faults.h"
 #include "simserver/RequestHandler.h"
 #include "wire/Frame.h"
@@ -103,11 +104,13 @@ struct SessionContext {
     // The floor rate of the link in bytes per second, asked at the start of each frame (a
     // serial line follows the rate the host set); empty: a socket's.
     std::function<uint64_t()> floorRate;
-    // Sockets: waits for the next request between frames without the event loop, when
-    // nothing else can need the server meanwhile (this is its only connection): true when
-    // the peer has something to read, false when the loop must wait instead. Empty: always
-    // the loop.
-    std::function<bool()> waitAlone;
+    // Sockets: between frames, receives what the peer sends next by itself, without the event
+    // loop, when nothing else can need the server meanwhile (this is its only connection);
+    // Got::Not when the loop must wait instead. It may leave the socket blocking: leaveAlone
+    // gives it back to the loop. Empty: always the loop.
+    std::function<platform::CBlockingReceiver::Got(std::span<uint8_t>, std::size_t*)>
+        receiveAlone;
+    std::function<void()> leaveAlone;
 };
 
 namespace detail {
@@ -159,8 +162,14 @@ asio::awaitable<WriteOutcome> WriteAll(Stream& stream, std::vector<std::span<con
         for (std::size_t i = first; i < pieces.size() && count < buffers.size(); ++i)
             buffers[count++] = asio::buffer(pieces[i].data(), pieces[i].size());
         asio::error_code error;
-        std::size_t sent =
-            stream.write_some(std::span<asio::const_buffer>(buffers.data(), count), error);
+        const std::span<asio::const_buffer> some(buffers.data(), count);
+        std::size_t sent = 0;
+        // A socket may be blocking while its session receives by itself: its sends say that
+        // they must not wait.
+        if constexpr (requires { stream.send(some, platform::kSendNoWait, error); })
+            sent = stream.send(some, platform::kSendNoWait, error);
+        else
+            sent = stream.write_some(some, error);
         if (error == asio::error::would_block || error == asio::error::try_again) {
             *waited = true;
             asio::steady_timer timer(co_await asio::this_coro::executor, kWriteTimeout);
@@ -320,6 +329,11 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
         have = 0;
         drop();
         takeHeard();
+    };
+    // The socket goes back to the loop before the loop waits on it, reads or writes it.
+    auto leaveAlone = [&] {
+        if (context.leaveAlone)
+            context.leaveAlone();
     };
     auto write = [&](std::vector<std::span<const uint8_t>> pieces) {
         return detail::WriteAll(stream, std::move(pieces), serial ? &heard : nullptr, &waited);
@@ -512,26 +526,39 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
             const bool quiet = drained && !waited;
             waited = false;
             std::size_t n = 0;
-            if (quiet) {
-                // Alone with the server, the wait needs no loop: one system call less again.
-                if (!context.waitAlone || !context.waitAlone())
+            using Got = platform::CBlockingReceiver::Got;
+            // Alone with the server, the session receives by itself: one system call a
+            // request, where the loop's wait and the read after it are two.
+            const Got alone =
+                quiet && context.receiveAlone
+                    ? context.receiveAlone({in.data() + have, in.size() - have}, &n)
+                    : Got::Not;
+            if (alone == Got::Closed)
+                throw std::system_error(asio::error::eof);
+            if (alone == Got::Failed)
+                throw std::system_error(asio::error::connection_reset);
+            if (alone == Got::Not) {
+                leaveAlone();
+                if (quiet) {
                     co_await stream.async_wait(Stream::wait_read, asio::use_awaitable);
-                asio::error_code error;
-                n = stream.read_some(into, error);
-                if (error == asio::error::would_block || error == asio::error::try_again) {
-                    drained = false;
-                    continue;
+                    asio::error_code error;
+                    n = stream.read_some(into, error);
+                    if (error == asio::error::would_block || error == asio::error::try_again) {
+                        drained = false;
+                        continue;
+                    }
+                    if (error)
+                        throw std::system_error(error);
+                } else {
+                    n = co_await stream.async_read_some(into, asio::use_awaitable);
                 }
-                if (error)
-                    throw std::system_error(error);
-            } else {
-                n = co_await stream.async_read_some(into, asio::use_awaitable);
             }
             have += n;
             drained = n < into.size();
             continue;
         }
         drained = false;
+        leaveAlone();
         // Inside a frame: the next byte must come within the gap time-out, and the whole
         // frame by its deadline, however steadily a host drips it.
         const auto now = Clock::now();

@@ -44,10 +44,11 @@ constexpr int kSocketBuffer = 4 * 1024 * 1024;
 // while a connection that has waited without a hello is most likely idle (and would be closed
 // within kHelloTime anyway).
 constexpr int kMaxConnections = 64;
-// A session alone with the server waits for its next request by itself, without the loop, for
-// at most this long; then the loop takes over until the request comes. A signal that came just
-// before such a wait is seen by the loop only then, so this bounds how late merako-sim stops.
-constexpr std::chrono::milliseconds kAloneWait{100};
+// A session alone with the server receives its requests by itself, without the loop; the loop
+// runs again at the latest this long after it last ran, however steadily the host asks. Until
+// then it does not see a newcomer or a signal, so this bounds how late a newcomer is answered
+// and how late merako-sim stops.
+constexpr std::chrono::milliseconds kAloneWait{50};
 // After the accept failed for want of descriptors (or memory), the next try.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 // The longest --delay: a day. Longer waits are no test of anything, and the timer's
@@ -251,8 +252,6 @@ struct Server {
     };
     std::list<Open> open;
     int connections = 0;
-    // A newcomer shows here first: a session alone with the server wakes for it too.
-    platform::NativeSocket listener = 0;
 
     // Closes the oldest connection that does not hold the adapter, to make room: its
     // session ends as soon as it runs again. False when there is none.
@@ -290,6 +289,8 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, std::shared_
     asio::error_code ignored;
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);
     socket.set_option(asio::socket_base::send_buffer_size(kSocketBuffer), ignored);
+    platform::CBlockingReceiver alone(platform::ToNativeHandle(socket.native_handle()), kAloneWait);
+    auto loopRan = std::chrono::steady_clock::now();
     simserver::SessionContext context{
         server.handler,
         server.faults,
@@ -300,11 +301,19 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, std::shared_
             socket.close(error);
         },
         {},
-        [&server, &socket] {
-            return server.open.size() == 1 &&
-                   platform::WaitForEither(platform::ToNativeHandle(socket.native_handle()),
-                                           server.listener, kAloneWait) == platform::Woke::First;
-        }};
+        [&server, &alone, &loopRan](std::span<uint8_t> into, std::size_t* n) {
+            using Got = platform::CBlockingReceiver::Got;
+            const auto now = std::chrono::steady_clock::now();
+            if (server.open.size() != 1 || now - loopRan >= kAloneWait) {
+                loopRan = now; // the session waits through the loop this time
+                return Got::Not;
+            }
+            const Got got = alone.Receive(into, n);
+            if (got == Got::Not)
+                loopRan = std::chrono::steady_clock::now();
+            return got;
+        },
+        [&alone] { alone.Leave(); }};
     try {
         co_await simserver::ServeSession(socket, simserver::LinkKind::Socket, std::move(context));
     } catch (const std::system_error&) {
@@ -381,7 +390,7 @@ int ServeTcp(asio::io_context& io, const Options& options, simserver::CRequestHa
     std::cerr << "merako-sim: serving MERAKO/2 and MERAKO/1 on " << where
               << " (MERAKO_DEVICE=tcp:" << where << ")\n";
     auto server = std::shared_ptr<Server>(
-        new Server{handler, faults, {}, {}, 0, platform::ToNativeHandle(acceptor.native_handle())});
+        new Server{handler, faults, {}, {}, 0});
     asio::co_spawn(io, AcceptLoop(acceptor, server), [](std::exception_ptr) {});
     io.run();
     return 0;

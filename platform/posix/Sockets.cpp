@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -145,16 +146,56 @@ std::uint32_t LineRate(NativeHandle line)
     return 0;
 }
 
-Woke WaitForEither(NativeSocket first, NativeSocket second, std::chrono::milliseconds limit)
+const int kSendNoWait = MSG_DONTWAIT;
+
+CBlockingReceiver::CBlockingReceiver(NativeSocket socket, std::chrono::milliseconds limit)
+    : m_socket(socket), m_limit(limit)
 {
-    pollfd fds[2] = {{static_cast<int>(first), POLLIN, 0}, {static_cast<int>(second), POLLIN, 0}};
-    // A signal ends the wait with EINTR: the caller's event loop is where signals are handled.
-    if (poll(fds, 2, static_cast<int>(limit.count())) <= 0)
-        return Woke::Not;
-    // Second first: a peer that never stops sending must not keep the other out.
-    if (fds[1].revents != 0)
-        return Woke::Second;
-    return fds[0].revents != 0 ? Woke::First : Woke::Not;
+}
+
+CBlockingReceiver::~CBlockingReceiver()
+{
+    Leave();
+}
+
+CBlockingReceiver::Got CBlockingReceiver::Receive(std::span<std::uint8_t> into, std::size_t* n)
+{
+    const int fd = static_cast<int>(m_socket);
+    if (!m_limitSet) {
+        timeval limit{};
+        limit.tv_sec = static_cast<time_t>(m_limit.count() / 1000);
+        limit.tv_usec = static_cast<suseconds_t>(m_limit.count() % 1000 * 1000);
+        if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0)
+            return Got::Not;
+        m_limitSet = true;
+    }
+    if (!m_blocking) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return Got::Not;
+        m_blocking = true;
+    }
+    // A signal ends a receive with a time limit with EINTR, whatever the handler asked for:
+    // the caller's event loop is where signals are handled.
+    const ssize_t got = ::recv(fd, into.data(), into.size(), 0);
+    if (got > 0) {
+        *n = static_cast<std::size_t>(got);
+        return Got::Data;
+    }
+    if (got == 0)
+        return into.empty() ? Got::Not : Got::Closed;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Got::Not : Got::Failed;
+}
+
+void CBlockingReceiver::Leave()
+{
+    if (!m_blocking)
+        return;
+    const int fd = static_cast<int>(m_socket);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    m_blocking = false;
 }
 
 } // namespace platform

@@ -78,10 +78,22 @@ std::uint32_t LineRate(NativeHandle line)
 }
 
 // Ctrl+C is handled on a thread of its own here and could not cut a wait in this thread short:
-// a server that waited by itself would not stop when told. It waits through its loop instead.
-Woke WaitForEither(NativeSocket, NativeSocket, std::chrono::milliseconds)
+// a server that received by itself would not stop when told. It waits through its loop instead,
+// and its sockets stay non-blocking.
+const int kSendNoWait = 0;
+
+CBlockingReceiver::CBlockingReceiver(NativeSocket socket, std::chrono::milliseconds limit)
+    : m_socket(socket), m_limit(limit)
 {
-    return Woke::Not;
 }
+
+CBlockingReceiver::~CBlockingReceiver() = default;
+
+CBlockingReceiver::Got CBlockingReceiver::Receive(std::span<std::uint8_t>, std::size_t*)
+{
+    return Got::Not;
+}
+
+void CBlockingReceiver::Leave() {}
 
 } // namespace platform

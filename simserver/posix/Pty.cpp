@@ -48,7 +48,7 @@ asio::awaitable<void> ServePty(asio::posix::stream_descriptor& master, int slave
     };
     try {
         co_await ServeSession(master, LinkKind::SerialLine,
-                              SessionContext{handler, faults, nullptr, {}, {}, floorRate, {}});
+                              SessionContext{handler, faults, nullptr, {}, {}, floorRate, {}, {}});
     } catch (const std::system_error& error) {
         std::cerr << "merako-sim: pseudo-terminal: " << error.what() << "\n";
     }

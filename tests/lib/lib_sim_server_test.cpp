@@ -408,15 +408,36 @@ TEST(MerakoSim, AHostThatVanishedGivesWayToTheNextAtOnce)
     EXPECT_EQ(next.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
 }
 
+// Also while its host asks without a pause: the server then serves that one connection by
+// itself, and must still hear the signal.
 TEST(MerakoSim, EndsCleanlyOnSigintAndSigterm)
 {
-    for (int signal : {SIGINT, SIGTERM}) {
-        merakotest::CSimProcess sim;
-        ASSERT_TRUE(sim.StartTcp()) << sim.Error();
-        auto client = CRawClient::Connect(sim.Where());
-        EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
-        EXPECT_EQ(sim.Stop(signal), 0);
-        EXPECT_TRUE(client.ClosedByPeer());
+    for (const bool asking : {false, true}) {
+        for (int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(testing::Message() << "signal " << signal << (asking ? ", asked" : ""));
+            merakotest::CSimProcess sim;
+            ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+            auto client = CRawClient::Connect(sim.Where());
+            EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/1"), kHelloReply);
+            std::atomic<int> answered{0};
+            std::thread asker;
+            if (asking) {
+                asker = std::thread([&] {
+                    while (client.Ask(FrameType::Command, "echo busy") ==
+                           std::make_pair('A', std::string("OK,busy\r\n")))
+                        ++answered;
+                });
+                const auto start = std::chrono::steady_clock::now();
+                while (answered < 100 && SecondsSince(start) < 30)
+                    std::this_thread::sleep_for(1ms);
+                EXPECT_GE(answered, 100);
+            }
+            EXPECT_EQ(sim.Stop(signal), 0);
+            if (asker.joinable())
+                asker.join(); // its next question finds the connection closed
+            else
+                EXPECT_TRUE(client.ClosedByPeer());
+        }
     }
 }
 
