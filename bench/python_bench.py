@@ -28,22 +28,22 @@ import merako  # noqa: E402
 BATCHES, CALLS = 15, 2000
 
 
-def python_round_trip(adapter: str) -> float:
-    """Median microseconds per mdio_read over BATCHES batches of CALLS."""
+def python_round_trip(adapter: str, calls: int = CALLS) -> float:
+    """Median microseconds per mdio_read over BATCHES batches of calls."""
     per_call = []
     with merako.open(adapter) as dev:
         read = dev.mdio_read
         for _ in range(BATCHES):
             start = time.perf_counter()
-            for _ in range(CALLS):
+            for _ in range(calls):
                 read(1, 0)
-            per_call.append((time.perf_counter() - start) / CALLS * 1e6)
+            per_call.append((time.perf_counter() - start) / calls * 1e6)
     return statistics.median(per_call)
 
 
-def c_round_trip(adapter: str) -> float:
+def c_round_trip(adapter: str, calls: int = CALLS) -> float:
     run = subprocess.run(
-        [os.path.join(bin_dir, "api_round_trip"), adapter, str(CALLS)],
+        [os.path.join(bin_dir, "api_round_trip"), adapter, str(calls)],
         capture_output=True, text=True, check=True, timeout=600,
     )
     return float(run.stdout.strip())
@@ -134,14 +134,21 @@ server = subprocess.Popen([os.path.join(bin_dir, "merako-sim"), "--listen", "127
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 try:
     adapter = "tcp:" + server.stdout.readline().strip()
-    # The C and Python figures alternate, so that both see the same machine.
-    c, python = [], []
-    for _ in range(3):
-        c.append(c_round_trip(adapter))
-        python.append(python_round_trip(adapter))
+    # The C and Python figures alternate in short runs, so that both see the same machine: the
+    # ratio is the median of the ratios of neighbouring runs, which a busier spell of the
+    # machine moves far less than it moves either figure. The order alternates too.
+    c, python, ratios = [], [], []
+    for pair in range(9):
+        if pair % 2:
+            python.append(python_round_trip(adapter, 500))
+            c.append(c_round_trip(adapter, 500))
+        else:
+            c.append(c_round_trip(adapter, 500))
+            python.append(python_round_trip(adapter, 500))
+        ratios.append(python[-1] / c[-1])
     results["c_mdio_tcp_us"] = statistics.median(c)
     results["python_mdio_tcp_us"] = statistics.median(python)
-    results["python_tcp_ratio"] = results["python_mdio_tcp_us"] / results["c_mdio_tcp_us"]
+    results["python_tcp_ratio"] = statistics.median(ratios)
     with tempfile.TemporaryDirectory() as folder:
         results["rig_python_ms"] = best(rig_python, adapter)
         results["rig_merako_ms"] = best(rig_merako, adapter, folder)

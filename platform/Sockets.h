@@ -53,7 +53,8 @@ std::uint32_t LineRate(NativeHandle line);
 // A server that has one connection to serve can receive from it in one blocking system call,
 // instead of waiting through its event loop and reading after. For that the socket is made
 // blocking, and stays so until Leave: meanwhile every other read or write on it must not wait
-// (kSendNoWait, a peek that does not wait), and the event loop must not read or write it.
+// (kSendNoWait, a peek that does not wait), and the event loop must not read or write it. A
+// socket about to close needs no Leave; the receiver does not close it.
 class CBlockingReceiver {
 public:
     enum class Got {
@@ -63,7 +64,6 @@ public:
         Not,    // nothing within the limit, a signal cut the wait short, or no such wait here
     };
     CBlockingReceiver(NativeSocket socket, std::chrono::milliseconds limit);
-    ~CBlockingReceiver();
     CBlockingReceiver(const CBlockingReceiver&) = delete;
     CBlockingReceiver& operator=(const CBlockingReceiver&) = delete;
 

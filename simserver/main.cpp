@@ -301,10 +301,11 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, std::shared_
             socket.close(error);
         },
         {},
-        [&server, &alone, &loopRan](std::span<uint8_t> into, std::size_t* n) {
+        // Only while the socket is open: a closed socket's number may already be another's.
+        [&server, &socket, &alone, &loopRan](std::span<uint8_t> into, std::size_t* n) {
             using Got = platform::CBlockingReceiver::Got;
             const auto now = std::chrono::steady_clock::now();
-            if (server.open.size() != 1 || now - loopRan >= kAloneWait) {
+            if (server.open.size() != 1 || now - loopRan >= kAloneWait || !socket.is_open()) {
                 loopRan = now; // the session waits through the loop this time
                 return Got::Not;
             }
@@ -313,7 +314,10 @@ asio::awaitable<void> ServeConnection(asio::ip::tcp::socket socket, std::shared_
                 loopRan = std::chrono::steady_clock::now();
             return got;
         },
-        [&alone] { alone.Leave(); }};
+        [&socket, &alone] {
+            if (socket.is_open())
+                alone.Leave();
+        }};
     try {
         co_await simserver::ServeSession(socket, simserver::LinkKind::Socket, std::move(context));
     } catch (const std::system_error&) {

@@ -153,11 +153,6 @@ CBlockingReceiver::CBlockingReceiver(NativeSocket socket, std::chrono::milliseco
 {
 }
 
-CBlockingReceiver::~CBlockingReceiver()
-{
-    Leave();
-}
-
 CBlockingReceiver::Got CBlockingReceiver::Receive(std::span<std::uint8_t> into, std::size_t* n)
 {
     const int fd = static_cast<int>(m_socket);

@@ -87,8 +87,6 @@ CBlockingReceiver::CBlockingReceiver(NativeSocket socket, std::chrono::milliseco
 {
 }
 
-CBlockingReceiver::~CBlockingReceiver() = default;
-
 CBlockingReceiver::Got CBlockingReceiver::Receive(std::span<std::uint8_t>, std::size_t*)
 {
     return Got::Not;

@@ -60,15 +60,12 @@ TEST_F(Pair, WhatThePeerSentIsReceivedAndTheSocketIsTheLoopsAgainAfterLeave)
     EXPECT_TRUE(Blocking()) << "it stays blocking between receives";
     receiver.Leave();
     EXPECT_FALSE(Blocking());
-    // A receive after Leave blocks again, and a receiver that ends leaves the socket as it
-    // found it.
-    {
-        platform::CBlockingReceiver again(Served(), 5000ms);
-        ASSERT_EQ(write(Peer(), "x", 1), 1);
-        ASSERT_EQ(again.Receive(buffer, &n), Got::Data);
-        EXPECT_EQ(n, 1u);
-        EXPECT_TRUE(Blocking());
-    }
+    // A receive after Leave blocks again.
+    ASSERT_EQ(write(Peer(), "x", 1), 1);
+    ASSERT_EQ(receiver.Receive(buffer, &n), Got::Data);
+    EXPECT_EQ(n, 1u);
+    EXPECT_TRUE(Blocking());
+    receiver.Leave();
     EXPECT_FALSE(Blocking());
 }
 
