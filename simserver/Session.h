@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -125,12 +126,73 @@ enum class WriteOutcome {
 // the start of a hello.
 inline constexpr std::size_t kMaxHeard = 64 * 1024;
 
+// The pieces of one reply, written as they lie: a late duplicate, then a header and its
+// payload, at most twice. Empty pieces are skipped.
+class Pieces {
+public:
+    Pieces(std::initializer_list<std::span<const uint8_t>> pieces)
+    {
+        for (const auto& piece : pieces)
+            if (!piece.empty() && m_count < m_at.size())
+                m_at[m_count++] = piece;
+    }
+    bool Empty() const { return m_first == m_count; }
+    // The pieces not yet written, as buffers for one gathering write.
+    std::size_t Buffers(std::array<asio::const_buffer, 5>& buffers) const
+    {
+        std::size_t count = 0;
+        for (std::size_t i = m_first; i < m_count; ++i)
+            buffers[count++] = asio::buffer(m_at[i].data(), m_at[i].size());
+        return count;
+    }
+    void Written(std::size_t n)
+    {
+        while (n && m_first < m_count) {
+            const std::size_t taken = std::min(n, m_at[m_first].size());
+            m_at[m_first] = m_at[m_first].subspan(taken);
+            n -= taken;
+            if (m_at[m_first].empty())
+                ++m_first;
+        }
+    }
+
+private:
+    std::array<std::span<const uint8_t>, 5> m_at{};
+    std::size_t m_count = 0;
+    std::size_t m_first = 0;
+};
+
+// One write of what is left, without waiting: the bytes taken off the pieces.
+template <class Stream> void WriteSome(Stream& stream, Pieces& pieces, asio::error_code& error)
+{
+    std::array<asio::const_buffer, 5> buffers{};
+    const std::span<asio::const_buffer> some(buffers.data(), pieces.Buffers(buffers));
+    std::size_t sent = 0;
+    // A socket may be blocking while its session receives by itself: its sends say that they
+    // must not wait.
+    if constexpr (requires { stream.send(some, platform::kSendNoWait, error); })
+        sent = stream.send(some, platform::kSendNoWait, error);
+    else
+        sent = stream.write_some(some, error);
+    if (!error)
+        pieces.Written(sent);
+}
+
+// Most replies leave in one write: true when this one did, without the coroutine that can
+// wait. Whatever it could not write is left in pieces for WriteAll, which meets any error again.
+template <class Stream> bool WrittenAtOnce(Stream& stream, Pieces& pieces)
+{
+    asio::error_code error;
+    WriteSome(stream, pieces, error);
+    return !error && pieces.Empty();
+}
+
 // Writes every piece, each chunk within kWriteTimeout. The stream is non-blocking: a write
 // that fits goes out at once, with no timer at all. With heard (a serial line) it also
 // listens: what arrives is kept there, and a whole hello among it ends the write.
 template <class Stream>
-asio::awaitable<WriteOutcome> WriteAll(Stream& stream, std::vector<std::span<const uint8_t>> pieces,
-                                       std::vector<uint8_t>* heard, bool* waited)
+asio::awaitable<WriteOutcome> WriteAll(Stream& stream, Pieces pieces, std::vector<uint8_t>* heard,
+                                       bool* waited)
 {
     using namespace asio::experimental::awaitable_operators;
     // True when a whole hello has arrived.
@@ -149,27 +211,11 @@ asio::awaitable<WriteOutcome> WriteAll(Stream& stream, std::vector<std::span<con
         }
         return wire::FindLastHello(*heard) != heard->size();
     };
-    std::size_t first = 0;
-    while (first < pieces.size()) {
-        if (pieces[first].empty()) {
-            ++first;
-            continue;
-        }
+    while (!pieces.Empty()) {
         if (heard && listen())
             co_return WriteOutcome::Interrupted;
-        std::array<asio::const_buffer, 6> buffers{};
-        std::size_t count = 0;
-        for (std::size_t i = first; i < pieces.size() && count < buffers.size(); ++i)
-            buffers[count++] = asio::buffer(pieces[i].data(), pieces[i].size());
         asio::error_code error;
-        const std::span<asio::const_buffer> some(buffers.data(), count);
-        std::size_t sent = 0;
-        // A socket may be blocking while its session receives by itself: its sends say that
-        // they must not wait.
-        if constexpr (requires { stream.send(some, platform::kSendNoWait, error); })
-            sent = stream.send(some, platform::kSendNoWait, error);
-        else
-            sent = stream.write_some(some, error);
+        WriteSome(stream, pieces, error);
         if (error == asio::error::would_block || error == asio::error::try_again) {
             *waited = true;
             asio::steady_timer timer(co_await asio::this_coro::executor, kWriteTimeout);
@@ -197,13 +243,6 @@ asio::awaitable<WriteOutcome> WriteAll(Stream& stream, std::vector<std::span<con
         }
         if (error)
             co_return WriteOutcome::Failed;
-        while (sent) {
-            const std::size_t n = std::min(sent, pieces[first].size());
-            pieces[first] = pieces[first].subspan(n);
-            sent -= n;
-            if (pieces[first].empty())
-                ++first;
-        }
     }
     co_return WriteOutcome::Done;
 }
@@ -335,8 +374,8 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
         if (context.leaveAlone)
             context.leaveAlone();
     };
-    auto write = [&](std::vector<std::span<const uint8_t>> pieces) {
-        return detail::WriteAll(stream, std::move(pieces), serial ? &heard : nullptr, &waited);
+    auto write = [&](detail::Pieces pieces) {
+        return detail::WriteAll(stream, pieces, serial ? &heard : nullptr, &waited);
     };
     std::vector<uint8_t> refusal;
     auto refuse = [&](std::string_view reason, std::optional<uint16_t> tag) {
@@ -453,7 +492,7 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
             // A late duplicate: the reply of an earlier request, after this one arrived.
             const std::vector<uint8_t> late = std::move(lateReply);
             lateReply.clear();
-            std::vector<std::span<const uint8_t>> pieces{late, head, payload};
+            detail::Pieces pieces{late, head, payload};
             switch (choice.fault) {
             case Fault::None:
             case Fault::Delay:
@@ -491,7 +530,10 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
                 waited = true;
                 co_await timer.async_wait(asio::use_awaitable);
             }
-            const WriteOutcome outcome = co_await write(std::move(pieces));
+            // A serial line listens while it writes: only a socket's reply may go at once.
+            const WriteOutcome outcome = !serial && detail::WrittenAtOnce(stream, pieces)
+                                             ? WriteOutcome::Done
+                                             : co_await write(pieces);
             if (outcome == WriteOutcome::Interrupted) {
                 interrupted();
                 continue;
