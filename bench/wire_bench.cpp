@@ -332,7 +332,10 @@ void BM_ReadMemorySerialPty(benchmark::State& state)
 BENCHMARK(BM_CommandRoundTripInProcess);
 BENCHMARK(BM_CommandRoundTripTcp)->UseRealTime();
 BENCHMARK(BM_BarePingPongTcp)->UseRealTime();
-BENCHMARK(BM_RoundTripOverPingPongTcp)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoundTripOverPingPongTcp)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CommandRoundTripSerialPty)->UseRealTime();
 BENCHMARK(BM_ReadMemoryInProcess)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadMemoryTcp)->Arg(kMemory)->Unit(benchmark::kMillisecond)->UseRealTime();

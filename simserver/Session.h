@@ -109,8 +109,7 @@ struct SessionContext {
     // loop, when nothing else can need the server meanwhile (this is its only connection);
     // Got::Not when the loop must wait instead. It may leave the socket blocking: leaveAlone
     // gives it back to the loop. Empty: always the loop.
-    std::function<platform::CBlockingReceiver::Got(std::span<uint8_t>, std::size_t*)>
-        receiveAlone;
+    std::function<platform::CBlockingReceiver::Got(std::span<uint8_t>, std::size_t*)> receiveAlone;
     std::function<void()> leaveAlone;
 };
 
@@ -571,10 +570,9 @@ asio::awaitable<void> ServeSession(Stream& stream, LinkKind kind, SessionContext
             using Got = platform::CBlockingReceiver::Got;
             // Alone with the server, the session receives by itself: one system call a
             // request, where the loop's wait and the read after it are two.
-            const Got alone =
-                quiet && context.receiveAlone
-                    ? context.receiveAlone({in.data() + have, in.size() - have}, &n)
-                    : Got::Not;
+            const Got alone = quiet && context.receiveAlone
+                                  ? context.receiveAlone({in.data() + have, in.size() - have}, &n)
+                                  : Got::Not;
             if (alone == Got::Closed)
                 throw std::system_error(asio::error::eof);
             if (alone == Got::Failed)

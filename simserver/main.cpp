@@ -393,8 +393,7 @@ int ServeTcp(asio::io_context& io, const Options& options, simserver::CRequestHa
     Announce(where);
     std::cerr << "merako-sim: serving MERAKO/2 and MERAKO/1 on " << where
               << " (MERAKO_DEVICE=tcp:" << where << ")\n";
-    auto server = std::shared_ptr<Server>(
-        new Server{handler, faults, {}, {}, 0});
+    auto server = std::shared_ptr<Server>(new Server{handler, faults, {}, {}, 0});
     asio::co_spawn(io, AcceptLoop(acceptor, server), [](std::exception_ptr) {});
     io.run();
     return 0;

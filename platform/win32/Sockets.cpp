@@ -92,6 +92,8 @@ CBlockingReceiver::Got CBlockingReceiver::Receive(std::span<std::uint8_t>, std::
     return Got::Not;
 }
 
-void CBlockingReceiver::Leave() {}
+void CBlockingReceiver::Leave()
+{
+}
 
 } // namespace platform

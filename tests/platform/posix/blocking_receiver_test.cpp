@@ -8,10 +8,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "platform/Sockets.h"
