@@ -163,7 +163,7 @@ for what, key in (("C mdio_read round trip, TCP loopback", "c_mdio_tcp_us"),
     us = py_value(key)
     rows.append((what, f"{us:.3g} us" if us is not None else "not measured", "-", None))
 ratio = py_value("python_tcp_ratio")
-budget_value("Python / C mdio_read over TCP, same run", "python_tcp_ratio", ratio,
+budget_value("Python / C mdio_read over TCP, side by side", "python_tcp_ratio", ratio,
              f"{ratio:.2f}" if ratio is not None else "")
 for what, key in (("rig of docs/python.md as one Python process", "rig_python_ms"),
                   ("the same steps as merako processes", "rig_merako_ms")):
