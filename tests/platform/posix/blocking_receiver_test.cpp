@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <string>
 #include <sys/socket.h>
@@ -77,6 +78,34 @@ TEST_F(Pair, AReceiveEndsAtItsLimitAndAtThePeersClose)
     EXPECT_EQ(receiver.Receive(buffer, &n), Got::Not) << "nothing came within the limit";
     ClosePeer();
     EXPECT_EQ(receiver.Receive(buffer, &n), Got::Closed);
+}
+
+// A connection the peer reset is a failure, not a close and not a quiet spell: the server
+// must end the session rather than wait on it again.
+TEST(BlockingReceiver, AResetConnectionFails)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int peer = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int served = accept(listener, nullptr, nullptr);
+    ASSERT_GE(served, 0);
+    // A close with a zero linger time resets the connection.
+    const linger abort{1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close(peer);
+    platform::CBlockingReceiver receiver(served, 5000ms);
+    std::uint8_t buffer[16];
+    std::size_t n = 0;
+    EXPECT_EQ(receiver.Receive(buffer, &n), Got::Failed);
+    close(served);
+    close(listener);
 }
 
 // The server's signals are handled by its event loop: a signal must end the wait, even with a
