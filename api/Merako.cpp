@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/LastError.h"
 #include "core/Operations.h"
 #include "merakolib/Device.h"
 
@@ -76,7 +77,7 @@ private:
     std::string m_answer;
 };
 
-thread_local std::string t_lastError;
+using api::t_lastError;
 
 // A value outside its field: the status, with the cause said before anything is sent.
 struct CBadArgument {
@@ -178,32 +179,40 @@ template <class Operation> merako_status Run(merako_t* h, Operation&& operation)
     }
 }
 
-void Check(bool ok, std::string cause)
+// cause makes the text only when the check fails: a check that passes costs a comparison, not
+// the allocations of a message nobody reads (the calls of a fast adapter are a few hundred
+// nanoseconds).
+template <class Cause> void Check(bool ok, Cause&& cause)
 {
     if (!ok)
-        throw CBadArgument{std::move(cause)};
+        throw CBadArgument{std::string(cause())};
 }
 
 template <class T> void NotNull(const T* pointer, const char* name)
 {
-    Check(pointer != nullptr, std::string(name) + " is a null pointer");
+    Check(pointer != nullptr, [&] { return std::string(name) + " is a null pointer"; });
 }
 
 void CheckBus(int bus)
 {
-    Check(bus == 1 || bus == 2, "I2C bus " + std::to_string(bus) + " is neither 1 nor 2");
+    Check(bus == 1 || bus == 2,
+          [&] { return "I2C bus " + std::to_string(bus) + " is neither 1 nor 2"; });
 }
 
 core::I2cTarget Target(int bus, uint32_t slave, uint32_t reg, int regSize)
 {
     using namespace core::field;
     CheckBus(bus);
-    Check(slave <= kMaxSlave, "I2C slave address " + Hex(slave) + " is beyond 16 bits");
-    Check(regSize >= 0 && static_cast<uint32_t>(regSize) <= kMaxAddressSize,
-          "I2C register address size " + std::to_string(regSize) + " is beyond 0 to 4 bytes");
+    Check(slave <= kMaxSlave,
+          [&] { return "I2C slave address " + Hex(slave) + " is beyond 16 bits"; });
+    Check(regSize >= 0 && static_cast<uint32_t>(regSize) <= kMaxAddressSize, [&] {
+        return "I2C register address size " + std::to_string(regSize) + " is beyond 0 to 4 bytes";
+    });
     const uint32_t most = MaxRegister(static_cast<uint32_t>(regSize));
-    Check(reg <= most, "I2C register " + Hex(reg) + " is beyond " + Hex(most) + ", the most that " +
-                           std::to_string(regSize) + " register address byte(s) carry");
+    Check(reg <= most, [&] {
+        return "I2C register " + Hex(reg) + " is beyond " + Hex(most) + ", the most that " +
+               std::to_string(regSize) + " register address byte(s) carry";
+    });
     core::I2cTarget target;
     target.bus = bus;
     target.slave = slave;
@@ -214,33 +223,55 @@ core::I2cTarget Target(int bus, uint32_t slave, uint32_t reg, int regSize)
 
 void CheckCount(const char* what, uint32_t count, uint32_t least, uint32_t most)
 {
-    Check(count >= least && count <= most, std::string(what) + " " + std::to_string(count) +
-                                               " is beyond " + std::to_string(least) + " to " +
-                                               std::to_string(most));
+    Check(count >= least && count <= most, [&] {
+        return std::string(what) + " " + std::to_string(count) + " is beyond " +
+               std::to_string(least) + " to " + std::to_string(most);
+    });
 }
 
 void CheckBit(const char* what, int value)
 {
-    Check(value == 0 || value == 1,
-          std::string("SPI ") + what + " " + std::to_string(value) + " is neither 0 nor 1");
+    Check(value == 0 || value == 1, [&] {
+        return std::string("SPI ") + what + " " + std::to_string(value) + " is neither 0 nor 1";
+    });
 }
 
 void CheckMdioAddresses(int phy, int reg)
 {
     using core::field::kMaxMdioAddress;
     Check(phy >= 0 && static_cast<uint32_t>(phy) <= kMaxMdioAddress,
-          "MDIO PHY address " + std::to_string(phy) + " is beyond 5 bits");
+          [&] { return "MDIO PHY address " + std::to_string(phy) + " is beyond 5 bits"; });
     Check(reg >= 0 && static_cast<uint32_t>(reg) <= kMaxMdioAddress,
-          "MDIO register address " + std::to_string(reg) + " is beyond 5 bits");
+          [&] { return "MDIO register address " + std::to_string(reg) + " is beyond 5 bits"; });
 }
 
-// offset + count within the adapter's memory.
+// offset + count within the adapter's memory. An adapter that reports no size (a maker's
+// library) keeps its own bounds: only what one transfer from the buffer's start can carry is
+// checked here, and the library refuses what lies beyond its memory.
 void CheckWithinMemory(const merako_t* h, uint32_t offset, uint32_t count)
 {
     const uint32_t size = h->device.MemorySize();
-    Check(static_cast<uint64_t>(offset) + count <= size,
-          std::to_string(count) + " bytes from offset " + std::to_string(offset) +
-              " go beyond the adapter's memory of " + std::to_string(size) + " bytes");
+    const uint64_t end = static_cast<uint64_t>(offset) + count;
+    if (size == 0) {
+        Check(end <= UINT32_MAX, [&] {
+            return std::to_string(count) + " bytes from offset " + std::to_string(offset) +
+                   " go beyond " + std::to_string(UINT32_MAX) +
+                   " bytes, the most one transfer carries";
+        });
+        return;
+    }
+    Check(end <= size, [&] {
+        return std::to_string(count) + " bytes from offset " + std::to_string(offset) +
+               " go beyond the adapter's memory of " + std::to_string(size) + " bytes";
+    });
+}
+
+// The most bytes of the memory an operation may name: the adapter's size, or where it reports
+// none, what the command's count carries.
+uint32_t MemoryBound(const merako_t* h, uint32_t carried)
+{
+    const uint32_t size = h->device.MemorySize();
+    return size == 0 ? carried : size;
 }
 
 } // namespace
@@ -331,10 +362,11 @@ merako_status merako_send(merako_t* h, const char* command, char* answer, size_t
 {
     return Run(h, [&] {
         NotNull(command, "command");
-        Check(answer || size == 0, "answer is a null pointer with a size");
-        Check(!answer || size >= MERAKO_ANSWER_SIZE,
-              "an answer buffer of " + std::to_string(size) + " bytes is below " +
-                  std::to_string(MERAKO_ANSWER_SIZE) + ", the longest answer and its zero");
+        Check(answer || size == 0, [&] { return "answer is a null pointer with a size"; });
+        Check(!answer || size >= MERAKO_ANSWER_SIZE, [&] {
+            return "an answer buffer of " + std::to_string(size) + " bytes is below " +
+                   std::to_string(MERAKO_ANSWER_SIZE) + ", the longest answer and its zero";
+        });
         const auto sent = core::SendRaw(h->link, command, core::kLongestAnswer);
         const std::string& whole = h->link.Answer();
         if (length)
@@ -360,7 +392,7 @@ merako_status merako_memory_size(merako_t* h, uint32_t* bytes)
 merako_status merako_mem_read(merako_t* h, uint32_t offset, void* out, uint32_t count)
 {
     return Run(h, [&] {
-        Check(out || count == 0, "out is a null pointer");
+        Check(out || count == 0, [&] { return "out is a null pointer"; });
         CheckWithinMemory(h, offset, count);
         if (offset == 0) {
             // The whole read lands in the caller's memory: no block of our own, no copy.
@@ -378,7 +410,7 @@ merako_status merako_mem_read(merako_t* h, uint32_t offset, void* out, uint32_t 
 merako_status merako_mem_write(merako_t* h, uint32_t offset, const void* data, uint32_t count)
 {
     return Run(h, [&] {
-        Check(data || count == 0, "data is a null pointer");
+        Check(data || count == 0, [&] { return "data is a null pointer"; });
         CheckWithinMemory(h, offset, count);
         if (offset == 0)
             return h->Finish(core::WriteMemory(h->link, static_cast<const uint8_t*>(data), count));
@@ -400,8 +432,9 @@ merako_status merako_voltage(merako_t* h, merako_voltage_level level)
 {
     return Run(h, [&] {
         const int value = EnumValue(level);
-        Check(value >= MERAKO_VOLTAGE_OFF && value <= MERAKO_VOLTAGE_1V8,
-              "voltage " + std::to_string(value) + " is none of off, 3.3, 2.5 and 1.8");
+        Check(value >= MERAKO_VOLTAGE_OFF && value <= MERAKO_VOLTAGE_1V8, [&] {
+            return "voltage " + std::to_string(value) + " is none of off, 3.3, 2.5 and 1.8";
+        });
         return h->Finish(core::SetVoltage(h->link, wire::kVoltages[value]));
     });
 }
@@ -409,10 +442,14 @@ merako_status merako_voltage(merako_t* h, merako_voltage_level level)
 merako_status merako_pin_set(merako_t* h, int pin, int slot)
 {
     return Run(h, [&] {
-        Check(pin >= 0 && pin < core::kPinCount, "pin " + std::to_string(pin) + " is beyond 0 to " +
-                                                     std::to_string(core::kPinCount - 1));
-        Check(core::PinOffers(pin, slot),
-              "pin " + std::to_string(pin) + " offers no function in slot " + std::to_string(slot));
+        Check(pin >= 0 && pin < core::kPinCount, [&] {
+            return "pin " + std::to_string(pin) + " is beyond 0 to " +
+                   std::to_string(core::kPinCount - 1);
+        });
+        Check(core::PinOffers(pin, slot), [&] {
+            return "pin " + std::to_string(pin) + " offers no function in slot " +
+                   std::to_string(slot);
+        });
         const core::PinFunction chosen[] = {{pin, slot}};
         return h->Finish(core::ConfigurePins(h->link, chosen));
     });
@@ -465,10 +502,12 @@ merako_status merako_i2c_write(merako_t* h, int bus, uint32_t slave, uint32_t re
     return Run(h, [&] {
         const core::I2cTarget target = Target(bus, slave, reg, reg_size);
         const uint32_t most = core::field::kMaxI2cWriteBytes - target.addressSize;
-        Check(count <= most, "I2C write of " + std::to_string(count) + " bytes is beyond " +
-                                 std::to_string(most) + ", the most one write carries with " +
-                                 std::to_string(reg_size) + " register address byte(s)");
-        Check(data || count == 0, "data is a null pointer");
+        Check(count <= most, [&] {
+            return "I2C write of " + std::to_string(count) + " bytes is beyond " +
+                   std::to_string(most) + ", the most one write carries with " +
+                   std::to_string(reg_size) + " register address byte(s)";
+        });
+        Check(data || count == 0, [&] { return "data is a null pointer"; });
         std::vector<uint32_t> values(data, data + count);
         return h->Finish(core::I2cWriteBytes(h->link, target, values));
     });
@@ -480,9 +519,10 @@ merako_status merako_i2c_scan(merako_t* h, int bus, uint8_t* addresses, size_t c
     return Run(h, [&] {
         CheckBus(bus);
         NotNull(addresses, "addresses");
-        Check(capacity >= MERAKO_SCAN_SIZE, "room for " + std::to_string(capacity) +
-                                                " addresses is below " +
-                                                std::to_string(MERAKO_SCAN_SIZE));
+        Check(capacity >= MERAKO_SCAN_SIZE, [&] {
+            return "room for " + std::to_string(capacity) + " addresses is below " +
+                   std::to_string(MERAKO_SCAN_SIZE);
+        });
         if (found)
             *found = 0;
         const auto scan = core::I2cScan(h->link, bus);
@@ -503,9 +543,10 @@ merako_status merako_i2c_speed(merako_t* h, int bus, int speed_index)
 {
     return Run(h, [&] {
         CheckBus(bus);
-        Check(speed_index >= 0 && speed_index <= 2,
-              "I2C speed " + std::to_string(speed_index) +
-                  " is none of 0 (100 kHz), 1 (400 kHz) and 2 (1 MHz)");
+        Check(speed_index >= 0 && speed_index <= 2, [&] {
+            return "I2C speed " + std::to_string(speed_index) +
+                   " is none of 0 (100 kHz), 1 (400 kHz) and 2 (1 MHz)";
+        });
         return h->Finish(core::I2cSetSpeed(h->link, bus, speed_index));
     });
 }
@@ -515,7 +556,7 @@ merako_status merako_i2c_write_buffer(merako_t* h, int bus, uint32_t slave, uint
 {
     return Run(h, [&] {
         const core::I2cTarget target = Target(bus, slave, reg, reg_size);
-        CheckCount("I2C buffer write count", count, 1, h->device.MemorySize());
+        CheckCount("I2C buffer write count", count, 1, MemoryBound(h, core::field::kMaxSigned));
         return h->Finish(core::I2cWriteBuffer(h->link, target, count));
     });
 }
@@ -528,10 +569,11 @@ merako_status merako_spi_configure(merako_t* h, const merako_spi_settings* setti
         CheckBit("clock polarity", settings->clock_polarity);
         CheckBit("clock phase", settings->clock_phase);
         CheckBit("bit order", settings->lsb_first);
-        Check(settings->kilohertz <= core::field::kMaxSpiKilohertz,
-              "SPI clock " + std::to_string(settings->kilohertz) + " kHz is beyond " +
-                  std::to_string(core::field::kMaxSpiKilohertz) +
-                  " kHz, the most whose hertz the command carries");
+        Check(settings->kilohertz <= core::field::kMaxSpiKilohertz, [&] {
+            return "SPI clock " + std::to_string(settings->kilohertz) + " kHz is beyond " +
+                   std::to_string(core::field::kMaxSpiKilohertz) +
+                   " kHz, the most whose hertz the command carries";
+        });
         core::SpiSettings spi;
         spi.ncsPolarity = settings->ncs_polarity;
         spi.clockPolarity = settings->clock_polarity;
@@ -575,8 +617,9 @@ merako_status merako_mdio_write(merako_t* h, int phy, int reg, uint32_t value)
 {
     return Run(h, [&] {
         CheckMdioAddresses(phy, reg);
-        Check(value <= core::field::kMaxMdioValue,
-              "MDIO register value " + std::to_string(value) + " is beyond 16 bits");
+        Check(value <= core::field::kMaxMdioValue, [&] {
+            return "MDIO register value " + std::to_string(value) + " is beyond 16 bits";
+        });
         return h->Finish(core::MdioWrite(h->link, phy, reg, static_cast<int32_t>(value)));
     });
 }
@@ -594,9 +637,10 @@ merako_status merako_pll_get(merako_t* h, uint32_t* hertz)
 merako_status merako_pll_set(merako_t* h, uint32_t hertz)
 {
     return Run(h, [&] {
-        Check(hertz <= core::field::kMaxSigned,
-              "PLL frequency " + std::to_string(hertz) + " Hz is beyond " +
-                  std::to_string(core::field::kMaxSigned) + " Hz, the most the command carries");
+        Check(hertz <= core::field::kMaxSigned, [&] {
+            return "PLL frequency " + std::to_string(hertz) + " Hz is beyond " +
+                   std::to_string(core::field::kMaxSigned) + " Hz, the most the command carries";
+        });
         return h->Finish(core::PllSet(h->link, static_cast<int32_t>(hertz)));
     });
 }
@@ -604,7 +648,7 @@ merako_status merako_pll_set(merako_t* h, uint32_t hertz)
 merako_status merako_flash_start(merako_t* h, uint32_t size)
 {
     return Run(h, [&] {
-        CheckCount("flash image size", size, 1, h->device.MemorySize());
+        CheckCount("flash image size", size, 1, MemoryBound(h, core::field::kMaxSigned));
         return h->Finish(core::FlashStart(h->link, static_cast<int32_t>(size)));
     });
 }

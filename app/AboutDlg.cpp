@@ -6,8 +6,9 @@
 
 namespace app {
 
-CAboutDlg::CAboutDlg(std::u16string linkName)
-    : ui::CDialogBase(res::kAboutTemplate), m_linkName(std::move(linkName))
+CAboutDlg::CAboutDlg(std::u16string linkName, std::u16string library)
+    : ui::CDialogBase(res::kAboutTemplate), m_linkName(std::move(linkName)),
+      m_library(std::move(library))
 {
     PrepareAboutBox(*this);
 }
@@ -17,6 +18,7 @@ bool CAboutDlg::OnInitDialog()
     InitAboutBox(*this);
     const bool result = ui::CDialogBase::OnInitDialog();
     Window().SetText(kIdLink, m_linkName);
+    Window().SetText(kIdLibrary, m_library);
     return result;
 }
 
@@ -24,7 +26,7 @@ bool OnSysCommand(const ui::CDialogBase& owner, const LinkInfo& link, unsigned i
 {
     if ((id & 0xFFF0) != kIdmAboutBox)
         return false;
-    CAboutDlg about(link.name);
+    CAboutDlg about(link.name, link.library);
     about.DoModal(owner);
     return true;
 }

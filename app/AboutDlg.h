@@ -17,11 +17,12 @@ class CAboutDlg final : public ui::CDialogBase {
 public:
     using enum res::about_box::Id;
 
-    explicit CAboutDlg(std::u16string linkName = {});
+    explicit CAboutDlg(std::u16string linkName = {}, std::u16string library = {});
     bool OnInitDialog() override;
 
 private:
     std::u16string m_linkName;
+    std::u16string m_library;
 };
 
 // A command of the main window's menu: the About item (IDs 16 to 31, of which only 16 exists)

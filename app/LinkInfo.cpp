@@ -1,6 +1,7 @@
 #include "app/LinkInfo.h"
 
 #include "core/TypedText.h"
+#include "platform/SharedLibrary.h"
 #include "res/Templates.h"
 #include "wire/Address.h"
 
@@ -14,6 +15,20 @@ LinkInfo DescribeDevice(const std::string& device)
         return {false, core::FromUtf8(device)};
     return {parsed->kind == wire::DeviceKind::Simulated,
             core::FromUtf8(wire::DescribeLink(*parsed))};
+}
+
+LinkInfo DescribeLibrary(const std::string& device, const void* entry)
+{
+    if (!entry)
+        return DescribeDevice(device);
+    const auto module = platform::ModuleAt(entry, wire::kOwnLibraryMark);
+    if (!module)
+        return {false, u"device library", u""};
+    if (!module->marked)
+        return {false, u"maker's device library", core::FromUtf8(module->path)};
+    LinkInfo info = DescribeDevice(device);
+    info.library = core::FromUtf8(module->path);
+    return info;
 }
 
 std::u16string MainWindowTitle(const LinkInfo& link)

@@ -34,6 +34,9 @@ public:
     // The MERAKO_DEVICE value that the library opens, read at construction: the main window
     // and the About box say which kind of adapter it names.
     std::string device;
+    // An address inside the device library that answers (core::CLibraryDeviceLink::Entry()):
+    // the title and the About box go by the library actually loaded. Null: by device alone.
+    const void* libraryEntry = nullptr;
 
 private:
     core::IDeviceLink& m_link;

@@ -45,6 +45,16 @@ struct Commands {
     }
 };
 
+// How much of the memory buffer commands may name. Our adapters hold 32 MiB. A maker's library
+// ("lib:") reports no size, and none is invented for it: its own bounds hold, and only what one
+// transfer from the buffer's start carries is checked here (known is false).
+struct MemoryLimit {
+    uint32_t bytes;
+    std::string words;
+    bool known;
+};
+MemoryLimit LimitFor(const CTool& tool);
+
 void AddRawCommands(Commands& commands);
 void AddMemoryCommands(Commands& commands);
 void AddPinCommands(Commands& commands);
@@ -52,5 +62,6 @@ void AddI2cCommands(Commands& commands);
 void AddSpiCommands(Commands& commands);
 void AddMdioCommands(Commands& commands);
 void AddPllCommands(Commands& commands);
+void AddListCommands(Commands& commands);
 
 } // namespace cli

@@ -154,10 +154,11 @@ void AddI2cCommands(Commands& c)
             const core::I2cTarget t = Target(v);
             if (v.input.empty() && v.bufferCount.empty())
                 throw UsageError{"COUNT: required without --input"};
+            const MemoryLimit limit = LimitFor(tool);
             std::vector<uint8_t> bytes;
             if (!v.input.empty())
-                bytes = ReadInput("--input", v.input, kMemorySize);
-            const auto most = v.input.empty() ? kMemorySize : static_cast<uint32_t>(bytes.size());
+                bytes = ReadInput("--input", v.input, limit.bytes);
+            const auto most = v.input.empty() ? limit.bytes : static_cast<uint32_t>(bytes.size());
             const uint32_t count =
                 v.bufferCount.empty()
                     ? most

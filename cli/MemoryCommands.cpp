@@ -1,19 +1,34 @@
 // The memory buffer and the SPI flash emulator that runs from it.
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/Context.h"
 #include "cli/Files.h"
 #include "core/Fields.h"
+#include "wire/Address.h"
 
 namespace cli {
 
 namespace {
 
-using core::field::kMemorySize;
+} // namespace
 
-const std::string kMemoryLimit =
-    "the adapter's memory of " + std::to_string(kMemorySize) + " bytes";
+MemoryLimit LimitFor(const CTool& tool)
+{
+    const char* variable = std::getenv("MERAKO_DEVICE");
+    const std::string device =
+        !tool.deviceChoice.empty() ? tool.deviceChoice : (variable ? variable : "");
+    const auto parsed = wire::ParseDeviceChoice(device);
+    if (parsed && parsed->kind == wire::DeviceKind::Library)
+        return {core::field::kMaxSigned,
+                std::to_string(core::field::kMaxSigned) + " bytes, the most one transfer carries",
+                false};
+    return {core::field::kMemorySize,
+            "the adapter's memory of " + std::to_string(core::field::kMemorySize) + " bytes", true};
+}
+
+namespace {
 
 // The adapter addresses its memory from its start: bytes behind an offset are written by
 // reading what lies before them and writing it back with them.
@@ -51,12 +66,13 @@ core::Outcome Verify(core::IDeviceLink& link, uint32_t offset, const std::vector
 }
 
 // Checks that offset and size lie within the memory; the message names the size argument.
-void CheckWithinMemory(std::string_view sizeArgument, uint32_t offset, uint64_t size)
+void CheckWithinMemory(const MemoryLimit& limit, std::string_view sizeArgument, uint32_t offset,
+                       uint64_t size)
 {
-    if (offset + size > kMemorySize)
+    if (offset + size > limit.bytes)
         throw UsageError{std::string(sizeArgument) + ": " + std::to_string(size) +
                          " bytes from offset " + std::to_string(offset) + " go beyond " +
-                         kMemoryLimit};
+                         limit.words};
 }
 
 } // namespace
@@ -85,9 +101,10 @@ void AddMemoryCommands(Commands& c)
     c.addCommon(read);
     read->callback([&] {
         c.action = [&] {
-            const uint32_t offset = Number("--offset", v.offset, 0, kMemorySize);
-            const uint32_t size = Number("SIZE", v.size, 0, kMemorySize, kMemoryLimit);
-            CheckWithinMemory("SIZE", offset, size);
+            const MemoryLimit limit = LimitFor(tool);
+            const uint32_t offset = Number("--offset", v.offset, 0, limit.bytes);
+            const uint32_t size = Number("SIZE", v.size, 0, limit.bytes, limit.words);
+            CheckWithinMemory(limit, "SIZE", offset, size);
             if (tool.asJson && v.output == "-")
                 throw UsageError{"-o: - and --json would both write to standard output"};
             const auto got = core::ReadMemory(tool.Link(), offset + size);
@@ -116,8 +133,9 @@ void AddMemoryCommands(Commands& c)
     c.addCommon(write);
     write->callback([&] {
         c.action = [&] {
-            const uint32_t offset = Number("--offset", v.offset, 0, kMemorySize);
-            const std::vector<uint8_t> bytes = ReadInput("FILE", v.input, kMemorySize - offset);
+            const MemoryLimit limit = LimitFor(tool);
+            const uint32_t offset = Number("--offset", v.offset, 0, limit.bytes);
+            const std::vector<uint8_t> bytes = ReadInput("FILE", v.input, limit.bytes - offset);
             if (!tool.Succeeded(StoreAt(tool.Link(), offset, bytes)))
                 return 1;
             if (v.verify && !tool.Succeeded(Verify(tool.Link(), offset, bytes)))
@@ -135,7 +153,7 @@ void AddMemoryCommands(Commands& c)
     c.addCommon(load);
     load->callback([&] {
         c.action = [&] {
-            const std::vector<uint8_t> bytes = ReadInput("FILE", v.image, kMemorySize);
+            const std::vector<uint8_t> bytes = ReadInput("FILE", v.image, LimitFor(tool).bytes);
             if (!tool.Succeeded(StoreAt(tool.Link(), 0, bytes)))
                 return 1;
             if (v.flashVerify && !tool.Succeeded(Verify(tool.Link(), 0, bytes)))
@@ -148,7 +166,8 @@ void AddMemoryCommands(Commands& c)
     c.addCommon(start);
     start->callback([&] {
         c.action = [&] {
-            const uint32_t size = Number("SIZE", v.flashSize, 1, kMemorySize, kMemoryLimit);
+            const MemoryLimit limit = LimitFor(tool);
+            const uint32_t size = Number("SIZE", v.flashSize, 1, limit.bytes, limit.words);
             return tool.Status(core::FlashStart(tool.Link(), static_cast<int32_t>(size)));
         };
     });

@@ -72,7 +72,8 @@ int Run(int argc, char** argv, CHandleLink& device, std::FILE* out, std::FILE* e
     app.set_version_flag("--version", "merako " MERAKO_VERSION, "print merako's version and exit");
     auto addCommon = [&tool](CLI::App* command) {
         command->add_option("--device", tool.deviceChoice,
-                            "the adapter: sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none "
+                            "the adapter: sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH (a maker's "
+                            "device library) or none "
                             "(overrides MERAKO_DEVICE)");
         command->add_flag("--json", tool.asJson,
                           "print one JSON object: the values read, or the error");
@@ -88,6 +89,7 @@ int Run(int argc, char** argv, CHandleLink& device, std::FILE* out, std::FILE* e
     AddSpiCommands(commands);
     AddMdioCommands(commands);
     AddPllCommands(commands);
+    AddListCommands(commands);
 
     try {
         app.parse(argc, argv);

@@ -4,6 +4,16 @@
 
 namespace core {
 
+std::string CLibraryDeviceLink::Bind()
+{
+    return {};
+}
+
+const void* CLibraryDeviceLink::Entry()
+{
+    return reinterpret_cast<const void*>(&MERAKO_OpenDevice);
+}
+
 int32_t CLibraryDeviceLink::OpenDevice()
 {
     return MERAKO_OpenDevice();

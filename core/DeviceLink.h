@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "wire/Voltage.h"
 
@@ -26,9 +27,18 @@ public:
 };
 
 // The production binding: the exported functions of MERAKOLIB, where each voltage is a call of
-// its own.
+// its own. The 64-bit programs bind them through their import table; the 32-bit Windows panel
+// binds them at start-up by name, since a 32-bit maker's library may spell them either
+// convention's way, which no import table can bind.
 class CLibraryDeviceLink final : public IDeviceLink {
 public:
+    // Binds the nine functions where that happens at start-up: "" when they are there (always,
+    // where the loader bound them), else why not, naming the library and the function.
+    static std::string Bind();
+    // An address inside the library that answers the calls (its MERAKO_OpenDevice), to ask the
+    // loader which file it is; null when nothing is bound.
+    static const void* Entry();
+
     int32_t OpenDevice() override;
     int32_t CloseDevice() override;
     int32_t SendCommand(const char* command, char* answer, int32_t size) override;

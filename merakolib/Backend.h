@@ -26,6 +26,7 @@ enum class Status {
     TimedOut,      // no reply byte within the time-out
     PeerClosed,    // the connection broke
     ProtocolError, // bytes that are not the expected reply frame
+    LibraryFault,  // a maker's library failed a call, or wrote what cannot be trusted
 };
 
 const char* Describe(Status status);
@@ -59,23 +60,36 @@ public:
     // Why the adapter could not be reached the last time a connection was made (OpenFailed,
     // WrongHello), in words: "connection refused", "no such file".
     const std::string& ConnectCause() const { return m_connectCause; }
+    // What went wrong in the last call that failed with LibraryFault, in words
+    // ("MERAKO_SendCommand returned 2").
+    const std::string& FaultCause() const { return m_faultCause; }
     // Replies of other requests (late or sent twice) read past since the last time asked.
     uint64_t TakeStaleReplies() { return std::exchange(m_staleReplies, 0); }
 
 protected:
     std::string m_lastReason;
     std::string m_connectCause;
+    std::string m_faultCause;
     uint64_t m_staleReplies = 0;
+};
+
+// What a device may open beside what its string names.
+struct BackendRules {
+    // "lib:" may not name our own device library: MERAKOLIB forwarding to itself would
+    // never end.
+    bool refuseOwnLibrary = false;
 };
 
 // The backend named by a MERAKO_DEVICE value, not yet opened; nullptr for "none", an
 // unknown name or a malformed argument.
-std::unique_ptr<CBackend> CreateBackend(std::string_view device);
+std::unique_ptr<CBackend> CreateBackend(std::string_view device, const BackendRules& rules = {});
 
 // Why CreateBackend gave no backend for device: "none" names no adapter (*unparsable false);
 // anything else it cannot read is *unparsable, and the text says what it accepts.
 std::string NoBackendCause(std::string_view device, bool* unparsable);
 
 std::unique_ptr<CBackend> CreateInProcessBackend();
+// A maker's library at path (as typed); its memory size is unknown: MemorySize() is 0.
+std::unique_ptr<CBackend> CreateLibraryBackend(std::string path, bool refuseOwn);
 
 } // namespace merakolib

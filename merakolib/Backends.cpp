@@ -32,11 +32,13 @@ const char* Describe(Status status)
         return "connection lost";
     case Status::ProtocolError:
         return "protocol error";
+    case Status::LibraryFault:
+        return "the adapter's library failed";
     }
     return "unknown";
 }
 
-std::unique_ptr<CBackend> CreateBackend(std::string_view device)
+std::unique_ptr<CBackend> CreateBackend(std::string_view device, const BackendRules& rules)
 {
     const auto parsed = wire::ParseDeviceChoice(device);
     if (!parsed)
@@ -49,6 +51,8 @@ std::unique_ptr<CBackend> CreateBackend(std::string_view device)
     case wire::DeviceKind::Tcp:
         return std::make_unique<CWireBackend>(
             MakeTcpLink(parsed->address.host, parsed->address.port));
+    case wire::DeviceKind::Library:
+        return CreateLibraryBackend(parsed->path, rules.refuseOwnLibrary);
     case wire::DeviceKind::Serial: {
         // A call's deadline follows the line: a 32 MiB read at 115,200 baud takes an hour.
         WireTimeouts timeouts;
@@ -66,7 +70,7 @@ std::string NoBackendCause(std::string_view device, bool* unparsable)
     *unparsable = !parsed;
     if (parsed)
         return "no adapter";
-    return "not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)";
+    return "not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)";
 }
 
 } // namespace merakolib

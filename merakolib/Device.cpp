@@ -40,7 +40,7 @@ public:
                 if (status == Status::Refused && backend && !backend->LastReason().empty())
                     reason += ": " + backend->LastReason();
                 else if (status == Status::NoBackend || status == Status::OpenFailed ||
-                         status == Status::WrongHello)
+                         status == Status::WrongHello || status == Status::LibraryFault)
                     reason += ": " + m_device.m_cause;
             }
             // Replies of other requests that the call read past: the link is out of step
@@ -82,6 +82,10 @@ private:
         case Status::PeerClosed:
         case Status::ProtocolError:
             return name + ": " + Describe(status);
+        case Status::LibraryFault:
+            if (backend && !backend->FaultCause().empty())
+                return name + ": " + backend->FaultCause();
+            return name + ": " + Describe(status);
         case Status::Refused:
             if (backend && !backend->LastReason().empty())
                 return "adapter answered: " + backend->LastReason();
@@ -108,7 +112,7 @@ Status CDevice::Open(std::string_view device)
     m_backend.reset();
     m_device = device;
     m_unparsable = false;
-    auto backend = CreateBackend(device);
+    auto backend = CreateBackend(device, m_rules);
     if (!backend)
         return call.FinishUnopened(Status::NoBackend, NoBackendCause(device, &m_unparsable),
                                    command);

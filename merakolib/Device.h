@@ -31,7 +31,11 @@ public:
     Status PutBuffer(const uint8_t* buffer, uint32_t count);
     Status SetVoltage(wire::Voltage voltage);
 
+    // What the next Open may open beside what the string names.
+    void SetRules(const BackendRules& rules) { m_rules = rules; }
+
     bool IsOpen() const { return m_backend != nullptr; }
+    // The adapter's memory size; 0 when it reports none (a maker's library).
     uint32_t MemorySize() const;
     // The device string of the last Open.
     const std::string& Device() const { return m_device; }
@@ -48,6 +52,7 @@ private:
     CTrace m_trace;
     bool m_traceConfigured = false;
     std::string m_device;
+    BackendRules m_rules;
     std::string m_cause;
     bool m_unparsable = false;
 };

@@ -12,6 +12,12 @@ using merakolib::Status;
 namespace {
 
 struct CLibraryState {
+    CLibraryState()
+    {
+        merakolib::BackendRules rules;
+        rules.refuseOwnLibrary = true;
+        device.SetRules(rules);
+    }
     std::mutex mutex; // the panel calls from one thread; this only keeps misuse harmless
     merakolib::CDevice device;
 };

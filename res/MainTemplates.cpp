@@ -14,7 +14,8 @@ constexpr ControlTemplate kAboutControls[] = {
     {kNoId, Kind::Icon, "", 14, 14, 20, 20, 0},
     {kNoId, Kind::Label, "MERAKO Application", 42, 14, 114, 8, 0},
     {about_box::kIdLink, Kind::Label, "", 42, 25, 114, 14, 0},
-    {kIdOk, Kind::PushButton, "OK", 113, 41, 50, 14, kTabStop | kGroup | kDefault},
+    {about_box::kIdLibrary, Kind::Label, "", 42, 39, 114, 26, 0},
+    {kIdOk, Kind::PushButton, "OK", 113, 67, 50, 14, kTabStop | kGroup | kDefault},
 };
 
 constexpr ControlTemplate kMainControls[] = {
@@ -23,7 +24,7 @@ constexpr ControlTemplate kMainControls[] = {
 
 } // namespace
 
-const DialogTemplate kAboutTemplate = {kIdAboutBox, "About MERAKO_App", 170, 62, kAboutControls};
+const DialogTemplate kAboutTemplate = {kIdAboutBox, "About MERAKO_App", 170, 88, kAboutControls};
 const DialogTemplate kMainTemplate = {kIdMainDialog, "MERAKO - Application", 535, 247,
                                       kMainControls};
 

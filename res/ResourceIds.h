@@ -27,7 +27,8 @@ enum Id : int {
 
 namespace about_box {
 enum Id : int {
-    kIdLink = 1000, // names the link to the adapter, set when the box opens
+    kIdLink = 1000,    // names the link to the adapter, set when the box opens
+    kIdLibrary = 1001, // the device library's file, by its full path
 };
 }
 

@@ -165,6 +165,20 @@ for what, key in (("C mdio_read round trip, TCP loopback", "c_mdio_tcp_us"),
 ratio = py_value("python_tcp_ratio")
 budget_value("Python / C mdio_read over TCP, side by side", "python_tcp_ratio", ratio,
              f"{ratio:.2f}" if ratio is not None else "")
+# A maker's library driven through libmerako ("lib:") against the same library called
+# directly, timed in alternating batches of one run (the median of the batches' differences).
+side_by_side = figure("BM_LibCallAddedSideBySide/iterations:60/real_time")
+for what, name in (("maker's library called directly, mdio read", "direct_us"),
+                   ("merako_mdio_read over lib:, same run", "ours_us")):
+    us = side_by_side.get(name) if side_by_side is not None else None
+    rows.append((what, f"{us:.3g} us" if us is not None else "not measured", "-", None))
+us = side_by_side.get("added_us") if side_by_side is not None else None
+budget_value("lib: call above the library called directly", "lib_call_added", us,
+             f"{us:.3g} us" if us is not None else "")
+added = counter("lib_peak.json", "peak_added_mib")
+budget_value("peak memory added by a 32 MiB mem_read over lib:", "lib_read_32mib_added", added,
+             f"{added:.0f} MiB" if added is not None else "")
+
 for what, key in (("rig of docs/python.md as one Python process", "rig_python_ms"),
                   ("the same steps as merako processes", "rig_merako_ms")):
     ms = py_value(key)

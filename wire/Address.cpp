@@ -63,6 +63,16 @@ std::optional<DeviceChoice> ParseDeviceChoice(std::string_view text)
     }
     constexpr std::string_view kTcp = "tcp:";
     constexpr std::string_view kSerial = "serial:";
+    constexpr std::string_view kLibrary = "lib:";
+    if (text.starts_with(kLibrary)) {
+        // The path is taken as typed: any character a file name may hold, '@' and ':' too.
+        const std::string_view path = text.substr(kLibrary.size());
+        if (path.empty())
+            return std::nullopt;
+        parsed.kind = DeviceKind::Library;
+        parsed.path = std::string(path);
+        return parsed;
+    }
     if (text.starts_with(kTcp)) {
         const auto address = ParseHostPort(text.substr(kTcp.size()), false, false);
         if (!address || address->host.empty())
@@ -114,6 +124,8 @@ std::string DescribeLink(const DeviceChoice& parsed)
     }
     case DeviceKind::Serial:
         return "serial:" + parsed.path;
+    case DeviceKind::Library:
+        return "lib:" + parsed.path;
     }
     return {};
 }

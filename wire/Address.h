@@ -28,12 +28,13 @@ enum class DeviceKind {
     None,      // "none": no adapter
     Tcp,       // "tcp:HOST:PORT"
     Serial,    // "serial:PATH[@BAUD]"
+    Library,   // "lib:PATH": a maker's device library, loaded from PATH
 };
 
 struct DeviceChoice {
     DeviceKind kind = DeviceKind::Simulated;
     HostPort address;                     // Tcp
-    std::string path;                     // Serial: the port, without the rate
+    std::string path;                     // Serial: the port, without the rate; Library: the file
     uint32_t baudRate = kDefaultBaudRate; // Serial
 };
 
@@ -42,8 +43,13 @@ struct DeviceChoice {
 std::optional<DeviceChoice> ParseDeviceChoice(std::string_view text);
 
 // How the panel names the link: "simulated adapter", "tcp:HOST:PORT", "serial:PATH",
-// "no adapter".
+// "lib:PATH", "no adapter".
 std::string DescribeLink(const DeviceChoice& parsed);
+
+// The name of the mark our own device library carries where the loader records it (an ELF
+// note, a Windows resource), and a maker's library does not: the panel tells from it whether
+// the library answering its calls is ours, and so whether "sim" means our simulator.
+inline constexpr const char* kOwnLibraryMark = "MERAKOLIB";
 
 // The floor rate of a serial line for the call deadlines, in bytes per second: a tenth of
 // the baud rate (8N1 moves ten bits a byte), halved for margin.

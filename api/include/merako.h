@@ -66,11 +66,23 @@ MERAKO_EXPORT const char* merako_version(void);
  * ("unknown status" for any other number). */
 MERAKO_EXPORT const char* merako_status_text(merako_status status);
 
-/* adapter: "sim", "tcp:HOST:PORT", "serial:PATH[@BAUD]", "none"; NULL or "" means the
+/* adapter: "sim", "tcp:HOST:PORT", "serial:PATH[@BAUD]", "lib:PATH", "none"; NULL or "" means the
  * environment variable MERAKO_DEVICE (unset or empty there: "sim"). On failure *out is NULL and
  * merako_last_error() (thread-local) gives the cause, e.g. "tcp:127.0.0.1:1: connection refused",
- * "serial:/dev/nope: no such file", "bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD]
- * or none)". An unparsable string is MERAKO_BAD_ARGUMENT; "none" is MERAKO_NOT_FOUND. */
+ * "serial:/dev/nope: no such file", "bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD],
+ * lib:PATH or none)". An unparsable string is MERAKO_BAD_ARGUMENT; "none" is MERAKO_NOT_FOUND.
+ *
+ * "lib:PATH" drives the adapter through its maker's device library at PATH (as typed, relative
+ * to the current folder): the nine MERAKO_* functions, found by name. A library holds one
+ * adapter for the whole process, so a second open of the same library while the first handle
+ * is open fails (MERAKO_NOT_FOUND, "lib:PATH: the library is open already in this process ...");
+ * its MERAKO_CloseDevice is called by merako_close, or at exit for a handle never closed. A
+ * library that cannot be used fails with its cause: "no such file", "not a shared library",
+ * "a 32-bit library in a 64-bit program", "no function MERAKO_PutBuffer in the library", "the
+ * library found no adapter". A call the library fails (a result other than 1), or an answer
+ * without a zero byte in its buffer, is MERAKO_NOT_RESPONDING with the cause ("lib:PATH:
+ * MERAKO_SendCommand returned 2"). A command's answer buffer is 1,024 bytes, as the panel's,
+ * and 65,537 for merako_send. */
 MERAKO_EXPORT merako_status merako_open(const char* adapter, merako_t** out);
 /* Ends the handle and its link; NULL is fine. */
 MERAKO_EXPORT void merako_close(merako_t* h);
@@ -93,7 +105,9 @@ MERAKO_EXPORT const char* merako_adapter(const merako_t* h);
 MERAKO_EXPORT merako_status merako_send(merako_t* h, const char* command, char* answer, size_t size,
                                         size_t* length);
 
-/* The adapter's memory size in bytes, as it reported it when the link was made. */
+/* The adapter's memory size in bytes, as it reported it when the link was made. 0: the adapter
+ * reports none (a maker's library, "lib:PATH", has no call for it); the library then keeps its
+ * own bounds, and a transfer beyond its memory fails as the library fails it. */
 MERAKO_EXPORT merako_status merako_memory_size(merako_t* h, uint32_t* bytes);
 /* count bytes from offset; offset+count within the memory size (merako_memory_size).
  * The adapter only reads and writes its memory from the start. So a read at an offset moves
@@ -153,6 +167,48 @@ MERAKO_EXPORT merako_status merako_pll_set(merako_t* h, uint32_t hertz);
 /* The SPI flash emulator on the first size (1..memory size) bytes of the memory buffer. */
 MERAKO_EXPORT merako_status merako_flash_start(merako_t* h, uint32_t size);
 MERAKO_EXPORT merako_status merako_flash_stop(merako_t* h);
+
+/* What can be opened on this machine, for a chooser or "merako list": one entry per adapter,
+ * each with its adapter string ready for merako_open (and merako's --device), in this order:
+ *   "sim"          the simulated adapter;
+ *   "serial:PATH"  each serial port with hardware behind it (Linux: sysfs, without the ttyS
+ *                  slots where no UART answered; Windows: the device manager and SERIALCOMM),
+ *                  with the USB device's identity where the system knows it;
+ *   "lib:PATH"     each maker's library named in the environment variable
+ *                  MERAKO_MAKER_LIBRARIES, a path list (':' between paths on POSIX, ';' on
+ *                  Windows).
+ * Nothing is opened or loaded unless probe is non-zero. With probe each entry is tried and the
+ * outcome kept in it: a serial port gets a hello with a short time-out (about 300 ms, at
+ * 115,200 baud), "sim" and a library are opened with merako_open and closed.
+ * On success *out is a list that the caller ends with merako_adapters_free; on failure *out is
+ * NULL and merako_last_error() gives the cause (out NULL is MERAKO_BAD_ARGUMENT). */
+typedef struct merako_adapter_list merako_adapter_list;
+
+/* One entry. Its strings are UTF-8, never NULL ("" when unknown), and live as long as the list.
+ * Fields are only ever added at the end: reach entries through merako_adapters_get. */
+typedef struct merako_adapter_info {
+    const char* adapter;     /* "serial:/dev/ttyACM0": what merako_open takes */
+    const char* kind;        /* "sim", "serial" or "lib" */
+    const char* description; /* what is known, one line: "USB 1234:5678 Maker Product serial ABC" */
+    int usb_vendor;          /* the USB vendor ID of a serial port, -1 when unknown */
+    int usb_product;         /* the USB product ID, -1 when unknown */
+    const char* manufacturer;
+    const char* product;
+    const char* serial_number;
+    const char* driver;         /* the system's driver of a serial port ("cdc_acm", "usbser") */
+    int probed;                 /* 1 when the entry was tried, 0 when no probe was asked for */
+    merako_status probe_status; /* MERAKO_OK when it answered; else what merako_open gives */
+    const char* probe_result;   /* "MERAKO/2 mem=33554432", or why it failed ("" unprobed) */
+} merako_adapter_info;
+
+MERAKO_EXPORT merako_status merako_adapters(int probe, merako_adapter_list** out);
+/* The number of entries; 0 for NULL. */
+MERAKO_EXPORT size_t merako_adapters_count(const merako_adapter_list* list);
+/* Entry index (0 to count - 1); NULL beyond the last. */
+MERAKO_EXPORT const merako_adapter_info* merako_adapters_get(const merako_adapter_list* list,
+                                                             size_t index);
+/* Ends the list and its strings; NULL is fine. */
+MERAKO_EXPORT void merako_adapters_free(merako_adapter_list* list);
 
 #ifdef __cplusplus
 }

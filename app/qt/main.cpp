@@ -15,5 +15,6 @@ int main(int argc, char** argv)
     core::CLibraryDeviceLink library;
     app::CWaitingDeviceLink link(library);
     app::CMERAKOAppApp merakoApp(link);
+    merakoApp.libraryEntry = core::CLibraryDeviceLink::Entry();
     return merakoApp.InitInstance();
 }

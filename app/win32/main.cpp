@@ -3,6 +3,9 @@
 //                        and closes
 //   --exit-when-shown    prints the milliseconds from process creation to the window shown and
 //                        painted, and closes (the start-up budget)
+//   --print-title        prints the main window's title, in UTF-8, on a line of its own when the
+//                        window is shown (with --exit-when-shown, before the milliseconds): which
+//                        adapter the panel claims, for the tests of a library dropped in
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/WaitingDeviceLink.h"
 #include "core/DeviceLink.h"
+#include "core/TypedText.h"
 #include "ui/win32/Win32Dialog.h"
 
 #include <objbase.h>
@@ -37,6 +41,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     std::filesystem::path screenshots;
     bool exitWhenShown = false;
+    bool printTitle = false;
     int argc = 0;
     if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
         for (int i = 1; i < argc; ++i) {
@@ -45,6 +50,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
                 screenshots = argv[++i];
             else if (argument == L"--exit-when-shown")
                 exitWhenShown = true;
+            else if (argument == L"--print-title")
+                printTitle = true;
         }
         LocalFree(argv);
     }
@@ -55,16 +62,38 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
+    // Where the device library is bound by name at start-up (the 32-bit panel), a library or
+    // function that is missing is said before any window, naming what is missing.
+    if (const std::string unbound = core::CLibraryDeviceLink::Bind(); !unbound.empty()) {
+        std::fprintf(stderr, "merako-app: %s\n", unbound.c_str());
+        const std::u16string text = core::FromUtf8(unbound);
+        MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.c_str()),
+                    L"MERAKO device library", MB_OK | MB_ICONERROR);
+        if (SUCCEEDED(com))
+            CoUninitialize();
+        return app::CMERAKOAppApp::kExitNoAdapter;
+    }
     core::CLibraryDeviceLink library;
     app::CWaitingDeviceLink link(library);
     app::CMERAKOAppApp program(link);
+    program.libraryEntry = core::CLibraryDeviceLink::Entry();
     program.screenshots = screenshots;
-    if (exitWhenShown) {
-        program.onMainWindow = [](app::CMERAKOAppDlg& dialog) {
-            dialog.onShown = [&dialog] {
-                std::printf("%lld\n", MillisecondsSinceStart());
+    if (exitWhenShown || printTitle) {
+        program.onMainWindow = [exitWhenShown, printTitle](app::CMERAKOAppDlg& dialog) {
+            dialog.onShown = [&dialog, exitWhenShown, printTitle] {
+                const long long shown = MillisecondsSinceStart();
+                if (printTitle) {
+                    wchar_t title[256] = {};
+                    GetWindowTextW(ui::win32::Handle(dialog), title, 256);
+                    const std::u16string text(reinterpret_cast<const char16_t*>(title));
+                    std::printf("%s\n", core::ToUtf8(text).c_str());
+                }
+                if (exitWhenShown) {
+                    std::printf("%lld\n", shown);
+                    std::fflush(stdout);
+                    dialog.EndDialog(0);
+                }
                 std::fflush(stdout);
-                dialog.EndDialog(0);
             };
         };
     }

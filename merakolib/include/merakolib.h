@@ -5,7 +5,9 @@
  *
  * The backend is chosen by the environment variable MERAKO_DEVICE when the device is opened:
  * unset, empty or "sim" runs a simulated adapter inside the process; "tcp:HOST:PORT" and
- * "serial:PATH" reach an adapter (or merako-sim) over a byte stream; "none" means no adapter.
+ * "serial:PATH" reach an adapter (or merako-sim) over a byte stream; "lib:PATH" forwards the
+ * nine calls to the adapter maker's own library at PATH (never to this library itself); "none"
+ * means no adapter.
  */
 #ifndef MERAKOLIB_H
 #define MERAKOLIB_H

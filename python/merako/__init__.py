@@ -14,7 +14,8 @@ commands on the wire.
         dev.pll_set(100_000_000)                       # hertz
 
 Adapters are named as in MERAKO_DEVICE: "sim" (the simulated adapter, inside this process; each
-open is an adapter of its own), "tcp:HOST:PORT", "serial:PATH[@BAUD]" or "none".
+open is an adapter of its own), "tcp:HOST:PORT", "serial:PATH[@BAUD]", "lib:PATH" (the adapter
+through its maker's device library at PATH) or "none".
 
 Failures raise exceptions whose text is the cause:
     Error            the base of the three below
@@ -34,7 +35,7 @@ import operator
 import platform
 import threading
 from ctypes import byref, c_size_t, c_uint8, c_uint16, c_uint32, c_void_p
-from typing import Any, Callable, Iterable, List, Mapping, Optional, Tuple, Union
+from typing import Any, Callable, Iterable, List, Mapping, NamedTuple, Optional, Tuple, Union
 
 from . import _library
 from ._library import lib
@@ -46,6 +47,8 @@ __all__ = [
     "NotResponding",
     "Refused",
     "open",
+    "adapters",
+    "Adapter",
     "pin_function",
     "library_version",
     "VOLTAGES",
@@ -279,11 +282,12 @@ class Device:
 
     # -- the memory buffer --------------------------------------------------------------------
     @property
-    def memory_size(self) -> int:
-        """The adapter's memory buffer in bytes."""
+    def memory_size(self) -> Optional[int]:
+        """The adapter's memory buffer in bytes; None when the adapter reports no size (a
+        maker's library, "lib:PATH"), whose own bounds then hold."""
         size = c_uint32()
         self._call(lib.merako_memory_size, byref(size))
-        return size.value
+        return size.value or None
 
     def mem_read(self, count: int, offset: int = 0) -> bytes:
         """count bytes of the memory buffer from offset, as bytes (read in place, no copy)."""
@@ -446,9 +450,60 @@ class Device:
 
 
 def open(adapter: Optional[str] = None) -> Device:  # noqa: A001 - the package's own open
-    """Open an adapter: "sim", "tcp:HOST:PORT", "serial:PATH[@BAUD]"; None or "" means the
-    environment variable MERAKO_DEVICE, as for merako. Use it in a with block, or close() it.
+    """Open an adapter: "sim", "tcp:HOST:PORT", "serial:PATH[@BAUD]", "lib:PATH"; None or "" means
+    the environment variable MERAKO_DEVICE, as for merako. Use it in a with block, or close() it.
 
     Raises NotFound with the cause when no adapter answers, ValueError for a string that names
     no adapter."""
     return Device(adapter)
+
+
+class Adapter(NamedTuple):
+    """One thing merako.adapters() found that open() can open."""
+
+    adapter: str  # the string for open() and merako --device: "serial:/dev/ttyACM0"
+    kind: str  # "sim", "serial" or "lib"
+    description: str  # what is known, one line: "USB 1234:5678 Maker Product serial ABC"
+    probe: Optional[str] = None  # the answer ("MERAKO/2 mem=33554432") or why not; None unprobed
+    answered: Optional[bool] = None  # whether it answered the probe; None unprobed
+    usb_vendor: Optional[int] = None
+    usb_product: Optional[int] = None
+    manufacturer: str = ""
+    product: str = ""
+    serial_number: str = ""
+    driver: str = ""  # the system's driver of a serial port: "cdc_acm", "usbser"
+
+
+def adapters(probe: bool = False) -> List[Adapter]:
+    """What can be opened on this machine, as merako list shows it: "sim", the serial ports with
+    hardware behind them, and the maker's libraries named in MERAKO_MAKER_LIBRARIES (a path list).
+
+    Nothing is opened unless probe is true; then each is tried (a serial port gets a hello with a
+    time-out of about 300 ms) and .answered and .probe say how it went."""
+    listing = c_void_p()
+    status = lib.merako_adapters(1 if probe else 0, byref(listing))
+    if status != _library.OK:
+        raise Error(_text(lib.merako_last_error()) or _text(lib.merako_status_text(status)))
+    try:
+        found = []
+        for index in range(lib.merako_adapters_count(listing)):
+            info = lib.merako_adapters_get(listing, index).contents
+            probed = bool(info.probed)
+            found.append(
+                Adapter(
+                    adapter=_text(info.adapter),
+                    kind=_text(info.kind),
+                    description=_text(info.description),
+                    probe=_text(info.probe_result) if probed else None,
+                    answered=info.probe_status == _library.OK if probed else None,
+                    usb_vendor=info.usb_vendor if info.usb_vendor >= 0 else None,
+                    usb_product=info.usb_product if info.usb_product >= 0 else None,
+                    manufacturer=_text(info.manufacturer),
+                    product=_text(info.product),
+                    serial_number=_text(info.serial_number),
+                    driver=_text(info.driver),
+                )
+            )
+        return found
+    finally:
+        lib.merako_adapters_free(listing)

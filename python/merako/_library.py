@@ -21,6 +21,25 @@ class SpiSettings(ctypes.Structure):
     ]
 
 
+class AdapterInfo(ctypes.Structure):
+    """merako_adapter_info: one entry of merako_adapters' list."""
+
+    _fields_ = [
+        ("adapter", c_char_p),
+        ("kind", c_char_p),
+        ("description", c_char_p),
+        ("usb_vendor", c_int),
+        ("usb_product", c_int),
+        ("manufacturer", c_char_p),
+        ("product", c_char_p),
+        ("serial_number", c_char_p),
+        ("driver", c_char_p),
+        ("probed", c_int),
+        ("probe_status", c_int),
+        ("probe_result", c_char_p),
+    ]
+
+
 def _candidates() -> list[str]:
     """Where the library may be, most specific first."""
     here = os.path.dirname(os.path.abspath(__file__))
@@ -98,6 +117,10 @@ def _declare(lib: ctypes.CDLL) -> None:
         "merako_pll_set": (status, [handle, c_uint32]),
         "merako_flash_start": (status, [handle, c_uint32]),
         "merako_flash_stop": (status, [handle]),
+        "merako_adapters": (status, [c_int, POINTER(c_void_p)]),
+        "merako_adapters_count": (c_size_t, [c_void_p]),
+        "merako_adapters_get": (POINTER(AdapterInfo), [c_void_p, c_size_t]),
+        "merako_adapters_free": (None, [c_void_p]),
     }
     for name, (restype, argtypes) in table.items():
         function = getattr(lib, name)

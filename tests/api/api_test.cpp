@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +22,8 @@
 #include "tests/lib/support/ExportedNames.h"
 #include "tests/lib/support/ScriptedPeer.h"
 #include "tests/lib/support/SimProcess.h"
+#include "tests/platform/posix/FakeSysfs.h"
+#include "tests/platform/posix/SilentPort.h"
 #include "wire/Frame.h"
 
 namespace {
@@ -323,9 +327,9 @@ TEST(ApiOpen, EachFailureSaysWhy)
         {"tcp:127.0.0.1:1", MERAKO_NOT_FOUND, "tcp:127.0.0.1:1: connection refused"},
         {"serial:/dev/nope", MERAKO_NOT_FOUND, "serial:/dev/nope: no such file"},
         {"bogus", MERAKO_BAD_ARGUMENT,
-         "bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)"},
+         "bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)"},
         {"tcp:host:port", MERAKO_BAD_ARGUMENT,
-         "tcp:host:port: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)"},
+         "tcp:host:port: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)"},
         {"none", MERAKO_NOT_FOUND, "none: no adapter"},
     };
     for (const OpenCase& c : cases) {
@@ -483,16 +487,17 @@ TEST(ApiExports, OnlyMerakoFunctions)
     ASSERT_TRUE(exported) << "nm -D could not read the library";
     const std::set<std::string>& names = *exported;
     const std::set<std::string> expected{
-        "merako_version",     "merako_status_text",      "merako_open",
-        "merako_close",       "merako_last_error",       "merako_error",
-        "merako_answer",      "merako_adapter",          "merako_send",
-        "merako_memory_size", "merako_mem_read",         "merako_mem_write",
-        "merako_voltage",     "merako_pin_set",          "merako_pin_function",
-        "merako_i2c_read",    "merako_i2c_write",        "merako_i2c_scan",
-        "merako_i2c_speed",   "merako_i2c_write_buffer", "merako_spi_configure",
-        "merako_spi_read",    "merako_mdio_read",        "merako_mdio_write",
-        "merako_pll_get",     "merako_pll_set",          "merako_flash_start",
-        "merako_flash_stop"};
+        "merako_version",      "merako_status_text",      "merako_open",
+        "merako_close",        "merako_last_error",       "merako_error",
+        "merako_answer",       "merako_adapter",          "merako_send",
+        "merako_memory_size",  "merako_mem_read",         "merako_mem_write",
+        "merako_voltage",      "merako_pin_set",          "merako_pin_function",
+        "merako_i2c_read",     "merako_i2c_write",        "merako_i2c_scan",
+        "merako_i2c_speed",    "merako_i2c_write_buffer", "merako_spi_configure",
+        "merako_spi_read",     "merako_mdio_read",        "merako_mdio_write",
+        "merako_pll_get",      "merako_pll_set",          "merako_flash_start",
+        "merako_flash_stop",   "merako_adapters",         "merako_adapters_count",
+        "merako_adapters_get", "merako_adapters_free"};
     EXPECT_EQ(names, expected);
 }
 
@@ -529,6 +534,158 @@ TEST(ApiOverTcp, AdapterKilledUnderAnOpenHandleThenBack)
     ASSERT_EQ(merako_mdio_read(h, 1, 4, &value), MERAKO_OK);
     EXPECT_EQ(value, 0x1234);
     merako_close(h);
+}
+
+// An environment variable set for one test and put back after it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+struct Listed {
+    std::string adapter, kind, description, probe;
+    int probed, status;
+    bool operator==(const Listed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Listed& e)
+{
+    return out << "{" << e.adapter << " | " << e.kind << " | " << e.description << " | " << e.probed
+               << " " << e.status << " " << e.probe << "}";
+}
+
+std::vector<Listed> ListAdapters(int probe)
+{
+    merako_adapter_list* list = nullptr;
+    EXPECT_EQ(merako_adapters(probe, &list), MERAKO_OK) << merako_last_error();
+    std::vector<Listed> entries;
+    for (std::size_t i = 0; i < merako_adapters_count(list); ++i) {
+        const merako_adapter_info* e = merako_adapters_get(list, i);
+        entries.push_back({e->adapter, e->kind, e->description, e->probe_result, e->probed,
+                           static_cast<int>(e->probe_status)});
+    }
+    EXPECT_EQ(merako_adapters_get(list, merako_adapters_count(list)), nullptr);
+    merako_adapters_free(list);
+    return entries;
+}
+
+// What merako_adapters lists: sim, the serial ports of the (here made up) sysfs tree, the
+// libraries of MERAKO_MAKER_LIBRARIES; nothing is opened unless asked, and then each probe says
+// what answered: merako-sim on one pseudo-terminal, nobody on the other, no node for the third.
+TEST(ApiAdapters, ListedUntouchedThenProbed)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartPty()) << sim.Error();
+    merakotest::CSilentPort silent;
+    ASSERT_EQ(sim.Where().rfind("/dev/pts/", 0), 0u) << sim.Where();
+    ASSERT_EQ(silent.Path().rfind("/dev/pts/", 0), 0u) << silent.Path();
+
+    merakotest::CFakeSysfs sys("merako-api-sysfs");
+    const std::string usb = "devices/pci0000:00/usb1/1-2";
+    sys.UsbDevice(usb, "1234", "5678", "Maker", "Product", "ABC");
+    sys.Device(usb + "/1-2:1.0", "usb", "cdc_acm");
+    sys.Tty(usb + "/1-2:1.0", "ttyACM0", "merako-no-such-tty");
+    sys.Device("devices/platform/a.serial", "platform", "uart-a");
+    sys.Tty("devices/platform/a.serial", "ttyA0", sim.Where().substr(5));
+    sys.Device("devices/platform/b.serial", "platform", "uart-b");
+    sys.Tty("devices/platform/b.serial", "ttyB0", silent.Path().substr(5));
+    const ScopedVariable root("MERAKO_SYSFS", sys.Root().string());
+    const std::string library = (sys.Root() / "libmaker.so").string();
+    sys.Write("libmaker.so", "not a library");
+    const ScopedVariable libraries("MERAKO_MAKER_LIBRARIES",
+                                   library + "::/nonexistent/libother.so:" + library);
+
+    const std::string sysfsNode = "serial:/dev/merako-no-such-tty";
+    const std::vector<Listed> listed{
+        {"sim", "sim", "the simulated adapter, inside the process", "", 0, 0},
+        {"serial:" + sim.Where(), "serial", "driver uart-a", "", 0, 0},
+        {"serial:" + silent.Path(), "serial", "driver uart-b", "", 0, 0},
+        {sysfsNode, "serial", "USB 1234:5678 Maker Product serial ABC", "", 0, 0},
+        {"lib:" + library, "lib", "a maker's library", "", 0, 0},
+        {"lib:/nonexistent/libother.so", "lib", "a maker's library: no such file", "", 0, 0},
+    };
+    // The ports in the order of their paths: /dev/merako-... before /dev/pts/N, those by N.
+    std::vector<Listed> expected{listed[0], listed[3]};
+    const bool simFirst = std::stoi(sim.Where().substr(9)) < std::stoi(silent.Path().substr(9));
+    expected.push_back(simFirst ? listed[1] : listed[2]);
+    expected.push_back(simFirst ? listed[2] : listed[1]);
+    expected.push_back(listed[4]);
+    expected.push_back(listed[5]);
+    EXPECT_EQ(ListAdapters(0), expected);
+    EXPECT_FALSE(silent.Written()) << "a port was opened without a probe";
+
+    const std::vector<Listed> probed = ListAdapters(1);
+    ASSERT_EQ(probed.size(), expected.size());
+    EXPECT_TRUE(silent.Written()) << "the probe said no hello";
+    for (std::size_t i = 0; i < probed.size(); ++i) {
+        const Listed& e = probed[i];
+        EXPECT_EQ(e.adapter, expected[i].adapter);
+        EXPECT_EQ(e.description, expected[i].description);
+        EXPECT_EQ(e.probed, 1) << e;
+        if (e.adapter == "sim") {
+            EXPECT_EQ(e.status, MERAKO_OK) << e;
+            EXPECT_EQ(e.probe, "simulated mem=33554432");
+        } else if (e.adapter == "serial:" + sim.Where()) {
+            EXPECT_EQ(e.status, MERAKO_OK) << e;
+            EXPECT_EQ(e.probe, "MERAKO/2 mem=33554432");
+        } else if (e.adapter == "serial:" + silent.Path()) {
+            EXPECT_EQ(e.status, MERAKO_NOT_FOUND) << e;
+            EXPECT_EQ(e.probe, "no answer to the hello (timed out)");
+        } else if (e.adapter == sysfsNode) {
+            EXPECT_EQ(e.status, MERAKO_NOT_FOUND) << e;
+            EXPECT_NE(e.probe.find("no such file"), std::string::npos) << e;
+        } else {
+            // A file that is no library, and no file: neither opens.
+            EXPECT_NE(e.status, MERAKO_OK) << e;
+            EXPECT_FALSE(e.probe.empty()) << e;
+            EXPECT_EQ(e.probe.rfind(e.adapter, 0), std::string::npos) << "said twice: " << e;
+        }
+    }
+    // The simulator's port still serves a session of its own after the probe's.
+    merako_t* h = nullptr;
+    ASSERT_EQ(merako_open(sim.Device().c_str(), &h), MERAKO_OK) << merako_last_error();
+    uint32_t hertz = 0;
+    EXPECT_EQ(merako_pll_get(h, &hertz), MERAKO_OK) << merako_error(h);
+    merako_close(h);
+}
+
+TEST(ApiAdapters, NullsAndTheListsEdges)
+{
+    EXPECT_EQ(merako_adapters(0, nullptr), MERAKO_BAD_ARGUMENT);
+    EXPECT_STREQ(merako_last_error(), "out is a null pointer");
+    EXPECT_EQ(merako_adapters_count(nullptr), 0u);
+    EXPECT_EQ(merako_adapters_get(nullptr, 0), nullptr);
+    merako_adapters_free(nullptr);
+    const ScopedVariable libraries("MERAKO_MAKER_LIBRARIES", "");
+    merako_adapter_list* list = nullptr;
+    ASSERT_EQ(merako_adapters(0, &list), MERAKO_OK);
+    EXPECT_STREQ(merako_last_error(), "");
+    // sim comes first on every machine; an unprobed entry says nothing of a probe.
+    ASSERT_GE(merako_adapters_count(list), 1u);
+    const merako_adapter_info* first = merako_adapters_get(list, 0);
+    EXPECT_STREQ(first->adapter, "sim");
+    EXPECT_EQ(first->usb_vendor, -1);
+    EXPECT_EQ(first->usb_product, -1);
+    EXPECT_STREQ(first->serial_number, "");
+    EXPECT_EQ(first->probed, 0);
+    EXPECT_STREQ(first->probe_result, "");
+    merako_adapters_free(list);
 }
 
 } // namespace

@@ -55,4 +55,7 @@ expect "options still complete with a dash" "merako pins set --" has "--json" ha
 expect "pins" "merako pins " has "list" has "set"
 expect "the verbs" "merako " has "pins" has "mdio" has "--device"
 expect "voltage" "merako voltage " has "3.3" has "off"
+expect "list is a verb" "merako l" only "list"
+expect "list probes" "merako list " has "--probe" has "--json" lacks "--device" lacks "list"
+expect "--probe only for list" "merako pll get --" lacks "--probe"
 [ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -224,8 +225,8 @@ TEST_F(MerakoTool, FailuresToOpenNameTheirCause)
          R"j({"cause":"none: no adapter","error":"MERAKO device not found",)j"
          R"j("messages":["MERAKO device not found"],"ok":false})j"},
         {"bogus", 2,
-         "merako: bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)\n",
-         R"j({"error":"bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD] or none)",)j"
+         "merako: bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)\n",
+         R"j({"error":"bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)",)j"
          R"j("ok":false,"usage":true})j"},
     };
     for (const auto& c : cases) {
@@ -964,5 +965,68 @@ TEST_F(MerakoTool, AnEmptyAnswerIsARefusalAndARejectedRequestIsALinkFailure)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "merako: MERAKO not responding: adapter answered: busy\n");
+    }
+}
+
+// A maker's device library as the adapter, by --device or MERAKO_DEVICE: each run opens it,
+// sends through its nine functions and closes it (its own log shows the calls); a library that
+// is no adapter is a device not found, as an unreachable address is, with the library and why.
+TEST_F(MerakoTool, AMakersLibraryIsAnAdapter)
+{
+    const std::string dir = MERAKO_MAKER_DIR;
+    const std::string device = "lib:" + dir + "/libmakerstandin.so";
+    const fs::path log = Path("maker.log");
+    setenv("MERAKO_MAKER_LOG", log.c_str(), 1);
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+    } runs[] = {
+        {{"pll", "get"}, "25000.000\n"},
+        {{"i2c", "scan"}, "0x57\n"},
+        {{"mdio", "read", "3", "2"}, "0x6B10\n"},
+        {{"i2c", "read", "0x57", "3", "-n", "1"}, "0x4E\n"}, // the "N" of "STANDIN1"
+        {{"send", "hello"}, "OK,MERAKO stand-in adapter of the maker's library"},
+    };
+    for (const auto& r : runs) {
+        std::vector<std::string> args = {"--device", device};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        const Outcome run = Merako(args, {}, "none");
+        EXPECT_EQ(run.status, 0) << r.args[0] << ": " << run.err;
+        EXPECT_EQ(run.out.rfind(r.out, 0), 0u) << r.args[0] << ": " << run.out;
+    }
+    const Outcome variable = Merako({"pll", "get"}, {}, device);
+    EXPECT_EQ(variable.status, 0) << variable.err;
+    EXPECT_EQ(variable.out, "25000.000\n");
+    unsetenv("MERAKO_MAKER_LOG");
+    std::vector<std::string> lines;
+    std::istringstream text(Slurp(log));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    const auto count = [&](const char* line) {
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_EQ(count("OpenDevice"), 6);
+    EXPECT_EQ(count("CloseDevice"), 6);
+    EXPECT_EQ(count("SendCommand pll getfreq"), 2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "CloseDevice");
+
+    const Outcome unreachable = Merako({"--device", "tcp:127.0.0.1:1", "pll", "get"});
+    EXPECT_EQ(unreachable.status, 1);
+    const struct {
+        std::string path;
+        const char* why;
+    } bad[] = {
+        {"/nonexistent/libnothing.so", "no such file"},
+        {dir + "/libmakerstandin-nosend.so", "no function MERAKO_SendCommand in the library"},
+        {dir + "/libmakerstandin32.so", "a 32-bit library in a 64-bit program"},
+    };
+    for (const auto& b : bad) {
+        const Outcome run = Merako({"--device", "lib:" + b.path, "pll", "get"});
+        EXPECT_EQ(run.status, unreachable.status) << b.path;
+        EXPECT_EQ(run.out, "") << b.path;
+        EXPECT_NE(run.err.find("MERAKO device not found: lib:" + b.path + ": " + b.why),
+                  std::string::npos)
+            << run.err;
     }
 }

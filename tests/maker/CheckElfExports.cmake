@@ -1,0 +1,31 @@
+# Fails unless the ELF shared object defines exactly the dynamic symbols given (and, with
+# SONAME, carries that name): run as
+#   cmake -DOBJDUMP=... -DLIBRARY=... -DEXPECTED=a,b,c [-DSONAME=name] -P CheckElfExports.cmake
+execute_process(COMMAND ${OBJDUMP} -T -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -T -p ${LIBRARY} failed")
+endif()
+# One "<address> <flags> <section> <size> [<version>] <name>" line per dynamic symbol; those of
+# section *UND* are what the object imports, not what it offers.
+string(REPLACE "[" "<" dump "${dump}")
+string(REPLACE "]" ">" dump "${dump}")
+string(REPLACE ";" "," dump "${dump}")
+string(REPLACE "\n" ";" lines "${dump}")
+set(names)
+foreach(line ${lines})
+  if(line MATCHES "^[0-9a-f]+ [^\t]*\t" AND NOT line MATCHES "\\*UND\\*")
+    string(REGEX MATCH "[^ \t]+$" name "${line}")
+    list(APPEND names ${name})
+  endif()
+endforeach()
+list(SORT names)
+string(REPLACE "," ";" expected "${EXPECTED}")
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "${LIBRARY} defines\n  ${names}\nexpected exactly\n  ${expected}")
+endif()
+if(DEFINED SONAME AND NOT dump MATCHES "\n *SONAME +${SONAME}\n")
+  message(FATAL_ERROR "${LIBRARY} is not named ${SONAME} in its dynamic section")
+endif()
+list(LENGTH names count)
+message(STATUS "${LIBRARY}: exactly the ${count} expected dynamic symbols")
