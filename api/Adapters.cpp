@@ -65,7 +65,7 @@ CEntry SerialEntry(const platform::SerialPort& port)
     entry.adapter = "serial:" + port.path;
     // The rate follows the last '@': a path with one of its own needs the rate said.
     if (port.path.find('@') != std::string::npos)
-        entry.adapter += "@" + std::to_string(wire::kDefaultBaudRate);
+        entry.adapter.append("@").append(std::to_string(wire::kDefaultBaudRate));
     entry.manufacturer = port.manufacturer;
     entry.product = port.product;
     entry.serialNumber = port.serialNumber;

@@ -12,9 +12,10 @@ LinkInfo DescribeDevice(const std::string& device)
     // The library reads MERAKO_DEVICE with the same reader, so the two never disagree.
     const auto parsed = wire::ParseDeviceChoice(device);
     if (!parsed)
-        return {false, core::FromUtf8(device)};
+        return {false, core::FromUtf8(device), {}};
     return {parsed->kind == wire::DeviceKind::Simulated,
-            core::FromUtf8(wire::DescribeLink(*parsed))};
+            core::FromUtf8(wire::DescribeLink(*parsed)),
+            {}};
 }
 
 LinkInfo DescribeLibrary(const std::string& device, const void* entry)

@@ -23,7 +23,8 @@ int CMERAKOAppApp::InitInstance()
         return kExitNoAdapter;
     }
 
-    auto mainWindow = std::make_unique<CMERAKOAppDlg>(m_link, DescribeLibrary(device, libraryEntry));
+    auto mainWindow =
+        std::make_unique<CMERAKOAppDlg>(m_link, DescribeLibrary(device, libraryEntry));
     bool pictured = true;
     if (!screenshots.empty()) {
         std::error_code ignored; // a folder that cannot be made fails at its first picture

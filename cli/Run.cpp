@@ -71,10 +71,11 @@ int Run(int argc, char** argv, CHandleLink& device, std::FILE* out, std::FILE* e
     app.require_subcommand(1);
     app.set_version_flag("--version", "merako " MERAKO_VERSION, "print merako's version and exit");
     auto addCommon = [&tool](CLI::App* command) {
-        command->add_option("--device", tool.deviceChoice,
-                            "the adapter: sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH (a maker's "
-                            "device library) or none "
-                            "(overrides MERAKO_DEVICE)");
+        command->add_option(
+            "--device", tool.deviceChoice,
+            "the adapter: sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH (a maker's "
+            "device library) or none "
+            "(overrides MERAKO_DEVICE)");
         command->add_flag("--json", tool.asJson,
                           "print one JSON object: the values read, or the error");
     };

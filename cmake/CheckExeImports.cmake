@@ -1,10 +1,18 @@
-# Fails unless the executable imports only the DLLs given (case aside) and is no larger than
-# MAX_BYTES: run as
-#   cmake -DOBJDUMP=... -DEXE=... -DALLOWED=a.dll,b.dll -DMAX_BYTES=n -P CheckExeImports.cmake
+# Fails unless the executable imports only the DLLs given (case aside), is no larger than
+# MAX_BYTES and, where FORMAT is given, is of that object file format (pei-i386 for 32-bit x86,
+# pei-x86-64): run as
+#   cmake -DOBJDUMP=... -DEXE=... -DALLOWED=a.dll,b.dll -DMAX_BYTES=n [-DFORMAT=pei-i386]
+#         -P CheckExeImports.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")
+endif()
+if(FORMAT)
+  string(REGEX MATCH "file format [^\n]+" format "${dump}")
+  if(NOT format STREQUAL "file format ${FORMAT}")
+    message(FATAL_ERROR "${EXE} is of the ${format}, not ${FORMAT}")
+  endif()
 endif()
 string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
 string(TOLOWER "${ALLOWED}" allowed)

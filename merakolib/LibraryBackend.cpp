@@ -45,9 +45,17 @@ public:
         std::erase_if(m_held, [&](const Held& held) { return held.backend == backend; });
     }
     // A script that forgot to close leaves its adapter to us: closed at exit, as a close
-    // would. Registered after each library's open, so that it runs before the destructors
-    // of that library's own statics.
+    // would. Registered after a library's first open, so that it runs before the destructors
+    // of that library's own statics, which its open made.
     static void CloseAllAtExit();
+    void CloseAtExit(const void* entry)
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::find(m_closedAtExit.begin(), m_closedAtExit.end(), entry) != m_closedAtExit.end())
+            return;
+        m_closedAtExit.push_back(entry);
+        std::atexit(CloseAllAtExit);
+    }
 
 private:
     struct Held {
@@ -56,6 +64,7 @@ private:
     };
     std::mutex m_mutex;
     std::vector<Held> m_held;
+    std::vector<const void*> m_closedAtExit;
 };
 
 class CLibraryBackend final : public CBackend {
@@ -94,7 +103,7 @@ public:
             m_connectCause = "the library found no adapter";
             return Status::OpenFailed;
         }
-        std::atexit(COpenLibraries::CloseAllAtExit);
+        COpenLibraries::Get().CloseAtExit(m_library->Entry());
         return Status::Ok;
     }
 

@@ -153,11 +153,13 @@ CSharedLibrary::~CSharedLibrary()
 void* CSharedLibrary::Function(const char* name, unsigned argumentBytes) const
 {
     const auto module = static_cast<HMODULE>(m_handle);
-    const std::string bytes = "@" + std::to_string(argumentBytes);
+    // Named strings, not "_" + (name + bytes): on 32-bit x86 GCC 12 takes a prefix put in front
+    // of a temporary for a 2 GiB overlapping copy and warns (-Wrestrict), wrongly.
+    const std::string plain(name);
+    const std::string decorated = plain + "@" + std::to_string(argumentBytes);
     // As written; as MinGW exports a stdcall function; as MSVC does; a cdecl name with the
     // underscore some tools keep.
-    for (const std::string& candidate :
-         {std::string(name), name + bytes, "_" + (name + bytes), "_" + std::string(name)}) {
+    for (const std::string& candidate : {plain, decorated, "_" + decorated, "_" + plain}) {
         if (FARPROC found = ::GetProcAddress(module, candidate.c_str()))
             return reinterpret_cast<void*>(found);
     }

@@ -16,6 +16,7 @@ commands on the wire.
 Adapters are named as in MERAKO_DEVICE: "sim" (the simulated adapter, inside this process; each
 open is an adapter of its own), "tcp:HOST:PORT", "serial:PATH[@BAUD]", "lib:PATH" (the adapter
 through its maker's device library at PATH) or "none".
+merako.adapters() lists those this machine can open (probe=True tries each), as merako list does.
 
 Failures raise exceptions whose text is the cause:
     Error            the base of the three below

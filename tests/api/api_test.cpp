@@ -329,7 +329,8 @@ TEST(ApiOpen, EachFailureSaysWhy)
         {"bogus", MERAKO_BAD_ARGUMENT,
          "bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)"},
         {"tcp:host:port", MERAKO_BAD_ARGUMENT,
-         "tcp:host:port: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)"},
+         "tcp:host:port: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or "
+         "none)"},
         {"none", MERAKO_NOT_FOUND, "none: no adapter"},
     };
     for (const OpenCase& c : cases) {

@@ -2,9 +2,12 @@
 // library (tests/maker/) answers every operation with values of its own, each bad library is
 // refused with its cause, one handle holds the library's one adapter, a broken answer or result
 // fails the call, and the calls into the library are traced and logged by the library itself.
+// The same test runs on Linux and on Windows; on 32-bit Windows once per calling convention and
+// naming a maker may ship, the stand-in's file named by MERAKO_MAKER_STANDIN.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,8 +15,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "merako.h"
 
@@ -24,14 +32,47 @@ using Strings = std::vector<std::string>;
 
 const fs::path kMakerDir = MERAKO_MAKER_DIR;
 
+// The stand-ins' file names and the causes that differ between systems.
+#if defined(_WIN32)
+constexpr const char* kNoSuchFile = "/nonexistent/nothing.dll";
+constexpr const char* kNotALibrary = "not-a-library.dll";
+constexpr const char* kNoSend = "makerstandin-nosend.dll";
+// A library the loader would find along the system's path, but not in the current folder.
+constexpr const char* kOnSystemPath = "kernel32.dll";
+#if defined(_WIN64)
+constexpr const char* kDefaultStandIn = "makerstandin.dll";
+constexpr const char* kOtherArchitecture = "makerstandin32.dll";
+constexpr const char* kOtherArchitectureWhy = "a 32-bit library in a 64-bit program";
+#else
+constexpr const char* kDefaultStandIn = "makerstandin-cdecl.dll";
+constexpr const char* kOtherArchitecture = "makerstandin64.dll";
+constexpr const char* kOtherArchitectureWhy = "a 64-bit library in a 32-bit program";
+#endif
+#else
+constexpr const char* kNoSuchFile = "/nonexistent/libnothing.so";
+constexpr const char* kNotALibrary = "not-a-library.so";
+constexpr const char* kNoSend = "libmakerstandin-nosend.so";
+constexpr const char* kOnSystemPath = "libc.so.6";
+constexpr const char* kDefaultStandIn = "libmakerstandin.so";
+constexpr const char* kOtherArchitecture = "libmakerstandin32.so";
+constexpr const char* kOtherArchitectureWhy = "a 32-bit library in a 64-bit program";
+#endif
+
 std::string MakerFile(const char* name)
 {
     return (kMakerDir / name).string();
 }
 
+// The stand-in's file name: the one of this run's calling convention where there are several.
+std::string StandInName()
+{
+    const char* chosen = std::getenv("MERAKO_MAKER_STANDIN");
+    return chosen && *chosen ? chosen : kDefaultStandIn;
+}
+
 std::string StandIn()
 {
-    return MakerFile("libmakerstandin.so");
+    return MakerFile(StandInName().c_str());
 }
 
 constexpr uint32_t kMakerMemory = 4u * 1024u * 1024u;
@@ -43,27 +84,44 @@ public:
     {
         if (const char* old = std::getenv(name))
             m_old = old;
-        setenv(name, value.c_str(), 1);
+        Set(name, value.c_str());
     }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
+    ~ScopedEnv() { Set(m_name, m_old ? m_old->c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    // Null unsets. Windows has no empty variable: there an empty value unsets it too, which the
+    // stand-in and our library read the same way.
+    static void Set(const char* name, const char* value)
+    {
+#if defined(_WIN32)
+        _putenv_s(name, value ? value : "");
+#else
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+#endif
+    }
+
     const char* m_name;
     std::optional<std::string> m_old;
 };
 
+int ProcessId()
+{
+#if defined(_WIN32)
+    return _getpid();
+#else
+    return static_cast<int>(getpid());
+#endif
+}
+
 fs::path TestFile(const char* suffix)
 {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return fs::temp_directory_path() / ("merako-lib-" + std::to_string(getpid()) + "-" +
+    return fs::temp_directory_path() / ("merako-lib-" + std::to_string(ProcessId()) + "-" +
                                         info->test_suite_name() + "-" + info->name() + suffix);
 }
 
@@ -282,11 +340,9 @@ TEST(LibAdapterOpen, EachBadLibrarySaysWhy)
         const char* fault; // MERAKO_MAKER_FAULT
         const char* why;
     } cases[] = {
-        {"/nonexistent/libnothing.so", "", "no such file"},
-        {MakerFile("not-a-library.so"), "", "not a shared library"},
-        {MakerFile("libmakerstandin32.so"), "", "a 32-bit library in a 64-bit program"},
-        {MakerFile("libmakerstandin-nosend.so"), "",
-         "no function MERAKO_SendCommand in the library"},
+        {kNoSuchFile, "", "no such file"},
+        {MakerFile(kNotALibrary), "", "not a shared library"},
+        {MakerFile(kNoSend), "", "no function MERAKO_SendCommand in the library"},
         {StandIn(), "noadapter", "the library found no adapter"},
     };
     for (const auto& c : cases) {
@@ -310,19 +366,33 @@ TEST(LibAdapterOpen, EachBadLibrarySaysWhy)
     merako_close(h);
 }
 
+// A library for the other processor width is refused by its header, before the loader sees it.
+TEST(LibAdapterOpen, TheOtherArchitectureIsRefused)
+{
+#if defined(MERAKO_NO_OTHER_ARCHITECTURE)
+    GTEST_SKIP() << "no compiler for the other architecture made " << kOtherArchitecture;
+#endif
+    const std::string adapter = "lib:" + MakerFile(kOtherArchitecture);
+    merako_t* h = reinterpret_cast<merako_t*>(1);
+    EXPECT_EQ(merako_open(adapter.c_str(), &h), MERAKO_NOT_FOUND) << adapter;
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(std::string(merako_last_error()), adapter + ": " + kOtherArchitectureWhy);
+}
+
 // A path is taken as typed, from the current folder: never looked up on the loader's path.
 TEST(LibAdapterOpen, APathIsTakenFromTheCurrentFolder)
 {
     const fs::path before = fs::current_path();
     fs::current_path(kMakerDir);
     merako_t* h = nullptr;
-    EXPECT_EQ(merako_open("lib:libmakerstandin.so", &h), MERAKO_OK) << merako_last_error();
+    EXPECT_EQ(merako_open(("lib:" + StandInName()).c_str(), &h), MERAKO_OK) << merako_last_error();
     merako_close(h);
-    // The C library is on the loader's path, but not in this folder.
+    // The system's C library is on the loader's path, but not in this folder.
     h = nullptr;
-    EXPECT_EQ(merako_open("lib:libc.so.6", &h), MERAKO_NOT_FOUND);
+    const std::string system = std::string("lib:") + kOnSystemPath;
+    EXPECT_EQ(merako_open(system.c_str(), &h), MERAKO_NOT_FOUND);
     EXPECT_EQ(h, nullptr);
-    EXPECT_TRUE(Holds(merako_last_error(), "lib:libc.so.6: no such file")) << merako_last_error();
+    EXPECT_TRUE(Holds(merako_last_error(), system + ": no such file")) << merako_last_error();
     fs::current_path(before);
 }
 
@@ -333,8 +403,18 @@ TEST(LibAdapterOpen, OneHandlePerLibraryInAProcess)
     const std::string adapter = "lib:" + StandIn();
     merako_t* first = nullptr;
     ASSERT_EQ(merako_open(adapter.c_str(), &first), MERAKO_OK) << merako_last_error();
-    for (const std::string& again :
-         {adapter, "lib:" + (kMakerDir / "." / "libmakerstandin.so").string()}) {
+    std::vector<std::string> spellings{adapter,
+                                       "lib:" + (kMakerDir / "." / StandInName()).string()};
+#if defined(_WIN32)
+    // Windows names files without regard to case, and either slash.
+    std::string upper = StandIn(), backslashed = StandIn();
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    spellings.push_back("lib:" + upper);
+    spellings.push_back("lib:" + backslashed);
+#endif
+    for (const std::string& again : spellings) {
         merako_t* second = reinterpret_cast<merako_t*>(1);
         EXPECT_EQ(merako_open(again.c_str(), &second), MERAKO_NOT_FOUND) << again;
         EXPECT_EQ(second, nullptr);

@@ -112,11 +112,12 @@ TEST(MerakolibForwarding, EachOfTheNineCallsReachesTheMakersLibrary)
     EXPECT_NE(MERAKO_SetExternalPowerLevel_2V5(), 0);
     EXPECT_NE(MERAKO_SetExternalPowerLevel_1V8(), 0);
     MERAKO_CloseDevice();
-    EXPECT_EQ(log.Lines(),
-              (Strings{"OpenDevice", "SendCommand pll getfreq", "SendCommand mdio read 3,2",
-                       "PutBuffer 4", "GetBuffer 4", "GetBuffer " + std::to_string(kMakerMemory + 1),
-                       "SetExternalPowerLevel_Off", "SetExternalPowerLevel_3V3",
-                       "SetExternalPowerLevel_2V5", "SetExternalPowerLevel_1V8", "CloseDevice"}));
+    EXPECT_EQ(
+        log.Lines(),
+        (Strings{"OpenDevice", "SendCommand pll getfreq", "SendCommand mdio read 3,2",
+                 "PutBuffer 4", "GetBuffer 4", "GetBuffer " + std::to_string(kMakerMemory + 1),
+                 "SetExternalPowerLevel_Off", "SetExternalPowerLevel_3V3",
+                 "SetExternalPowerLevel_2V5", "SetExternalPowerLevel_1V8", "CloseDevice"}));
 }
 
 // A library that is no adapter, or is ours under any name: the device stays closed, at once.

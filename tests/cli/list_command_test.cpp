@@ -71,7 +71,7 @@ protected:
         const fs::path out = m_sys.Root() / "out";
         const fs::path err = m_sys.Root() / "err";
         std::string command = "env -u MERAKO_DEVICE MERAKO_SYSFS=" + Quote(m_sys.Root().string()) +
-                              " MERAKO_MAKER_LIBRARIES=" + Quote(kLibraries);
+                              " MERAKO_MAKER_LIBRARIES=" + Quote(m_libraries);
         if (!device.empty())
             command += " MERAKO_DEVICE=" + Quote(device);
         const char* bin = std::getenv("MERAKO_CLI_BIN");
@@ -88,6 +88,7 @@ protected:
     }
 
     merakotest::CFakeSysfs m_sys;
+    std::string m_libraries = kLibraries;
 };
 
 // Each line's text after its adapter string and the blanks that align the column.
@@ -162,8 +163,9 @@ TEST_F(MerakoList, JsonIsOneObjectWithEveryAdapter)
     EXPECT_EQ(json::parse(bad.out)["usage"], true);
 }
 
-// The pseudo-terminal merako-sim serves answers the hello; one nobody serves, a node that is
-// not there and libraries that are not there fail theirs, each with its cause.
+// The pseudo-terminal merako-sim serves answers the hello, and the stand-in maker's library
+// opens; one nobody serves, a node that is not there and libraries that are not there fail
+// theirs, each with its cause.
 TEST_F(MerakoList, ProbeShowsEachAnswerOrItsCause)
 {
     merakotest::CSimProcess sim;
@@ -173,13 +175,15 @@ TEST_F(MerakoList, ProbeShowsEachAnswerOrItsCause)
     ASSERT_EQ(silent.Path().rfind("/dev/", 0), 0u) << silent.Path();
     AddPort("ttyA0", sim.Where());
     AddPort("ttyB0", silent.Path());
+    const std::string standin = std::string(MERAKO_MAKER_DIR) + "/libmakerstandin.so";
+    m_libraries += ":" + standin;
 
     const Outcome run = Merako({"list", "--probe"});
     ASSERT_EQ(run.status, 0) << "failed probes are part of the listing: " << run.err;
     std::map<std::string, std::string> said;
     for (const auto& [adapter, rest] : Lines(run.out))
         said[adapter] = rest;
-    ASSERT_EQ(said.size(), 6u) << run.out;
+    ASSERT_EQ(said.size(), 7u) << run.out;
     EXPECT_EQ(said["sim"], "the simulated adapter, inside the process  [simulated mem=33554432]");
     EXPECT_EQ(said["serial:" + sim.Where()], "driver uart  [MERAKO/2 mem=33554432]");
     EXPECT_EQ(said["serial:" + silent.Path()],
@@ -190,6 +194,8 @@ TEST_F(MerakoList, ProbeShowsEachAnswerOrItsCause)
     EXPECT_EQ(
         said["lib:/opt/maker/libone.so"].rfind("a maker's library: no such file  [failed: ", 0), 0u)
         << run.out;
+    // A maker's library reports no memory size: none is shown.
+    EXPECT_EQ(said["lib:" + standin], "a maker's library  [opened]");
 
     const Outcome object = Merako({"--json", "list", "--probe"});
     ASSERT_EQ(object.status, 0) << object.err;
@@ -205,6 +211,8 @@ TEST_F(MerakoList, ProbeShowsEachAnswerOrItsCause)
               json({{"ok", false},
                     {"status", "not found"},
                     {"error", "no answer to the hello (timed out)"}}));
+    EXPECT_EQ(probes["lib:" + standin],
+              json({{"ok", true}, {"status", "ok"}, {"answer", "opened"}}));
     EXPECT_EQ(probes["lib:/opt/maker/libtwo.so"]["ok"], false);
     EXPECT_FALSE(probes["lib:/opt/maker/libtwo.so"]["error"].get<std::string>().empty());
 }

@@ -225,7 +225,8 @@ TEST_F(MerakoTool, FailuresToOpenNameTheirCause)
          R"j({"cause":"none: no adapter","error":"MERAKO device not found",)j"
          R"j("messages":["MERAKO device not found"],"ok":false})j"},
         {"bogus", 2,
-         "merako: bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)\n",
+         "merako: bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or "
+         "none)\n",
          R"j({"error":"bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)",)j"
          R"j("ok":false,"usage":true})j"},
     };

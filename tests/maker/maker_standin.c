@@ -16,6 +16,7 @@
  *
  * Built from this one file with switches:
  *   MAKER_NO_SEND      leaves MERAKO_SendCommand out (a library that lacks a function).
+ *   MAKER_NO_PUT       leaves MERAKO_PutBuffer out: one lacking a function further down the list.
  *   MAKER_BARE         no C library at all, every call a constant: for builds that have none,
  *                      such as a 32-bit object made only to be refused.
  *   MAKER_STDCALL      the 32-bit Windows stdcall convention instead of cdecl.
@@ -52,7 +53,9 @@ MAKER_EXPORT int32_t MAKER_CALL MERAKO_CloseDevice(void);
 MAKER_EXPORT int32_t MAKER_CALL MERAKO_SendCommand(const char* command, char* answer, int32_t size);
 #endif
 MAKER_EXPORT int32_t MAKER_CALL MERAKO_GetBuffer(unsigned char* buffer, uint32_t count);
+#if !defined(MAKER_NO_PUT)
 MAKER_EXPORT int32_t MAKER_CALL MERAKO_PutBuffer(unsigned char* buffer, uint32_t count);
+#endif
 MAKER_EXPORT int32_t MAKER_CALL MERAKO_SetExternalPowerLevel_Off(void);
 MAKER_EXPORT int32_t MAKER_CALL MERAKO_SetExternalPowerLevel_3V3(void);
 MAKER_EXPORT int32_t MAKER_CALL MERAKO_SetExternalPowerLevel_2V5(void);
@@ -89,12 +92,14 @@ int32_t MAKER_CALL MERAKO_GetBuffer(unsigned char* buffer, uint32_t count)
     (void)count;
     return 1;
 }
+#if !defined(MAKER_NO_PUT)
 int32_t MAKER_CALL MERAKO_PutBuffer(unsigned char* buffer, uint32_t count)
 {
     (void)buffer;
     (void)count;
     return 1;
 }
+#endif
 int32_t MAKER_CALL MERAKO_SetExternalPowerLevel_Off(void)
 {
     return 1;
@@ -753,6 +758,7 @@ int32_t MAKER_CALL MERAKO_GetBuffer(unsigned char* buffer, uint32_t count)
     return Done();
 }
 
+#if !defined(MAKER_NO_PUT)
 int32_t MAKER_CALL MERAKO_PutBuffer(unsigned char* buffer, uint32_t count)
 {
     LogCount("PutBuffer", count);
@@ -762,6 +768,7 @@ int32_t MAKER_CALL MERAKO_PutBuffer(unsigned char* buffer, uint32_t count)
         memcpy(g_memory, buffer, count);
     return Done();
 }
+#endif
 
 static int32_t SetVoltage(const char* call, const char* level)
 {

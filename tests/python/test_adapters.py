@@ -84,3 +84,18 @@ def test_no_libraries_named(monkeypatch: pytest.MonkeyPatch) -> None:
     found = merako.adapters()
     assert found[0].adapter == "sim"
     assert not [a for a in found if a.kind == "lib"]
+
+
+def test_the_stand_in_library_opens_in_a_probe(monkeypatch: pytest.MonkeyPatch) -> None:
+    maker_dir = os.environ.get("MERAKO_MAKER_DIR", "")
+    assert maker_dir, "MERAKO_MAKER_DIR names the folder of the stand-in libraries"
+    standin = os.path.join(maker_dir, "libmakerstandin.so")
+    monkeypatch.setenv("MERAKO_MAKER_LIBRARIES", standin)
+    (listed,) = [a for a in merako.adapters(probe=True) if a.kind == "lib"]
+    assert listed == merako.Adapter(
+        adapter=f"lib:{standin}",
+        kind="lib",
+        description="a maker's library",
+        probe="opened",
+        answered=True,
+    )
