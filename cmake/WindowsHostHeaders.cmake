@@ -18,4 +18,9 @@ if(MERAKO_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Its copies of failures and skips for a debugger, made only with one attached (the file
+    # says why).
+    target_sources(gtest PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/win32/DebuggerOnlyOutput.cpp)
+  endif()
 endif()

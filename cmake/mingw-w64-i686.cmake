@@ -18,6 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Doubles computed in SSE2 registers, as on x86-64, not in the x87 unit's 80 bits: there
+# 2147483.647 kHz times 1000 stays a hair below 2147483647 and truncates to one hertz less than
+# the 64-bit build sends. Every x86 processor that runs Windows 10 has SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
@@ -26,10 +32,5 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 find_program(MERAKO_WINE NAMES wine PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_program(MERAKO_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
 if(MERAKO_WINE)
-  # Where the kernel runs no 32-bit program and qemu runs Wine's loader instead (scripts/setup
-  # sets that up), qemu's guest address space must end just past Wine's shared user data at
-  # 0x7ffe0000: with qemu's default of 4 GiB, Wine probes the space above 2 GiB 64 KiB at a time
-  # and every start takes more than a minute instead of two seconds. Without qemu the variable
-  # means nothing.
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env QEMU_RESERVED_VA=0x7fff0000 ${MERAKO_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${MERAKO_WINE})
 endif()

@@ -122,12 +122,12 @@ public:
     Status SendCommand(std::string_view command, char* answer, std::size_t size,
                        std::size_t* length) override
     {
-        // The library takes a zero-terminated text and an int32_t size.
-        m_command.assign(command);
         const auto room = static_cast<int32_t>(std::min<std::size_t>(size, INT32_MAX));
         std::lock_guard lock(m_mutex);
         if (!m_library)
             return Status::NotOpen;
+        // The library takes a zero-terminated text and an int32_t size.
+        m_command.assign(command);
         const int32_t result = m_library->SendCommand(m_command.c_str(), answer, room);
         if (result != 1)
             return Failed(CForeignLibrary::kSendCommand, result);

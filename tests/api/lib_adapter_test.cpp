@@ -506,14 +506,17 @@ TEST(LibAdapterTrace, EachCallIntoTheLibraryIsTraced)
         merako_close(h);
     }
     Strings calls;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        Strings fields;
-        std::stringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');)
-            fields.push_back(field);
-        if (fields.size() >= 3)
-            calls.push_back(fields[1] + " " + fields[2]);
+    {
+        // Closed before the file is removed, which Windows refuses for an open file.
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            Strings fields;
+            std::stringstream split(line);
+            for (std::string field; std::getline(split, field, '\t');)
+                fields.push_back(field);
+            if (fields.size() >= 3)
+                calls.push_back(fields[1] + " " + fields[2]);
+        }
     }
     fs::remove(path);
     const Strings expected{"MERAKO_SendCommand pll getfreq\\r\\n", "MERAKO_GetBuffer count=16",
