@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "merakolib/AsioLink.h"
 #include "platform/Sockets.h"
@@ -26,9 +30,10 @@ std::string Words(const asio::error_code& error)
     auto is = [&](std::errc code) { return error == code || (systemError && system == code); };
     if (error == asio::error::connection_refused)
         return "connection refused";
-    if (error == asio::error::host_not_found || error == asio::error::host_not_found_try_again ||
-        error == asio::error::no_data)
+    if (error == asio::error::host_not_found || error == asio::error::no_data)
         return "host not found";
+    if (error == asio::error::host_not_found_try_again)
+        return "temporary failure looking up the host";
     if (error == asio::error::network_unreachable || error == asio::error::host_unreachable)
         return "no route to the host";
     if (is(std::errc::no_such_file_or_directory) || is(std::errc::no_such_device))
@@ -54,9 +59,38 @@ Status FromError(const asio::error_code& error)
 
 namespace {
 
+// Runs a look-up on a thread of its own and waits for it at most limit. One given up on runs
+// on unattended; what it finds then is dropped with the state it shares with this call.
+std::optional<platform::HostAddresses>
+LookUpWithin(const HostResolver& resolve, const std::string& host, std::chrono::milliseconds limit)
+{
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<platform::HostAddresses> result;
+    };
+    auto shared = std::make_shared<Shared>();
+    try {
+        std::thread([shared, resolve, host] {
+            auto found = resolve(host);
+            const std::lock_guard lock(shared->mutex);
+            shared->result = std::move(found);
+            shared->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return resolve(host); // no thread to be had: look up here, unbounded
+    }
+    std::unique_lock lock(shared->mutex);
+    shared->done.wait_for(lock, limit, [&] { return shared->result.has_value(); });
+    return std::move(shared->result);
+}
+
 class CTcpLink final : public CAsioLink<asio::ip::tcp::socket> {
 public:
-    CTcpLink(std::string host, uint16_t port) : m_host(std::move(host)), m_port(port) {}
+    CTcpLink(std::string host, uint16_t port, HostResolver resolve)
+        : m_host(std::move(host)), m_port(port), m_resolve(std::move(resolve))
+    {
+    }
 
     // Where the system counts what the peer never acknowledged: a peer that has closed its
     // socket acknowledges nothing more, so what was written after it closed stays counted.
@@ -67,21 +101,28 @@ public:
     {
         Close();
         asio::error_code error;
-        asio::ip::tcp::resolver resolver(m_io);
-        const auto endpoints = resolver.resolve(m_host, std::to_string(m_port),
-                                                asio::ip::resolver_base::numeric_service, error);
-        if (error || endpoints.empty())
-            return Failed(error ? Words(error) : "host not found");
+        const auto start = Clock::now();
+        if (m_endpoints.empty()) {
+            const Status found = LookUp();
+            if (found != Status::Ok)
+                return found;
+        }
+        // The look-up and the connection share the one limit.
+        const auto left = std::max<Clock::duration>(kConnectTimeout - (Clock::now() - start),
+                                                    std::chrono::milliseconds(1));
         asio::error_code connectError;
         const Status status = Await(
             [&](auto done) {
-                asio::async_connect(m_stream, endpoints,
+                asio::async_connect(m_stream, m_endpoints,
                                     [done](const asio::error_code& e,
                                            const asio::ip::tcp::endpoint&) { done(e, 0); });
             },
-            kConnectTimeout, nullptr, &connectError);
+            left, nullptr, &connectError);
         if (status != Status::Ok) {
             Close();
+            // The name may point elsewhere by now: look it up again next time.
+            if (!m_numeric)
+                m_endpoints.clear();
             return Failed(status == Status::TimedOut
                               ? "no connection within " + std::to_string(kConnectTimeout.count()) +
                                     " ms"
@@ -99,8 +140,44 @@ public:
     }
 
 private:
+    // The addresses of m_host into m_endpoints: at once for a numeric address, else through
+    // the resolver within the connect time-out.
+    Status LookUp()
+    {
+        asio::error_code error;
+        const auto address = asio::ip::make_address(m_host, error);
+        if (!error) {
+            m_numeric = true;
+            m_endpoints = {asio::ip::tcp::endpoint(address, m_port)};
+            return Status::Ok;
+        }
+        const auto found = LookUpWithin(m_resolve, m_host, kConnectTimeout);
+        if (!found)
+            return Failed("no answer looking up " + m_host + " within " +
+                          std::to_string(kConnectTimeout.count()) + " ms");
+        switch (found->outcome) {
+        case platform::LookupOutcome::Found:
+            break;
+        case platform::LookupOutcome::NotFound:
+            return Failed("host not found");
+        case platform::LookupOutcome::Temporary:
+            return Failed("temporary failure looking up " + m_host);
+        case platform::LookupOutcome::Failed:
+            return Failed("cannot look up " + m_host + ": " + found->words);
+        }
+        for (const std::string& text : found->addresses) {
+            const auto one = asio::ip::make_address(text, error);
+            if (!error)
+                m_endpoints.emplace_back(one, m_port);
+        }
+        return m_endpoints.empty() ? Failed("host not found") : Status::Ok;
+    }
+
     std::string m_host;
     uint16_t m_port;
+    HostResolver m_resolve;
+    std::vector<asio::ip::tcp::endpoint> m_endpoints; // kept for reconnects
+    bool m_numeric = false;
 };
 
 class CSerialLink final : public CAsioLink<asio::serial_port> {
@@ -151,9 +228,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port)
+std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port, HostResolver resolve)
 {
-    return std::make_unique<CTcpLink>(std::move(host), port);
+    return std::make_unique<CTcpLink>(std::move(host), port, std::move(resolve));
 }
 
 std::unique_ptr<CStreamLink> MakeSerialLink(std::string path, uint32_t baudRate)

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+
+#include "platform/Sockets.h"
 
 #include "merakolib/Backend.h"
 
@@ -60,7 +63,13 @@ protected:
     std::string m_openError;
 };
 
-std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port);
+// Looks a host name up; may block as long as the system's resolver does (platform::LookUpHost).
+using HostResolver = std::function<platform::HostAddresses(const std::string& host)>;
+// A TCP link. A host name is looked up at the first open, within the connect time-out (a
+// name server that never answers must not hold the open for the system's own 10 s and more),
+// and its addresses are kept for reconnects until a connection to them fails.
+std::unique_ptr<CStreamLink> MakeTcpLink(std::string host, uint16_t port,
+                                         HostResolver resolve = platform::LookUpHost);
 // Serial line settings: the given rate, 8N1, no flow control. USB CDC adapters ignore the rate.
 std::unique_ptr<CStreamLink> MakeSerialLink(std::string path, uint32_t baudRate);
 

@@ -94,12 +94,19 @@ Status CWireBackend::Connect()
             break;
         status = SayHello(&outOfStep);
     }
+    // "busy": an adapter of ours that serves another host now. It cannot be had, but it is
+    // no stranger: say so rather than that it speaks another protocol.
+    const bool busy = status == Status::Refused && m_lastReason == wire::kBusyReason;
+    if (busy)
+        status = Status::OpenFailed;
     // A refusal or bytes that are no hello reply: a peer that is no adapter of ours, or one
     // of another protocol version.
     if (status == Status::Refused || status == Status::ProtocolError)
         status = Status::WrongHello;
     m_connected = status == Status::Ok;
-    if (status == Status::OpenFailed)
+    if (busy)
+        m_connectCause = "the adapter is in use by another host";
+    else if (status == Status::OpenFailed)
         m_connectCause = m_link->OpenError();
     else if (status == Status::WrongHello)
         m_connectCause = Describe(status);
@@ -122,9 +129,11 @@ Status CWireBackend::SayHello(bool* outOfStep)
     // Offer what the adapter spoke last time; before any answer, the newest version.
     const int offer = m_knownVersion ? m_knownVersion : m_offer;
     int version = 0;
+    m_lastReason.clear();
     status = Hello(offer, &version, outOfStep);
-    // An adapter of version 1 turns "MERAKO/2" down with E and keeps the connection.
-    if (status == Status::Refused && offer > 1) {
+    // An adapter of version 1 turns "MERAKO/2" down with E and keeps the connection; one that
+    // is busy would only say so again.
+    if (status == Status::Refused && offer > 1 && m_lastReason != wire::kBusyReason) {
         const Status second = Hello(1, &version, outOfStep);
         // One that also hung up (busy, say) has said all it had to say with its refusal.
         status = second == Status::PeerClosed ? Status::Refused : second;
@@ -158,7 +167,8 @@ Status CWireBackend::Hello(int offer, int* version, bool* outOfStep)
         *outOfStep = status == Status::ProtocolError;
     }
     if (status == Status::Ok &&
-        (!wire::ParseHelloReply({text, header.length}, &m_memorySize, version) || *version > offer))
+        (!wire::ParseHelloReply({text, header.length}, &m_memorySize, version, &m_simulator) ||
+         *version > offer))
         status = Status::WrongHello;
     return status;
 }

@@ -55,6 +55,8 @@ public:
     std::chrono::milliseconds CallBound(uint64_t payload) const;
     // The version spoken on the open connection: 1 or 2, 0 while there is none.
     int Version() const { return m_version; }
+    // The peer's hello said that the simulated adapter answers (merako-sim).
+    bool PeerIsSimulator() const override { return m_simulator; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -94,8 +96,9 @@ private:
     Clock::time_point m_deadline;
     bool m_connected = false;
     uint32_t m_memorySize = 0;
-    int m_version = 0;      // of the open connection
-    int m_knownVersion = 0; // what the adapter answered last; offered again at a reconnect
+    bool m_simulator = false; // by the last hello answered
+    int m_version = 0;        // of the open connection
+    int m_knownVersion = 0;   // what the adapter answered last; offered again at a reconnect
     int m_offer = wire::kNewestVersion; // while no hello has been answered yet
     uint16_t m_nextTag;
     // Receive buffer for headers and short replies; bulk data goes straight to the caller.

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 // What a program needs of the system's sockets and serial lines beside what Asio offers:
 // looks that do not wait, and the settings of a line.
@@ -81,5 +83,24 @@ private:
 
 // The message flag of a send that must not wait, whether or not the socket is blocking.
 extern const int kSendNoWait;
+
+// What looking a host name up came to.
+enum class LookupOutcome {
+    Found,
+    NotFound,  // the name does not exist (or has no address)
+    Temporary, // the name server could not answer now (EAI_AGAIN, WSATRY_AGAIN)
+    Failed,    // anything else
+};
+struct HostAddresses {
+    LookupOutcome outcome = LookupOutcome::Failed;
+    std::vector<std::string> addresses; // numeric, in the order the system gave them
+    std::string words;                  // Failed: the system's own words
+};
+// Looks host up for a TCP connection. Blocks as long as the system's resolver does, which
+// with a name server that never answers is many seconds: a caller with a time limit runs it
+// where it can walk away from it.
+HostAddresses LookUpHost(const std::string& host);
+// What a look-up's error code (an EAI_ value, a Winsock error) means.
+LookupOutcome LookupOutcomeOf(int code);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "sim/I2cDevices.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sim {
 
@@ -102,35 +103,58 @@ int FromBcd(uint8_t value)
     return (value >> 4) * 10 + (value & 0x0F);
 }
 
-bool IsLeap(int year)
+constexpr bool IsLeap(int year)
 {
-    return year % 4 == 0;
-} // 2000 to 2099
-int DaysInMonth(int year, int month)
+    return year % 4 == 0; // 2000 to 2099
+}
+constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int DaysInMonth(int year, int month)
 {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+    return month == 2 && IsLeap(year) ? 29 : kDaysInMonth[month - 1];
 }
 
-// 2026-01-01 00:00:00, the time the clock shows until it is set.
-constexpr int64_t kDefaultSeconds = 820'454'400;
+// Days from 2000-01-01 to the given date of 2000 to 2099.
+constexpr int64_t DaysSince2000(int year, int month, int date)
+{
+    int64_t days = 0;
+    for (int y = 2000; y < year; ++y)
+        days += IsLeap(y) ? 366 : 365;
+    for (int m = 1; m < month; ++m)
+        days += DaysInMonth(year, m);
+    return days + date - 1;
+}
+
+// Weekdays count from Sunday as 1; 2000-01-01 was a Saturday (7).
+constexpr uint8_t WeekdayOf(int64_t days)
+{
+    return static_cast<uint8_t>((days + 6) % 7 + 1);
+}
+
+constexpr int64_t kSecondsPerDay = 86400;
+// What the clock shows until it is set: 2026-01-01 00:00:00, a Thursday.
+constexpr int64_t kStartDays = DaysSince2000(2026, 1, 1);
+static_assert(WeekdayOf(kStartDays) == 5);
 
 } // namespace
 
-CRealTimeClock::CRealTimeClock()
-    : m_setSeconds(kDefaultSeconds), m_setAt(std::chrono::steady_clock::now())
+CRealTimeClock::CRealTimeClock(Now now)
+    : m_now(std::move(now)), m_setSeconds(kStartDays * kSecondsPerDay),
+      m_setWeekday(WeekdayOf(kStartDays)), m_setAt(m_now())
 {
     Latch();
 }
 
 void CRealTimeClock::Latch()
 {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::steady_clock::now() - m_setAt);
-    int64_t seconds = m_setSeconds + elapsed.count();
-    int64_t days = seconds / 86400;
-    const int64_t dayTime = seconds % 86400;
-    const int weekday = static_cast<int>((days + 6) % 7) + 1; // 2000-01-01 was a Saturday (7)
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(m_now() - m_setAt);
+    const int64_t seconds = m_setSeconds + std::max<int64_t>(0, elapsed.count());
+    int64_t days = seconds / kSecondsPerDay;
+    const int64_t dayTime = seconds % kSecondsPerDay;
+    // The weekday counts the midnights passed since it was set, whatever the date says.
+    const int64_t midnights = days - m_setSeconds / kSecondsPerDay;
+    const uint8_t weekday = midnights == 0
+                                ? m_setWeekday
+                                : static_cast<uint8_t>((m_setWeekday + 6 + midnights) % 7 + 1);
     int year = 2000;
     while (days >= (IsLeap(year) ? 366 : 365) && year < 2099) {
         days -= IsLeap(year) ? 366 : 365;
@@ -144,7 +168,7 @@ void CRealTimeClock::Latch()
     m_registers[0] = ToBcd(static_cast<int>(dayTime % 60));
     m_registers[1] = ToBcd(static_cast<int>(dayTime / 60 % 60));
     m_registers[2] = ToBcd(static_cast<int>(dayTime / 3600));
-    m_registers[3] = static_cast<uint8_t>(weekday);
+    m_registers[3] = weekday;
     m_registers[4] = ToBcd(static_cast<int>(days) + 1);
     m_registers[5] = ToBcd(month);
     m_registers[6] = ToBcd(year - 2000);
@@ -158,27 +182,23 @@ void CRealTimeClock::Write(std::span<const uint8_t> bytes)
     bool timeWritten = false;
     Latch();
     for (std::size_t i = 1; i < bytes.size(); ++i) {
-        m_registers[m_pointer] = bytes[i];
+        m_registers[m_pointer] = m_pointer == 3 ? bytes[i] & 0x07 : bytes[i];
         timeWritten |= m_pointer < 7;
         m_pointer = (m_pointer + 1) & 0x3F;
     }
     if (!timeWritten)
         return;
-    // The clock runs on from the time written.
+    // The clock runs on from the time written; registers not written keep the time they had.
     const int year = 2000 + FromBcd(m_registers[6]) % 100;
     const int month = std::max(1, std::min(12, FromBcd(m_registers[5])));
     const int date = std::max(1, std::min(DaysInMonth(year, month), FromBcd(m_registers[4])));
-    int64_t days = 0;
-    for (int y = 2000; y < year; ++y)
-        days += IsLeap(y) ? 366 : 365;
-    for (int m = 1; m < month; ++m)
-        days += DaysInMonth(year, m);
-    days += date - 1;
     const int hours = std::min(23, FromBcd(m_registers[2] & 0x3F));
     const int minutes = std::min(59, FromBcd(m_registers[1]));
     const int seconds = std::min(59, FromBcd(m_registers[0] & 0x7F));
-    m_setSeconds = days * 86400 + hours * 3600 + minutes * 60 + seconds;
-    m_setAt = std::chrono::steady_clock::now();
+    m_setSeconds =
+        DaysSince2000(year, month, date) * kSecondsPerDay + hours * 3600 + minutes * 60 + seconds;
+    m_setWeekday = m_registers[3];
+    m_setAt = m_now();
 }
 
 void CRealTimeClock::Read(std::span<uint8_t> out)

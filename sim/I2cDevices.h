@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -64,18 +65,26 @@ private:
 
 // A real-time clock: registers 0 to 6 hold seconds, minutes, hours, weekday, date, month and
 // year in BCD and advance with the host's clock; 7 is control; 8 to 63 are battery-backed RAM.
+// The weekday is a counter of its own, as on such chips: it reads as written (its low three
+// bits) and steps on by one at each midnight, 7 to 1; the date never sets it.
 class CRealTimeClock final : public CI2cDevice {
 public:
-    CRealTimeClock();
+    using Clock = std::chrono::steady_clock;
+    // Where the clock reads the time that passes: the host's own, or a test's.
+    using Now = std::function<Clock::time_point()>;
+
+    explicit CRealTimeClock(Now now = Clock::now);
     void Write(std::span<const uint8_t> bytes) override;
     void Read(std::span<uint8_t> out) override;
 
 private:
     void Latch();
+    Now m_now;
     std::array<uint8_t, 64> m_registers{};
     uint8_t m_pointer = 0;
     int64_t m_setSeconds; // the time written, as seconds since 2000-01-01
-    std::chrono::steady_clock::time_point m_setAt;
+    uint8_t m_setWeekday; // the weekday at that time
+    Clock::time_point m_setAt;
 };
 
 // One bus: the devices by 7-bit address, the speed, and the target of the last write.

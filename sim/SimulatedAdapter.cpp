@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ZeroedMemory.h"
 #include "sim/Arguments.h"
 #include "sim/I2cDevices.h"
 #include "sim/Models.h"
@@ -73,7 +74,9 @@ const char* VoltageName(Voltage v)
 } // namespace
 
 struct CSimulatedAdapter::Impl {
-    std::vector<uint8_t> memory = std::vector<uint8_t>(kMemorySize, 0);
+    // Zero pages that the system maps as they are touched: opening the adapter must not pay
+    // for 32 MiB that a session may never use.
+    platform::ZeroedBlock memory = platform::AllocateZeroed(kMemorySize);
     Voltage voltage = Voltage::Off;
     CI2cBus buses[2];
     CSpiSettings spi;
@@ -251,7 +254,7 @@ std::string CSimulatedAdapter::Impl::I2c(const CommandLine& line)
             return Error("nack");
         // The register address of the last write, then the bytes from the memory buffer.
         std::vector<uint8_t> bytes = bus.lastRegister;
-        bytes.insert(bytes.end(), memory.begin(), memory.begin() + (*n)[1]);
+        bytes.insert(bytes.end(), memory.get(), memory.get() + (*n)[1]);
         device->Write(bytes);
         return "OK\r\n";
     }
@@ -419,7 +422,7 @@ bool CSimulatedAdapter::ReadMemory(uint8_t* out, uint32_t count) const
     if (count > kMemorySize)
         return false;
     if (count)
-        std::memcpy(out, m_impl->memory.data(), count);
+        std::memcpy(out, m_impl->memory.get(), count);
     return true;
 }
 
@@ -428,7 +431,7 @@ bool CSimulatedAdapter::WriteMemory(const uint8_t* data, uint32_t count)
     if (count > kMemorySize)
         return false;
     if (count)
-        std::memcpy(m_impl->memory.data(), data, count);
+        std::memcpy(m_impl->memory.get(), data, count);
     return true;
 }
 

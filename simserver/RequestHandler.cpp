@@ -20,15 +20,17 @@ Reply CRequestHandler::Handle(const wire::Frame& request)
     const auto payload = request.payload;
     switch (request.header.type) {
     case FrameType::Hello: {
-        // A host offering version 1 only (an older library) is served as version 1.
+        // A host offering version 1 only (an older library) is served as version 1. The reply
+        // says that a simulator answers, in a way every host reads (wire/Frame.h).
         const int version = wire::HelloVersion(wire::AsText(payload));
         if (!version)
             return Text(FrameType::Error, "unsupported protocol version");
         if (m_resetOnHello)
             m_adapter = std::make_unique<sim::CSimulatedAdapter>();
-        return Text(FrameType::Hello, m_helloReply.empty()
-                                          ? wire::FormatHelloReply(m_adapter->MemorySize(), version)
-                                          : m_helloReply);
+        return Text(FrameType::Hello,
+                    m_helloReply.empty()
+                        ? wire::FormatHelloReply(m_adapter->MemorySize(), version, true)
+                        : m_helloReply);
     }
     case FrameType::Command:
         return Text(FrameType::Answer, m_adapter->Execute(wire::AsText(payload)));

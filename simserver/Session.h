@@ -55,7 +55,7 @@ inline constexpr uint64_t kSocketFloorBytesPerSecond = 1024 * 1024;
 // once instead of leaving it to the other side.
 inline constexpr auto kAsValues = asio::experimental::as_tuple(asio::use_awaitable);
 
-inline constexpr std::string_view kBusy = "busy";
+inline constexpr std::string_view kBusy = wire::kBusyReason;
 inline constexpr std::string_view kHelloFirst = "hello first";
 
 // The one host the adapter serves. A connection takes it with its hello and keeps it until

@@ -151,10 +151,10 @@ std::array<FrameRule, 5> AnyReplyRules(uint32_t memorySize)
     }};
 }
 
-std::string FormatHelloReply(uint32_t memorySize, int version)
+std::string FormatHelloReply(uint32_t memorySize, int version, bool simulated)
 {
     return std::string(version == 2 ? kHelloRequestV2 : kHelloRequest) +
-           " mem=" + std::to_string(memorySize);
+           (simulated ? " mem=0" : " mem=") + std::to_string(memorySize);
 }
 
 int HelloVersion(std::string_view payload)
@@ -185,7 +185,7 @@ std::size_t FindLastHello(std::span<const uint8_t> bytes)
     return bytes.size();
 }
 
-bool ParseHelloReply(std::string_view payload, uint32_t* memorySize, int* version)
+bool ParseHelloReply(std::string_view payload, uint32_t* memorySize, int* version, bool* simulated)
 {
     constexpr std::string_view kPrefix = "MERAKO/1 mem=";
     if (payload.size() <= kPrefix.size() || payload.substr(0, 7) != kPrefix.substr(0, 7) ||
@@ -206,6 +206,8 @@ bool ParseHelloReply(std::string_view payload, uint32_t* memorySize, int* versio
     *memorySize = value;
     if (version)
         *version = digit - '0';
+    if (simulated)
+        *simulated = digits.size() > 1 && digits[0] == '0';
     return true;
 }
 

@@ -152,11 +152,17 @@ std::array<FrameRule, 2> ReplyRules(FrameType request, uint32_t readCount = 0);
 std::array<FrameRule, 5> AnyReplyRules(uint32_t memorySize);
 
 // The hello texts.
-// "MERAKO/V mem=N" for version 1 or 2.
-std::string FormatHelloReply(uint32_t memorySize, int version = 1);
+// "MERAKO/V mem=N" for version 1 or 2. The simulated adapter (merako-sim) writes N with one
+// leading zero: a host that knows reads it as the simulator's word, one that does not reads
+// the same number, and an adapter writes its size without one.
+std::string FormatHelloReply(uint32_t memorySize, int version = 1, bool simulated = false);
 // True for exactly "MERAKO/1 mem=N" or "MERAKO/2 mem=N", N decimal without sign, fitting 32
 // bits; *version (when given) receives 1 or 2. Without version, only version 1 passes.
-bool ParseHelloReply(std::string_view payload, uint32_t* memorySize, int* version = nullptr);
+// *simulated (when given): N began with a zero and has more digits, the simulator's mark.
+bool ParseHelloReply(std::string_view payload, uint32_t* memorySize, int* version = nullptr,
+                     bool* simulated = nullptr);
+// The reason of the E that turns a hello away while another host holds the adapter.
+inline constexpr std::string_view kBusyReason = "busy";
 // The version a hello request offers: 1 or 2, 0 for any other payload.
 int HelloVersion(std::string_view payload);
 // The hello request frame of a version, as it travels (13 bytes).

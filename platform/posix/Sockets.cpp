@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -191,6 +192,49 @@ void CBlockingReceiver::Leave()
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     m_blocking = false;
+}
+
+LookupOutcome LookupOutcomeOf(int code)
+{
+    switch (code) {
+    case 0:
+        return LookupOutcome::Found;
+    case EAI_AGAIN:
+        return LookupOutcome::Temporary;
+    case EAI_NONAME:
+#if defined(EAI_NODATA) && EAI_NODATA != EAI_NONAME
+    case EAI_NODATA:
+#endif
+        return LookupOutcome::NotFound;
+    default:
+        return LookupOutcome::Failed;
+    }
+}
+
+HostAddresses LookUpHost(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    const int code = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    HostAddresses result;
+    result.outcome = LookupOutcomeOf(code);
+    if (code != 0) {
+        result.words = gai_strerror(code);
+        return result;
+    }
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        char text[NI_MAXHOST];
+        if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) ==
+            0)
+            result.addresses.emplace_back(text);
+    }
+    freeaddrinfo(found);
+    if (result.addresses.empty())
+        result.outcome = LookupOutcome::NotFound;
+    return result;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 // Winsock before windows.h, which would otherwise bring in the old Winsock's declarations.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <windows.h>
 
@@ -94,6 +95,52 @@ CBlockingReceiver::Got CBlockingReceiver::Receive(std::span<std::uint8_t>, std::
 
 void CBlockingReceiver::Leave()
 {
+}
+
+LookupOutcome LookupOutcomeOf(int code)
+{
+    switch (code) {
+    case 0:
+        return LookupOutcome::Found;
+    case WSATRY_AGAIN:
+        return LookupOutcome::Temporary;
+    case WSAHOST_NOT_FOUND:
+    case WSANO_DATA:
+        return LookupOutcome::NotFound;
+    default:
+        return LookupOutcome::Failed;
+    }
+}
+
+HostAddresses LookUpHost(const std::string& host)
+{
+    // The look-up needs Winsock started; a start more than the program's own is harmless.
+    WSADATA data;
+    const bool started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    const int code = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    HostAddresses result;
+    result.outcome = LookupOutcomeOf(code);
+    if (code != 0) {
+        result.words = "error " + std::to_string(code);
+    } else {
+        for (const addrinfo* a = found; a; a = a->ai_next) {
+            char text[NI_MAXHOST];
+            if (getnameinfo(a->ai_addr, static_cast<socklen_t>(a->ai_addrlen), text, sizeof text,
+                            nullptr, 0, NI_NUMERICHOST) == 0)
+                result.addresses.emplace_back(text);
+        }
+        freeaddrinfo(found);
+        if (result.addresses.empty())
+            result.outcome = LookupOutcome::NotFound;
+    }
+    if (started)
+        WSACleanup();
+    return result;
 }
 
 } // namespace platform

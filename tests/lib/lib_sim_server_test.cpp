@@ -153,7 +153,8 @@ std::string U32(uint32_t value)
     return out;
 }
 
-const std::pair<char, std::string> kHelloReply{'H', "MERAKO/1 mem=33554432"};
+// The size with a leading zero: merako-sim's mark that a simulator answers.
+const std::pair<char, std::string> kHelloReply{'H', "MERAKO/1 mem=033554432"};
 
 TEST(MerakoSim, PrintsTheAddressItListensOnFirst)
 {
@@ -191,7 +192,7 @@ TEST(MerakoSim, Version2TagsEveryReplyWithItsRequestsTag)
     auto client = CRawClient::Connect(sim.Where());
     ASSERT_TRUE(client.Connected());
     EXPECT_EQ(client.Ask(FrameType::Hello, "MERAKO/2"),
-              std::make_pair('H', std::string("MERAKO/2 mem=33554432")));
+              std::make_pair('H', std::string("MERAKO/2 mem=033554432")));
     using Tagged = std::tuple<char, uint16_t, std::string>;
     client.Send(wire::EncodeFrame(FrameType::Command, std::string_view("echo tagged"), 0xBEEF));
     EXPECT_EQ(client.TaggedFrame(), Tagged('A', 0xBEEF, "OK,tagged\r\n"));

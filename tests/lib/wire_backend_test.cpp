@@ -8,16 +8,25 @@
 // apart (a deadline of seconds against a time-out of 100 ms).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <netdb.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "merakolib/Device.h"
+#include "merakolib/StreamLink.h"
 #include "merakolib/WireBackend.h"
+#include "platform/Sockets.h"
+#include "tests/lib/support/ScriptedPeer.h"
+#include "tests/lib/support/SimProcess.h"
 #include "wire/Frame.h"
 
 namespace {
@@ -496,6 +505,130 @@ TEST_F(WireBackend, AnAdapterOfVersion1IsSpokenToAsVersion1)
         const auto& lastHello = m_script->written[m_script->written.size() - 2];
         EXPECT_EQ(wire::AsText(std::span(lastHello).subspan(wire::kHeaderSize)), "MERAKO/1");
     }
+}
+
+} // namespace
+
+// The wire backend against real peers on loopback: merako-sim, and a peer that answers the
+// hello as an adapter does.
+namespace {
+
+uint16_t PortOf(const std::string& device)
+{
+    return static_cast<uint16_t>(std::stoi(device.substr(device.rfind(':') + 1)));
+}
+
+TEST(WirePeer, AnAdapterHeldByAnotherHostIsSaidToBeInUse)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    merakolib::CDevice holder;
+    ASSERT_EQ(holder.Open(sim.Device()), Status::Ok) << holder.Cause();
+    merakolib::CDevice other;
+    EXPECT_EQ(other.Open(sim.Device()), Status::OpenFailed);
+    EXPECT_EQ(other.Cause(), sim.Device() + ": the adapter is in use by another host");
+    // The holder is served all the while, and once it has gone the other host is.
+    char answer[64] = {};
+    std::size_t length = 0;
+    EXPECT_EQ(holder.SendCommand("echo mine", answer, sizeof answer, &length), Status::Ok);
+    EXPECT_STREQ(answer, "OK,mine\r\n");
+    holder.Close();
+    EXPECT_EQ(other.Open(sim.Device()), Status::Ok) << other.Cause();
+}
+
+TEST(WirePeer, OnlyTheSimulatorsHelloSaysItIsSimulated)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    merakolib::CWireBackend simulator(merakolib::MakeTcpLink("127.0.0.1", PortOf(sim.Device())));
+    ASSERT_EQ(simulator.Open(), Status::Ok) << simulator.ConnectCause();
+    EXPECT_TRUE(simulator.PeerIsSimulator());
+    EXPECT_EQ(simulator.MemorySize(), 32u * 1024u * 1024u);
+
+    merakotest::CScriptedPeer adapter([](int) {});
+    merakolib::CWireBackend real(merakolib::MakeTcpLink("127.0.0.1", PortOf(adapter.Device())));
+    ASSERT_EQ(real.Open(), Status::Ok) << real.ConnectCause();
+    EXPECT_FALSE(real.PeerIsSimulator());
+}
+
+} // namespace
+
+// Host names: looked up within the open's time limit, through a resolver the test plays.
+namespace {
+
+constexpr const char* kName = "bench-adapter.example";
+
+platform::HostAddresses Outcome(platform::LookupOutcome outcome,
+                                std::vector<std::string> addresses = {})
+{
+    return {outcome, std::move(addresses), "scripted"};
+}
+
+TEST(HostLookup, EachOutcomeHasItsOwnCause)
+{
+    using platform::LookupOutcome;
+    const struct {
+        LookupOutcome outcome;
+        std::string cause;
+    } cases[] = {
+        {LookupOutcome::NotFound, "host not found"},
+        {LookupOutcome::Temporary, std::string("temporary failure looking up ") + kName},
+        {LookupOutcome::Failed, std::string("cannot look up ") + kName + ": scripted"},
+        {LookupOutcome::Found, "host not found"}, // found, but not one address
+    };
+    for (const auto& c : cases) {
+        merakolib::CWireBackend backend(merakolib::MakeTcpLink(
+            kName, 5025, [&](const std::string&) { return Outcome(c.outcome); }));
+        EXPECT_EQ(backend.Open(), Status::OpenFailed);
+        EXPECT_EQ(backend.ConnectCause(), c.cause);
+    }
+}
+
+TEST(HostLookup, TheSystemsTryAgainIsTemporaryAndOnlyNoSuchNameIsNotFound)
+{
+    EXPECT_EQ(platform::LookupOutcomeOf(EAI_AGAIN), platform::LookupOutcome::Temporary);
+    EXPECT_EQ(platform::LookupOutcomeOf(EAI_NONAME), platform::LookupOutcome::NotFound);
+    EXPECT_EQ(platform::LookupOutcomeOf(EAI_FAIL), platform::LookupOutcome::Failed);
+    EXPECT_EQ(platform::LookupOutcomeOf(0), platform::LookupOutcome::Found);
+}
+
+TEST(HostLookup, ANameServerThatNeverAnswersEndsTheOpenWithinItsLimit)
+{
+    // The resolver hangs until the test lets it go; the open must not wait for it.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    merakolib::CWireBackend backend(merakolib::MakeTcpLink(kName, 5025, [gate](const std::string&) {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+        return Outcome(platform::LookupOutcome::Found, {"127.0.0.1"});
+    }));
+    EXPECT_EQ(backend.Open(), Status::OpenFailed);
+    EXPECT_EQ(backend.ConnectCause(), std::string("no answer looking up ") + kName + " within " +
+                                          std::to_string(merakolib::kConnectTimeout.count()) +
+                                          " ms");
+    const std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->opened.notify_all();
+}
+
+TEST(HostLookup, AReconnectUsesTheAddressesFoundBefore)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    auto lookups = std::make_shared<std::atomic<int>>(0);
+    merakolib::CWireBackend backend(
+        merakolib::MakeTcpLink(kName, PortOf(sim.Device()), [lookups](const std::string& host) {
+            ++*lookups;
+            return host == kName ? Outcome(platform::LookupOutcome::Found, {"127.0.0.1"})
+                                 : Outcome(platform::LookupOutcome::NotFound);
+        }));
+    ASSERT_EQ(backend.Open(), Status::Ok) << backend.ConnectCause();
+    ASSERT_EQ(backend.Open(), Status::Ok) << backend.ConnectCause();
+    EXPECT_EQ(lookups->load(), 1);
 }
 
 } // namespace

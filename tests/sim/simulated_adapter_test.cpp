@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -309,6 +310,27 @@ TEST(SimulatedAdapter, MemoryBoundsAndLongAnswers)
     const std::string answer = adapter.Execute("i2c read 1,0x50,255");
     EXPECT_EQ(answer.size(), CSimulatedAdapter::kMaxAnswer);
     EXPECT_EQ(answer.substr(answer.size() - 5), ",255\n");
+}
+
+TEST(SimulatedAdapter, MemoryReadsZeroAtStartAndKeepsWritesToItsEnd)
+{
+    // The memory's pages are taken as they are touched: every byte still reads zero at
+    // start, and a write reaches its last byte.
+    CSimulatedAdapter adapter;
+    std::vector<uint8_t> whole(CSimulatedAdapter::kMemorySize, 0xEE);
+    ASSERT_TRUE(adapter.ReadMemory(whole.data(), CSimulatedAdapter::kMemorySize));
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), 0), static_cast<long>(whole.size()));
+    for (std::size_t i = 0; i < whole.size(); i += 4093)
+        whole[i] = static_cast<uint8_t>(i * 31 + 1);
+    whole.back() = 0x5C;
+    ASSERT_TRUE(adapter.WriteMemory(whole.data(), CSimulatedAdapter::kMemorySize));
+    std::vector<uint8_t> back(CSimulatedAdapter::kMemorySize);
+    ASSERT_TRUE(adapter.ReadMemory(back.data(), CSimulatedAdapter::kMemorySize));
+    EXPECT_TRUE(back == whole);
+    // A second adapter starts from zero again: nothing is shared between opens.
+    CSimulatedAdapter fresh;
+    ASSERT_TRUE(fresh.ReadMemory(back.data(), CSimulatedAdapter::kMemorySize));
+    EXPECT_EQ(std::count(back.begin(), back.end(), 0), static_cast<long>(back.size()));
 }
 
 TEST(SimulatedAdapter, I2cWriteTakesUpTo64DataBytes)

@@ -172,6 +172,35 @@ TEST(WireHello, FormatsAndParsesTheReply)
     EXPECT_EQ(memory, 0u);
 }
 
+TEST(WireHello, TheSimulatorMarksItsReplyInAWayOldHostsRead)
+{
+    EXPECT_EQ(wire::FormatHelloReply(33554432, 1, true), "MERAKO/1 mem=033554432");
+    EXPECT_EQ(wire::FormatHelloReply(1024, 2, true), "MERAKO/2 mem=01024");
+    const struct {
+        const char* text;
+        uint32_t memory;
+        bool simulated;
+    } cases[] = {
+        {"MERAKO/1 mem=33554432", 33554432u, false},
+        {"MERAKO/2 mem=033554432", 33554432u, true},
+        {"MERAKO/1 mem=0", 0u, false},
+        {"MERAKO/1 mem=00", 0u, true},
+        {"MERAKO/2 mem=1024", 1024u, false},
+    };
+    for (const auto& c : cases) {
+        uint32_t memory = 7;
+        int version = 0;
+        bool simulated = !c.simulated;
+        EXPECT_TRUE(wire::ParseHelloReply(c.text, &memory, &version, &simulated)) << c.text;
+        EXPECT_EQ(memory, c.memory) << c.text;
+        EXPECT_EQ(simulated, c.simulated) << c.text;
+    }
+    // A host that asks nothing of the mark (an older one) reads the marked reply all the same.
+    uint32_t memory = 0;
+    EXPECT_TRUE(wire::ParseHelloReply(wire::FormatHelloReply(4096, 1, true), &memory));
+    EXPECT_EQ(memory, 4096u);
+}
+
 TEST(WireHello, RefusesEverythingElse)
 {
     uint32_t memory = 7;
