@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include "res/Templates.h"
-
 namespace app {
 
 CAboutDlg::CAboutDlg(std::u16string linkName, std::u16string library)
-    : ui::CDialogBase(res::kAboutTemplate), m_linkName(std::move(linkName)),
+    : ui::CDialogBase(kAboutTemplate), m_linkName(std::move(linkName)),
       m_library(std::move(library))
 {
     PrepareAboutBox(*this);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/LinkInfo.h"
-#include "res/ResourceIds.h"
+#include "app/ShellTemplates.h"
 #include "ui/Dialog.h"
 
 namespace app {
@@ -15,7 +15,7 @@ inline constexpr unsigned kIdmAboutBox = 0x0010;
 // a simulated adapter from a real one.
 class CAboutDlg final : public ui::CDialogBase {
 public:
-    using enum res::about_box::Id;
+    using enum about_box::Id;
 
     explicit CAboutDlg(std::u16string linkName = {}, std::u16string library = {});
     bool OnInitDialog() override;

@@ -34,7 +34,7 @@ public:
     // The MERAKO_DEVICE value that the library opens, read at construction: the main window
     // and the About box say which kind of adapter it names.
     std::string device;
-    // An address inside the device library that answers (core::CLibraryDeviceLink::Entry()):
+    // An address inside the device library that answers (app::CLibraryDeviceLink::Entry()):
     // the title and the About box go by the library actually loaded. Null: by device alone.
     const void* libraryEntry = nullptr;
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/TypedText.h"
-#include "res/Templates.h"
+#include "res/Strings.h"
 
 namespace app {
 
 CMERAKOAppDlg::CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo)
-    : ui::CDialogBase(res::kMainTemplate), m_port(MakeMainWindowPort(*this)),
+    : ui::CDialogBase(kMainTemplate), m_port(MakeMainWindowPort(*this)),
       m_linkInfo(std::move(linkInfo))
 {
     for (const CPageEntry& entry : PageTable())

@@ -11,9 +11,9 @@
 #include "app/LinkInfo.h"
 #include "app/MainWindowPort.h"
 #include "app/PageTable.h"
+#include "app/ShellTemplates.h"
 #include "core/DeviceLink.h"
 #include "pages/PageForm.h"
-#include "res/ResourceIds.h"
 #include "ui/Dialog.h"
 
 namespace app {
@@ -27,7 +27,7 @@ class CMainWindowPort;
 class CMERAKOAppDlg final : public ui::CDialogBase {
 public:
     static constexpr unsigned kIdmAboutBox = app::kIdmAboutBox;
-    using enum res::main_dialog::Id;
+    using enum main_dialog::Id;
 
     CMERAKOAppDlg(core::IDeviceLink& link, LinkInfo linkInfo);
     ~CMERAKOAppDlg() override;

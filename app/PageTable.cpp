@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 
+#include "app/ShellTemplates.h"
 #include "pages/EIO.h"
 #include "pages/GeneralForm.h"
 #include "pages/I2CForm.h"
@@ -12,8 +13,6 @@
 #include "pages/SDRAMForm.h"
 #include "pages/SPIFEmuForm.h"
 #include "pages/SPIForm.h"
-#include "res/NoticeTemplates.h"
-#include "res/Templates.h"
 
 namespace app {
 
@@ -25,25 +24,24 @@ template <class Page> std::unique_ptr<pages::CPageForm> Make(core::IDeviceLink& 
 }
 
 using namespace pages;
-using namespace res;
 constexpr int kNone = ui::kNoId;
 
 // The panel's pages in tab order: a page's index is its tab's index. A page's picture shows
 // what the page is for after one press of one of its buttons: the Response after a command, a
 // dump after a read.
 constexpr CPageEntry kPageTable[] = {
-    {"General", &kGeneralTemplate, Make<CGeneralForm>, CGeneralForm::kIdSend},
-    {"Memory", &kMemoryTemplate, Make<CSDRAMForm>, CSDRAMForm::kIdReadMem},
-    {"I/O", &kIoTemplate, Make<CEIO>, kNone},
-    {"I2C", &kI2cTemplate, Make<CI2CForm>, CI2CForm::kIdBusScan},
-    {"SPI", &kSpiTemplate, Make<CSPIForm>, CSPIForm::kIdReadArray},
-    {"I2S (Audio)", &kI2sTemplate, Make<CI2SForm>, kNone},
-    {"MDIO", &kMdioTemplate, Make<CMDIOForm>, CMDIOForm::kIdRead},
-    {"CAN", &kCanTemplate, Make<CCANForm>, kNone},
-    {"Camera", &kCameraTemplate, Make<CCameraForm>, kNone},
-    {"Waveform generator", &kWaveformTemplate, Make<CWFGForm>, kNone},
-    {"PLL", &kPllTemplate, Make<CPLLForm>, kNone},
-    {"SPI Flash Emulator", &kFlashEmulatorTemplate, Make<CSPIFEmuForm>, kNone},
+    {"General", &CGeneralForm::kTemplate, Make<CGeneralForm>, CGeneralForm::kIdSend},
+    {"Memory", &CSDRAMForm::kTemplate, Make<CSDRAMForm>, CSDRAMForm::kIdReadMem},
+    {"I/O", &CEIO::kTemplate, Make<CEIO>, kNone},
+    {"I2C", &CI2CForm::kTemplate, Make<CI2CForm>, CI2CForm::kIdBusScan},
+    {"SPI", &CSPIForm::kTemplate, Make<CSPIForm>, CSPIForm::kIdReadArray},
+    {"I2S (Audio)", &CI2SForm::kTemplate, Make<CI2SForm>, kNone},
+    {"MDIO", &CMDIOForm::kTemplate, Make<CMDIOForm>, CMDIOForm::kIdRead},
+    {"CAN", &CCANForm::kTemplate, Make<CCANForm>, kNone},
+    {"Camera", &CCameraForm::kTemplate, Make<CCameraForm>, kNone},
+    {"Waveform generator", &CWFGForm::kTemplate, Make<CWFGForm>, kNone},
+    {"PLL", &CPLLForm::kTemplate, Make<CPLLForm>, kNone},
+    {"SPI Flash Emulator", &CSPIFEmuForm::kTemplate, Make<CSPIFEmuForm>, kNone},
 };
 static_assert(std::size(kPageTable) <= kMaxPages);
 

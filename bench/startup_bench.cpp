@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <sys/resource.h>
 
+#include "app/LibraryDeviceLink.h"
 #include "app/MERAKOAppApp.h"
 #include "app/WaitingDeviceLink.h"
 #include "app/qt/MainWindowPort.h"
-#include "core/DeviceLink.h"
 #include "views/qt/HexEdit.h"
 
 #include <QAbstractButton>
@@ -24,7 +24,7 @@
 
 static void BM_StartupToMainWindowShown(benchmark::State& state)
 {
-    core::CLibraryDeviceLink library;
+    app::CLibraryDeviceLink library;
     app::CWaitingDeviceLink link(library);
     for (auto _ : state) {
         app::CMERAKOAppApp program(link);
@@ -43,7 +43,7 @@ BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond)->Iteration
 // The panel's peak resident memory with a 1 MiB dump on the Memory page's view.
 static void BM_PeakMemoryAfter1MiBDump(benchmark::State& state)
 {
-    core::CLibraryDeviceLink library;
+    app::CLibraryDeviceLink library;
     app::CMERAKOAppApp program(library);
     std::vector<uint8_t> bytes(1 << 20);
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -85,7 +85,7 @@ static double ResidentMiB()
 // before: the page's block for the read and the view's copy, painted once.
 static void BM_PeakMemoryAdded32MiBDump(benchmark::State& state)
 {
-    core::CLibraryDeviceLink library;
+    app::CLibraryDeviceLink library;
     app::CMERAKOAppApp program(library);
     double before = 0;
     double after = 0;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "merakolib/NineCalls.h"
+
 namespace merakolib {
 
 namespace {
@@ -106,7 +108,7 @@ CDevice::~CDevice() = default;
 
 Status CDevice::Open(std::string_view device)
 {
-    CCall call(*this, "MERAKO_OpenDevice", true);
+    CCall call(*this, NameOf(kOpenDevice), true);
     const std::string command = "MERAKO_DEVICE=" + std::string(device);
     // Opening again starts over with the device named now.
     m_backend.reset();
@@ -128,7 +130,7 @@ Status CDevice::Open(std::string_view device)
 
 Status CDevice::Close()
 {
-    CCall call(*this, "MERAKO_CloseDevice");
+    CCall call(*this, NameOf(kCloseDevice));
     if (!m_backend)
         return call.Finish(Status::NotOpen);
     m_backend.reset();
@@ -137,7 +139,7 @@ Status CDevice::Close()
 
 Status CDevice::SendCommand(const char* command, char* answer, int32_t size, std::size_t* length)
 {
-    CCall call(*this, "MERAKO_SendCommand");
+    CCall call(*this, NameOf(kSendCommand));
     if (!m_backend)
         return call.Finish(Status::NotOpen, command ? command : "");
     if (!command || !answer || size <= 0)
@@ -157,7 +159,7 @@ Status CDevice::SendCommand(const char* command, char* answer, int32_t size, std
 
 Status CDevice::GetBuffer(uint8_t* buffer, uint32_t count)
 {
-    CCall call(*this, "MERAKO_GetBuffer");
+    CCall call(*this, NameOf(kGetBuffer));
     if (!m_backend)
         return call.Finish(Status::NotOpen, CountText(count));
     if (!buffer && count)
@@ -167,7 +169,7 @@ Status CDevice::GetBuffer(uint8_t* buffer, uint32_t count)
 
 Status CDevice::PutBuffer(const uint8_t* buffer, uint32_t count)
 {
-    CCall call(*this, "MERAKO_PutBuffer");
+    CCall call(*this, NameOf(kPutBuffer));
     if (!m_backend)
         return call.Finish(Status::NotOpen, CountText(count));
     if (!buffer && count)
@@ -177,25 +179,21 @@ Status CDevice::PutBuffer(const uint8_t* buffer, uint32_t count)
 
 Status CDevice::SetVoltage(wire::Voltage voltage)
 {
-    const char* name = "MERAKO_SetExternalPowerLevel_Off";
     std::string_view text = "off";
     switch (voltage) {
     case wire::Voltage::Off:
         break;
     case wire::Voltage::V3_3:
-        name = "MERAKO_SetExternalPowerLevel_3V3";
         text = "3.3 V";
         break;
     case wire::Voltage::V2_5:
-        name = "MERAKO_SetExternalPowerLevel_2V5";
         text = "2.5 V";
         break;
     case wire::Voltage::V1_8:
-        name = "MERAKO_SetExternalPowerLevel_1V8";
         text = "1.8 V";
         break;
     }
-    CCall call(*this, name);
+    CCall call(*this, NameOf(VoltageCall(voltage)));
     if (!m_backend)
         return call.Finish(Status::NotOpen, text);
     return call.Finish(m_backend->SetVoltage(voltage), text);

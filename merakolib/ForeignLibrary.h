@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "merakolib/NineCalls.h"
 #include "platform/SharedLibrary.h"
 #include "wire/Voltage.h"
 
@@ -15,25 +16,12 @@ namespace merakolib {
 
 class CForeignLibrary {
 public:
-    // The nine functions, in the order of the header, with the bytes their arguments take on a
-    // 32-bit stack (the number a stdcall name carries).
-    enum Function : std::size_t {
-        kOpenDevice,
-        kCloseDevice,
-        kSendCommand,
-        kGetBuffer,
-        kPutBuffer,
-        kVoltageOff,
-        kVoltage3V3,
-        kVoltage2V5,
-        kVoltage1V8,
-        kFunctionCount
-    };
-    static const char* Name(Function function);
+    // The nine functions by their IDs in the one table of them (CForeignLibrary::kSendCommand).
+    using enum CallId;
 
     // Loads the library at path and finds all nine. Null on failure, with *cause: the file's
     // fault ("no such file", "not a shared library", "a 32-bit library in a 64-bit program") or
-    // the first function missing ("no function MERAKO_PutBuffer in the library").
+    // the first function missing ("no function " and its name, " in the library").
     static std::unique_ptr<CForeignLibrary> Load(const std::string& path, std::string* cause);
 
     int32_t OpenDevice() const { return platform::CallForeign(m_functions[kOpenDevice]); }
@@ -52,20 +40,19 @@ public:
     }
     int32_t SetVoltage(wire::Voltage voltage) const
     {
-        return platform::CallForeign(m_functions[VoltageFunction(voltage)]);
+        return platform::CallForeign(m_functions[VoltageCall(voltage)]);
     }
-    static Function VoltageFunction(wire::Voltage voltage);
 
     // The library's file, by its full path as the system loaded it.
     const std::string& Path() const { return m_library->Path(); }
-    // An address inside the library (its MERAKO_OpenDevice), to ask the loader about it.
+    // An address inside the library (its open call), to ask the loader about it.
     const void* Entry() const { return m_functions[kOpenDevice]; }
 
 private:
     CForeignLibrary() = default;
 
     std::unique_ptr<platform::CSharedLibrary> m_library;
-    std::array<void*, kFunctionCount> m_functions{};
+    std::array<void*, kCallCount> m_functions{};
 };
 
 } // namespace merakolib

@@ -169,17 +169,16 @@ public:
         if (!m_library)
             return Status::NotOpen;
         const int32_t result = m_library->SetVoltage(voltage);
-        return result == 1 ? Status::Ok : Failed(CForeignLibrary::VoltageFunction(voltage), result);
+        return result == 1 ? Status::Ok : Failed(VoltageCall(voltage), result);
     }
 
     // A maker's library reports no memory size: none is invented.
     uint32_t MemorySize() const override { return 0; }
 
 private:
-    Status Failed(CForeignLibrary::Function function, int32_t result)
+    Status Failed(CallId call, int32_t result)
     {
-        m_faultCause =
-            std::string(CForeignLibrary::Name(function)) + " returned " + std::to_string(result);
+        m_faultCause = std::string(NameOf(call)) + " returned " + std::to_string(result);
         return Status::LibraryFault;
     }
 

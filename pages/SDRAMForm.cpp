@@ -1,3 +1,4 @@
+// The Memory page: the memory buffer as a hex dump, dumped into and restored from files.
 #include "pages/SDRAMForm.h"
 
 #include <filesystem>
@@ -11,13 +12,39 @@
 
 namespace pages {
 
+// The page's template: its controls in dialog units, in tab order.
+namespace {
+namespace layout {
+
+using namespace ui;
+using namespace ui::style;
+using enum CSDRAMForm::Id;
+
+constexpr ControlTemplate kControls[] = {
+    {kNoId, Kind::GroupBox, "Memory buffer (SDRAM)", 7, 7, 444, 198, 0},
+    {kNoId, Kind::Label, "Hex dump:", 14, 20, 36, 8, 0},
+    {kIdHexView, Kind::Edit, "", 14, 33, 281, 164,
+     kBorder | kVScroll | kAutoVScroll | kAutoHScroll | kMultiLine | kTabStop},
+    {kIdReadMem, Kind::PushButton, "Read mem (Dump)", 373, 57, 68, 14, kTabStop},
+    {kIdSize, Kind::Edit, "", 307, 58, 61, 14, kBorder | kAutoHScroll | kTabStop},
+    {kNoId, Kind::Label, "Size (in bytes):", 307, 44, 49, 8, 0},
+    {kNoId, Kind::GroupBox, "Control", 299, 30, 149, 167, 0},
+    {kIdDumpIntoFile, Kind::PushButton, "Dump into file", 374, 76, 68, 14, kTabStop},
+    {kIdRestoreFromFile, Kind::PushButton, "Restore from file", 374, 96, 68, 14, kTabStop},
+};
+
+} // namespace layout
+} // namespace
+
+const ui::DialogTemplate CSDRAMForm::kTemplate = {133, "", 458, 212, layout::kControls};
+
 const ui::MessageEntry<CSDRAMForm> CSDRAMForm::kMessageMap[] = {
     {kIdReadMem, ui::Event::Clicked, &CSDRAMForm::OnReadMem},
     {kIdDumpIntoFile, ui::Event::Clicked, &CSDRAMForm::OnDumpIntoFile},
     {kIdRestoreFromFile, ui::Event::Clicked, &CSDRAMForm::OnRestoreFromFile},
 };
 
-CSDRAMForm::CSDRAMForm(core::IDeviceLink& link) : CPageForm(res::kMemoryTemplate, link)
+CSDRAMForm::CSDRAMForm(core::IDeviceLink& link) : CPageForm(kTemplate, link)
 {
     UseDataView(kIdHexView);
 }

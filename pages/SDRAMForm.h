@@ -5,18 +5,27 @@
 #include <cstdint>
 
 #include "pages/PageForm.h"
-#include "res/MemoryTemplate.h"
 
 namespace pages {
 
 // The Memory page: the adapter's memory buffer as a hex dump, saved to and restored from files.
 class CSDRAMForm final : public CPageForm {
 public:
+    // The page's controls, by their IDs in its template.
+    enum Id : int {
+        kIdHexView = 1005,
+        kIdReadMem = 1006,
+        kIdSize = 1007,
+        kIdRestoreFromFile = 1009,
+        kIdDumpIntoFile = 1053,
+    };
+
+    // The page's dialog template (SDRAMForm.cpp).
+    static const ui::DialogTemplate kTemplate;
+
     explicit CSDRAMForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
-
-    using enum res::sdram_form::Id;
 
 protected:
     void ConnectMessageMap() override;

@@ -1,3 +1,4 @@
+// The SPI Flash Emulator page: image loading, emulator start and stop.
 #include "pages/SPIFEmuForm.h"
 
 #include "core/Operations.h"
@@ -6,13 +7,35 @@
 
 namespace pages {
 
+// The page's template: its controls in dialog units, in tab order.
+namespace {
+namespace layout {
+
+using namespace ui;
+using namespace ui::style;
+using enum CSPIFEmuForm::Id;
+
+constexpr ControlTemplate kControls[] = {
+    {kNoId, Kind::GroupBox, "Control", 7, 7, 386, 105, 0},
+    {kNoId, Kind::Label, "Image size (bytes): ", 19, 25, 65, 8, 0},
+    {kIdImageSize, Kind::Edit, "", 86, 23, 85, 14, kBorder | kAutoHScroll | kTabStop},
+    {kIdEmulatorStart, Kind::PushButton, "Emulator start", 19, 42, 62, 14, kTabStop},
+    {kIdEmulatorStop, Kind::PushButton, "Emulator stop", 109, 42, 62, 14, kTabStop},
+    {kIdLoadFirmware, Kind::PushButton, "Load firmware", 185, 22, 69, 14, kTabStop},
+};
+
+} // namespace layout
+} // namespace
+
+const ui::DialogTemplate CSPIFEmuForm::kTemplate = {143, "", 458, 212, layout::kControls};
+
 const ui::MessageEntry<CSPIFEmuForm> CSPIFEmuForm::kMessageMap[] = {
     {kIdEmulatorStart, ui::Event::Clicked, &CSPIFEmuForm::OnEmulatorStart},
     {kIdEmulatorStop, ui::Event::Clicked, &CSPIFEmuForm::OnEmulatorStop},
     {kIdLoadFirmware, ui::Event::Clicked, &CSPIFEmuForm::OnLoadFirmware},
 };
 
-CSPIFEmuForm::CSPIFEmuForm(core::IDeviceLink& link) : CPageForm(res::kFlashEmulatorTemplate, link)
+CSPIFEmuForm::CSPIFEmuForm(core::IDeviceLink& link) : CPageForm(kTemplate, link)
 {
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "pages/PageForm.h"
-#include "res/FlashEmulatorTemplate.h"
 
 namespace pages {
 
@@ -9,11 +8,20 @@ namespace pages {
 // emulator. The image size field is its only state.
 class CSPIFEmuForm final : public CPageForm {
 public:
+    // The page's controls, by their IDs in its template.
+    enum Id : int {
+        kIdImageSize = 1056,
+        kIdEmulatorStart = 1058,
+        kIdEmulatorStop = 1059,
+        kIdLoadFirmware = 1060,
+    };
+
+    // The page's dialog template (SPIFEmuForm.cpp).
+    static const ui::DialogTemplate kTemplate;
+
     explicit CSPIFEmuForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
-
-    using enum res::spif_emu_form::Id;
 
 protected:
     void ConnectMessageMap() override;

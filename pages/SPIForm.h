@@ -1,18 +1,32 @@
 #pragma once
 
 #include "pages/PageForm.h"
-#include "res/SpiTemplate.h"
 
 namespace pages {
 
 // The SPI page: configures SPI bus 1 and reads bytes from it.
 class CSPIForm final : public CPageForm {
 public:
+    // The page's controls, by their IDs in its template.
+    enum Id : int {
+        kIdReadArray = 1040,
+        kIdDataView = 1041,
+        kIdConfigure = 1042,
+        kIdNcsPolarity = 1043,
+        kIdClkPolarity = 1044,
+        kIdClkPhase = 1045,
+        kIdFirstBit = 1046,
+        kIdClkFreq = 1047,
+        kIdSize = 1048,
+        kIdTxFill = 1049,
+    };
+
+    // The page's dialog template (SPIForm.cpp).
+    static const ui::DialogTemplate kTemplate;
+
     explicit CSPIForm(core::IDeviceLink& link);
 
     bool OnInitDialog() override;
-
-    using enum res::spi_form::Id;
 
 protected:
     void ConnectMessageMap() override;

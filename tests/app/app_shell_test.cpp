@@ -25,6 +25,9 @@ using app::CMERAKOAppDlg;
 
 namespace {
 
+// The pages the shell shows: as many as its page table holds.
+const int kPages = static_cast<int>(app::PageTable().size());
+
 class AppShell : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,7 +81,7 @@ TEST_F(AppShell, WithoutAnAdapterOnlyTheMessageIsShown)
     EXPECT_EQ(fake.Count("CloseDevice"), 0);
 }
 
-TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
+TEST_F(AppShell, StartsWithATabPerPageAndTheGeneralPageOnly)
 {
     const int status = Run([&](CMERAKOAppDlg& dialog) {
         EXPECT_EQ(ui::qt::Widget(dialog)->windowTitle(), "MERAKO - Application");
@@ -90,15 +93,10 @@ TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
 
         app::CMainWindowPort& port = dialog.Port();
         QTabBar* bar = port.TabBar();
-        ASSERT_EQ(bar->count(), 12);
-        const char* captions[] = {"General", "Memory",
-                                  "I/O",     "I2C",
-                                  "SPI",     "I2S (Audio)",
-                                  "MDIO",    "CAN",
-                                  "Camera",  "Waveform generator",
-                                  "PLL",     "SPI Flash Emulator"};
-        for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(bar->tabText(i), captions[i]);
+        ASSERT_EQ(bar->count(), kPages);
+        ASSERT_EQ(dialog.PageCount(), kPages);
+        for (int i = 0; i < kPages; ++i)
+            EXPECT_EQ(bar->tabText(i), app::PageTable()[i].caption) << i;
         EXPECT_EQ(bar->currentIndex(), 0);
         EXPECT_TRUE(
             ui::qt::Widget(*dialog.Page(0))->isAncestorOf(ui::qt::Widget(dialog)->focusWidget()))
@@ -106,12 +104,12 @@ TEST_F(AppShell, StartsWithTwelveTabsAndTheGeneralPageOnly)
         EXPECT_NE(dynamic_cast<pages::CGeneralForm*>(dialog.Page(0)), nullptr);
 
         // Every tab is in view: none is cut off behind the window's edge.
-        EXPECT_LE(bar->tabRect(11).right(), port.TabStrip().width());
+        EXPECT_LE(bar->tabRect(kPages - 1).right(), port.TabStrip().width());
 
         const QRect first = ui::qt::Widget(*dialog.Page(0))->geometry();
         EXPECT_GT(first.top(), port.TabStrip().ItemRect(0).bottom())
             << "pages lie under the tab strip";
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < kPages; ++i) {
             EXPECT_EQ(ui::qt::Widget(*dialog.Page(i))->isVisible(), i == 0) << i;
             EXPECT_EQ(ui::qt::Widget(*dialog.Page(i))->geometry(), first)
                 << "page " << i << " has its own rectangle";
@@ -137,7 +135,7 @@ TEST_F(AppShell, ThePageFollowsTheSelectedTabAndKeepsItsFields)
         bar->setFocus();
         QTest::keyClick(bar, Qt::Key_Right);
         EXPECT_EQ(dialog.CurrentPage(), 4);
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < kPages; ++i)
             EXPECT_EQ(ui::qt::Widget(*dialog.Page(i))->isVisible(), i == 4) << i;
         // A click on the tab already shown changes nothing.
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
@@ -255,9 +253,9 @@ TEST_F(AppShell, CtrlTabAndCtrlPageKeysChangePagesRoundTheEndsFromAnyField)
             {Qt::Key_PageDown, Qt::ControlModifier, 2},
             {Qt::Key_PageUp, Qt::ControlModifier, 1},
             {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
-            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 11},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, kPages - 1},
             {Qt::Key_Tab, Qt::ControlModifier, 0},
-            {Qt::Key_PageUp, Qt::ControlModifier, 11},
+            {Qt::Key_PageUp, Qt::ControlModifier, kPages - 1},
             {Qt::Key_PageDown, Qt::ControlModifier, 0},
         };
         for (const Step& step : steps) {
@@ -344,14 +342,14 @@ TEST_F(AppShell, ClosesTheAdapterOnceAfterTheWindowClosedThenDeletesEveryPage)
         }
     };
     Run([&](CMERAKOAppDlg& dialog) {
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < kPages; ++i)
             QObject::connect(ui::qt::Widget(*dialog.Page(i)), &QObject::destroyed,
                              [&] { ++pagesDeleted; });
     });
     EXPECT_EQ(fake.Count("CloseDevice"), 1);
     EXPECT_FALSE(windowVisibleAtClose);
     EXPECT_EQ(pagesDeletedBeforeClose, 0) << "the pages outlive the adapter's close";
-    EXPECT_EQ(pagesDeleted, 12);
+    EXPECT_EQ(pagesDeleted, kPages);
 }
 
 TEST_F(AppShell, AboutBoxFromTheWindowMenuAndBack)

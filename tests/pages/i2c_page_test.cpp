@@ -290,34 +290,40 @@ TEST_F(I2CPage, WriteRegNeedsOKAnywhereInTheAnswer)
     }
 }
 
-TEST_F(I2CPage, WriteBufferSendsTheBufferWriteWhateverBecameOfTheAddressWrite)
+// The adapter writes the buffer into the device its bus addressed last: after an address write
+// that was refused or lost, that is some other device, so the buffer write must not go out.
+TEST_F(I2CPage, WriteBufferStopsWhenTheAddressWriteFails)
 {
     const std::u16string kCannotWrite = u"MERAKO cannot write into I2C device";
     const std::u16string kNotResponding = u"MERAKO not responding";
+    const Commands kBoth{"i2c write 1,0x5d,0x12,0x34\r\n", "i2c writebuffer 1,64,1\r\n"};
+    const Commands kAddressOnly{"i2c write 1,0x5d,0x12,0x34\r\n"};
     const struct {
         const char* name;
         testing_support::CFakeDeviceLink::Reply address;
         testing_support::CFakeDeviceLink::Reply buffer;
+        Commands sent;
         std::vector<std::u16string> messages;
     } cases[] = {
-        {"both OK", {1, "OK\r\n"}, {1, "OK\r\n"}, {}},
-        {"address refused", {1, "ERR,nack\r\n"}, {1, "OK\r\n"}, {kCannotWrite}},
-        {"buffer refused", {1, "OK\r\n"}, {1, "ERR,nack\r\n"}, {kCannotWrite}},
-        {"both refused", {1, "ERR\r\n"}, {1, "ERR\r\n"}, {kCannotWrite, kCannotWrite}},
-        {"link down", {0, ""}, {0, ""}, {kNotResponding, kNotResponding}},
-        {"address lost", {-1, ""}, {1, "OK\r\n"}, {kNotResponding}},
-        {"buffer lost", {1, "ERR\r\n"}, {2, ""}, {kCannotWrite, kNotResponding}},
+        {"both OK", {1, "OK\r\n"}, {1, "OK\r\n"}, kBoth, {}},
+        {"address refused", {1, "ERR,nack\r\n"}, {1, "OK\r\n"}, kAddressOnly, {kCannotWrite}},
+        {"buffer refused", {1, "OK\r\n"}, {1, "ERR,nack\r\n"}, kBoth, {kCannotWrite}},
+        {"both refused", {1, "ERR\r\n"}, {1, "ERR\r\n"}, kAddressOnly, {kCannotWrite}},
+        {"link down", {0, ""}, {0, ""}, kAddressOnly, {kNotResponding}},
+        {"address lost", {-1, ""}, {1, "OK\r\n"}, kAddressOnly, {kNotResponding}},
+        {"buffer lost", {1, "OK\r\n"}, {2, ""}, kBoth, {kNotResponding}},
     };
     SetRegister("2", "0x1234");
     Type(CI2CForm::kIdByteCount, "64");
     for (const auto& c : cases) {
         Reset();
         fake.QueueReply(c.address);
-        fake.QueueReply(c.buffer);
+        // A reply left in the queue would answer the next case: queue the buffer write's only
+        // where it goes out. Were it sent anyway, the fake's default reply would answer it.
+        if (c.sent.size() == 2)
+            fake.QueueReply(c.buffer);
         Click(CI2CForm::kIdWriteBuffer);
-        EXPECT_EQ(fake.Commands(),
-                  (Commands{"i2c write 1,0x5d,0x12,0x34\r\n", "i2c writebuffer 1,64,1\r\n"}))
-            << c.name;
+        EXPECT_EQ(fake.Commands(), c.sent) << c.name;
         ExpectErrors(c.messages, c.name);
     }
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LibraryDeviceLink.h"
 #include "app/PageTable.h"
-#include "core/DeviceLink.h"
 #include "core/TypedText.h"
 #include "pages/EIO.h"
 #include "pages/GeneralForm.h"
@@ -128,7 +128,7 @@ protected:
         link.CloseDevice();
     }
 
-    core::CLibraryDeviceLink link;
+    app::CLibraryDeviceLink link;
     testing_support::CMessageRecorder messages;
     testing_support::IDialogDriver* driver = nullptr;
 

@@ -9,10 +9,10 @@
 
 #include "app/Controls.h"
 #include "app/PageTable.h"
-#include "res/Templates.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/win32/Win32Support.h"
+#include "ui/DialogTemplate.h"
 #include "ui/WaitCursor.h"
 #include "views/win32/HexView.h"
 

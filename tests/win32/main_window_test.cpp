@@ -20,6 +20,10 @@ using win32_testing::TextOf;
 
 namespace {
 
+// The pages the shell shows: as many as its page table holds.
+const int kPages = static_cast<int>(app::PageTable().size());
+const int kLastPage = kPages - 1;
+
 class MainWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -112,7 +116,7 @@ struct AboutWatch {
 
 } // namespace
 
-TEST_F(MainWindow, TwelveTabsWithThePageTablesCaptionsAndTheFirstPageShown)
+TEST_F(MainWindow, ATabPerPageWithThePageTablesCaptionsAndTheFirstPageShown)
 {
     const int status = Run([&](CMERAKOAppDlg& dialog) {
         HWND window = ui::win32::Handle(dialog);
@@ -120,7 +124,8 @@ TEST_F(MainWindow, TwelveTabsWithThePageTablesCaptionsAndTheFirstPageShown)
         HWND strip = port.TabStrip();
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(GetDlgCtrlID(strip), CMERAKOAppDlg::kIdTabControl);
-        ASSERT_EQ(SendMessageW(strip, TCM_GETITEMCOUNT, 0, 0), 12);
+        ASSERT_EQ(SendMessageW(strip, TCM_GETITEMCOUNT, 0, 0), kPages);
+        ASSERT_EQ(dialog.PageCount(), kPages);
         int index = 0;
         for (const app::CPageEntry& entry : app::PageTable()) {
             const std::string caption = entry.caption;
@@ -134,7 +139,7 @@ TEST_F(MainWindow, TwelveTabsWithThePageTablesCaptionsAndTheFirstPageShown)
 
         // Every page is a child of the tab control and fills its display area.
         const RECT area = port.DisplayArea();
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < kPages; ++i) {
             HWND page = ui::win32::Handle(*dialog.Page(i));
             EXPECT_EQ(GetParent(page), strip) << i;
             EXPECT_EQ(IsWindowVisible(page) != FALSE, i == 0) << i;
@@ -157,11 +162,11 @@ TEST_F(MainWindow, TheSelectedTabsPageIsShownAndTakesTheFocus)
     Run([&](CMERAKOAppDlg& dialog) {
         app::CMainWindowPort& port = dialog.Port();
         HWND strip = port.TabStrip();
-        const int route[] = {3, 3, 11, 0, 10};
+        const int route[] = {3, 3, kLastPage, 0, kLastPage - 1};
         for (const int tab : route) {
             dialog.Select(tab);
             EXPECT_EQ(dialog.CurrentPage(), tab);
-            for (int i = 0; i < 12; ++i)
+            for (int i = 0; i < kPages; ++i)
                 EXPECT_EQ(IsWindowVisible(ui::win32::Handle(*dialog.Page(i))) != FALSE, i == tab)
                     << "tab " << tab << ", page " << i;
             EXPECT_TRUE(IsChild(ui::win32::Handle(*dialog.Page(tab)), GetFocus())) << tab;
@@ -171,7 +176,7 @@ TEST_F(MainWindow, TheSelectedTabsPageIsShownAndTakesTheFocus)
         SendMessageW(strip, TCM_SETCURSEL, 4, 0);
         EXPECT_EQ(dialog.CurrentPage(), 4);
         EXPECT_TRUE(IsWindowVisible(ui::win32::Handle(*dialog.Page(4))));
-        EXPECT_FALSE(IsWindowVisible(ui::win32::Handle(*dialog.Page(10))));
+        EXPECT_FALSE(IsWindowVisible(ui::win32::Handle(*dialog.Page(kLastPage - 1))));
         EXPECT_TRUE(IsChild(ui::win32::Handle(*dialog.Page(4)), GetFocus()));
         // Field contents survive a switch away and back.
         dialog.Select(0);
@@ -290,9 +295,9 @@ TEST_F(MainWindow, CtrlTabAndCtrlPageKeysChangePagesRoundTheEndsFromAnyField)
             {{VK_CONTROL}, VK_NEXT, 2},
             {{VK_CONTROL}, VK_PRIOR, 1},
             {{VK_CONTROL, VK_SHIFT}, VK_TAB, 0},
-            {{VK_CONTROL, VK_SHIFT}, VK_TAB, 11},
+            {{VK_CONTROL, VK_SHIFT}, VK_TAB, kLastPage},
             {{VK_CONTROL}, VK_TAB, 0},
-            {{VK_CONTROL}, VK_PRIOR, 11},
+            {{VK_CONTROL}, VK_PRIOR, kLastPage},
             {{VK_CONTROL}, VK_NEXT, 0},
         };
         for (const Step& step : steps) {

@@ -2,9 +2,9 @@
 // Runs on any platform plugin; scripts/screenshots uses the offscreen one.
 #include <QApplication>
 
+#include "app/LibraryDeviceLink.h"
 #include "app/MERAKOAppApp.h"
 #include "app/qt/AppIcon.h"
-#include "core/DeviceLink.h"
 
 int main(int argc, char** argv)
 {
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("MERAKO_App"));
     QApplication::setWindowIcon(app::AppIcon());
 
-    core::CLibraryDeviceLink link;
+    app::CLibraryDeviceLink link;
     app::CMERAKOAppApp program(link);
     program.screenshots = argc > 1 ? argv[1] : "docs/screenshots";
     // Every page pictured, or a failure: a folder with some pictures missing is no success.

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "app/PageTable.h"
-#include "res/Templates.h"
+#include "app/ShellTemplates.h"
 #include "tests/fake/FakeDeviceLink.h"
 #include "ui/Dialog.h"
 #include "ui/qt/DialogUnits.h"
@@ -151,7 +151,7 @@ TEST(Templates, NoControlLiesOverAnother)
         for (QObject* child : ui::qt::Widget(dialog)->children()) {
             auto* w = qobject_cast<QWidget*>(child);
             if (w && !qobject_cast<ui::CGroupFrame*>(w) &&
-                w->property("merako_id").toInt() != res::main_dialog::kIdTabControl)
+                w->property("merako_id").toInt() != app::main_dialog::kIdTabControl)
                 widgets.push_back(w);
         }
         for (std::size_t i = 0; i < widgets.size(); ++i) {

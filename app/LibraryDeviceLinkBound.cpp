@@ -1,15 +1,16 @@
 // MERAKOLIB.dll bound at start-up by name, for the 32-bit Windows panel: a maker's 32-bit
-// library may be cdecl or stdcall and export decorated names ("MERAKO_SendCommand@12"), which
-// an import table cannot bind, and a stdcall function called as cdecl would unbalance the
-// stack. The foreign-library binding finds either spelling and calls either convention safely.
-#include "core/DeviceLink.h"
+// library may be cdecl or stdcall and export decorated names (the name, "@" and the argument
+// bytes), which an import table cannot bind, and a stdcall function called as cdecl would
+// unbalance the stack. The foreign-library binding finds either spelling and calls either
+// convention safely.
+#include "app/LibraryDeviceLink.h"
 
 #include <memory>
 
 #include "merakolib/ForeignLibrary.h"
 #include "platform/SharedLibrary.h"
 
-namespace core {
+namespace app {
 
 namespace {
 
@@ -66,4 +67,4 @@ int32_t CLibraryDeviceLink::SetVoltage(wire::Voltage voltage)
     return Bound() ? Bound()->SetVoltage(voltage) : 0;
 }
 
-} // namespace core
+} // namespace app

@@ -1,4 +1,4 @@
-#include "res/Templates.h"
+#include "res/Strings.h"
 
 namespace res {
 
