@@ -16,7 +16,7 @@ namespace merakolib {
 // The short error set of the library; Describe() is the one place that turns it into text.
 enum class Status {
     Ok,
-    NotOpen,       // a call before MERAKO_OpenDevice or after MERAKO_CloseDevice
+    NotOpen,       // a call before the device is opened or after it is closed
     BadArgument,   // null pointer, size <= 0
     TooLarge,      // over the memory size or the command limit; nothing was sent
     NoBackend,     // MERAKO_DEVICE is "none", unknown or malformed
@@ -54,6 +54,9 @@ public:
     virtual Status SetVoltage(wire::Voltage voltage) = 0;
     // The memory size the adapter reported when it was last opened.
     virtual uint32_t MemorySize() const = 0;
+    // The adapter that answered the last open is our simulated one, in this process or in
+    // merako-sim: nothing real does the work. A maker's library never says so.
+    virtual bool PeerIsSimulator() const { return false; }
 
     // The adapter's reason for the last Refused, for the trace.
     const std::string& LastReason() const { return m_lastReason; }
@@ -61,7 +64,7 @@ public:
     // WrongHello), in words: "connection refused", "no such file".
     const std::string& ConnectCause() const { return m_connectCause; }
     // What went wrong in the last call that failed with LibraryFault, in words
-    // ("MERAKO_SendCommand returned 2").
+    // (the call's name and "returned 2").
     const std::string& FaultCause() const { return m_faultCause; }
     // Replies of other requests (late or sent twice) read past since the last time asked.
     uint64_t TakeStaleReplies() { return std::exchange(m_staleReplies, 0); }

@@ -37,6 +37,8 @@ public:
     bool IsOpen() const { return m_backend != nullptr; }
     // The adapter's memory size; 0 when it reports none (a maker's library).
     uint32_t MemorySize() const;
+    // The open adapter is our simulated one (CBackend::PeerIsSimulator); false while none is open.
+    bool PeerIsSimulator() const { return m_backend && m_backend->PeerIsSimulator(); }
     // The device string of the last Open.
     const std::string& Device() const { return m_device; }
     // Why the last call failed, in words ("tcp:127.0.0.1:1: connection refused"); "" after a

@@ -45,6 +45,7 @@ public:
     }
 
     uint32_t MemorySize() const override { return m_adapter->MemorySize(); }
+    bool PeerIsSimulator() const override { return true; }
 
 private:
     std::unique_ptr<sim::CSimulatedAdapter> m_adapter;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,12 +42,39 @@ private:
 // The folder of the running program's file, in UTF-8: where a program's own libraries lie.
 std::string ProgramFolder();
 
+// Beside its mark, a marked module may keep a word for the program that loaded it: 32 bits the
+// module keeps current, which the program reads without calling into it. The word lies behind
+// the mark's text and its zero, padded with zeros to a multiple of 4 bytes, so that a stray
+// offset or another module's section of the same name is never taken for it. On ELF the mark
+// note's description holds 1 and then the place of that text as an offset from itself (a
+// description of 1 alone: marked, with no word); on Windows, where a resource cannot hold an
+// address, a section named kMarkWordSection holds it.
+inline constexpr char kMarkWordSection[] = ".mkpeer"; // at most 8 bytes: a PE section's name
+inline constexpr std::size_t MarkWordPrefix(std::string_view mark)
+{
+    return (mark.size() + 4) & ~std::size_t{3};
+}
+// The word behind the text at (size bytes readable there), or null when the text is not mark's.
+inline const volatile int32_t* MarkWordAt(const unsigned char* at, std::size_t size,
+                                          std::string_view mark)
+{
+    const std::size_t prefix = MarkWordPrefix(mark);
+    if (!at || size < prefix + sizeof(int32_t))
+        return nullptr;
+    for (std::size_t i = 0; i < prefix; ++i)
+        if (at[i] != (i < mark.size() ? static_cast<unsigned char>(mark[i]) : 0u))
+            return nullptr;
+    return reinterpret_cast<const volatile int32_t*>(at + prefix);
+}
+
 // The loaded module (program or shared library) that holds address, as the loader records it:
 // its file by full path, and whether it carries our mark (marked), a note (ELF) or a resource
 // (Windows) named mark. nullopt when no module holds address.
 struct ModuleInfo {
     std::string path;
     bool marked = false;
+    // The marked module's word, when it keeps one; null otherwise.
+    const volatile int32_t* word = nullptr;
 };
 std::optional<ModuleInfo> ModuleAt(const void* address, std::string_view mark);
 

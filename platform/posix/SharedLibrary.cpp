@@ -81,16 +81,50 @@ std::string Unfit(const ElfHead& head)
     return {};
 }
 
-// The loaded object whose segments hold an address, and whether one of its notes is named mark.
+// The loaded object whose segments hold an address, whether one of its notes is named mark,
+// and the word that note leads to.
 struct NoteSearch {
     const void* address = nullptr;
     std::string_view mark;
     bool found = false;
     bool marked = false;
+    const volatile int32_t* word = nullptr;
 };
 
-bool HasNote(const dl_phdr_info* info, const ElfW(Phdr) & segment, std::string_view mark)
+// How many bytes of the object's loaded segments lie from at on; 0 when at is outside them.
+std::size_t LoadedFrom(const dl_phdr_info* info, ElfW(Addr) at)
 {
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        const ElfW(Addr) start = info->dlpi_addr + segment.p_vaddr;
+        if (segment.p_type == PT_LOAD && at >= start && at < start + segment.p_memsz)
+            return static_cast<std::size_t>(start + segment.p_memsz - at);
+    }
+    return 0;
+}
+
+// The mark's description: 1, then (when there is more) the place of the word's text as an
+// offset from that second field itself, which a link resolves with no relocation at load.
+void ReadMark(const dl_phdr_info* info, const unsigned char* description, std::size_t size,
+              NoteSearch* search)
+{
+    search->marked = true;
+    if (size < 2 * sizeof(int32_t))
+        return;
+    int32_t offset = 0;
+    std::memcpy(&offset, description + sizeof(int32_t), sizeof offset);
+    const ElfW(Addr) at = reinterpret_cast<ElfW(Addr)>(description + sizeof(int32_t)) +
+                          static_cast<ElfW(Addr)>(static_cast<ElfW(Sxword)>(offset));
+    // Only what the object itself holds: an offset that leads out of it is no word.
+    const std::size_t left = LoadedFrom(info, at);
+    if (const auto* word =
+            MarkWordAt(reinterpret_cast<const unsigned char*>(at), left, search->mark))
+        search->word = word;
+}
+
+void FindMark(const dl_phdr_info* info, const ElfW(Phdr) & segment, NoteSearch* search)
+{
+    const std::string_view mark = search->mark;
     const auto* at = reinterpret_cast<const unsigned char*>(info->dlpi_addr + segment.p_vaddr);
     std::size_t left = segment.p_memsz;
     while (left >= sizeof(ElfW(Nhdr))) {
@@ -104,31 +138,25 @@ bool HasNote(const dl_phdr_info* info, const ElfW(Phdr) & segment, std::string_v
         const char* name = reinterpret_cast<const char*>(at + sizeof note);
         // n_namesz counts the name's zero.
         if (note.n_namesz == mark.size() + 1 && std::memcmp(name, mark.data(), mark.size()) == 0 &&
-            name[mark.size()] == '\0')
-            return true;
+            name[mark.size()] == '\0') {
+            ReadMark(info, at + sizeof note + nameSize, note.n_descsz, search);
+            return;
+        }
         at += whole;
         left -= whole;
     }
-    return false;
 }
 
 int VisitObject(dl_phdr_info* info, std::size_t, void* data)
 {
     auto* search = static_cast<NoteSearch*>(data);
     const auto address = reinterpret_cast<ElfW(Addr)>(search->address);
-    bool holds = false;
-    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-        const ElfW(Addr) start = info->dlpi_addr + segment.p_vaddr;
-        if (segment.p_type == PT_LOAD && address >= start && address < start + segment.p_memsz)
-            holds = true;
-    }
-    if (!holds)
+    if (LoadedFrom(info, address) == 0)
         return 0;
     search->found = true;
-    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
-        if (info->dlpi_phdr[i].p_type == PT_NOTE && HasNote(info, info->dlpi_phdr[i], search->mark))
-            search->marked = true;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum && !search->marked; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_NOTE)
+            FindMark(info, info->dlpi_phdr[i], search);
     return 1;
 }
 
@@ -202,6 +230,7 @@ std::optional<ModuleInfo> ModuleAt(const void* address, std::string_view mark)
     search.mark = mark;
     ::dl_iterate_phdr(VisitObject, &search);
     module.marked = search.marked;
+    module.word = search.word;
     return module;
 }
 

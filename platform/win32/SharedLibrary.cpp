@@ -23,6 +23,32 @@ std::string Utf8(const std::wstring& wide)
     return text;
 }
 
+// The word a marked module keeps in its section named kMarkWordSection: its headers, as the
+// loader mapped them, say where that section lies.
+const volatile int32_t* MarkWordIn(HMODULE module, std::string_view mark)
+{
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew <= 0)
+        return nullptr;
+    // The file header and the section table lie where they do in 32-bit and 64-bit images
+    // alike; only the optional header between them differs, and it gives its own size.
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE)
+        return nullptr;
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    const std::size_t nameSize = sizeof kMarkWordSection - 1;
+    static_assert(sizeof kMarkWordSection - 1 <= IMAGE_SIZEOF_SHORT_NAME);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        const char* name = reinterpret_cast<const char*>(section->Name);
+        if (std::memcmp(name, kMarkWordSection, nameSize) != 0 ||
+            (nameSize < IMAGE_SIZEOF_SHORT_NAME && name[nameSize] != '\0'))
+            continue;
+        return MarkWordAt(base + section->VirtualAddress, section->Misc.VirtualSize, mark);
+    }
+    return nullptr;
+}
+
 std::wstring Wide(std::string_view text)
 {
     if (text.empty())
@@ -208,6 +234,9 @@ std::optional<ModuleInfo> ModuleAt(const void* address, std::string_view mark)
     const std::wstring resource = Wide(mark);
     info.marked =
         ::FindResourceW(module, resource.c_str(), MAKEINTRESOURCEW(10) /* RCDATA */) != nullptr;
+    // A maker's module may hold a section of any name: only ours is read for a word.
+    if (info.marked)
+        info.word = MarkWordIn(module, mark);
     return info;
 }
 

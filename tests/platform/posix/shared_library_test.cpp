@@ -2,6 +2,7 @@
 // (never looked for along the loader's path), and the loader tells our library from another.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -10,9 +11,45 @@
 #include "platform/SharedLibrary.h"
 #include "wire/Address.h"
 
+// Marks of the test program's own, written as a library of ours writes its mark: one that
+// leads to the word the program keeps, one of the older kind that leads nowhere, and one whose
+// offset leads to another mark's word.
+extern "C" {
+struct TestWord {
+    char text[12]; // "MERAKOTEST", its zero and a zero to a multiple of 4
+    int32_t value;
+};
+__attribute__((used)) TestWord merako_test_word = {"MERAKOTEST", 7};
+}
+asm(R"(
+    .pushsection .note.merako.test, "a", @note
+    .balign 4
+    .long 11, 8, 1
+    .asciz "MERAKOTEST"
+    .balign 4
+    .long 1
+    .long merako_test_word - .
+    .long 10, 4, 1
+    .asciz "MERAKOOLD"
+    .balign 4
+    .long 1
+    .long 10, 8, 1
+    .asciz "MERAKOBAD"
+    .balign 4
+    .long 1
+    .long merako_test_word - .
+    .popsection
+)");
+
 namespace {
 
 const std::string kMakerDir = MERAKO_MAKER_DIR;
+
+// A word's place, comparable and printable.
+const void* Place(const volatile int32_t* word)
+{
+    return const_cast<const int32_t*>(word);
+}
 
 // A function of the test program itself.
 int InTheProgram()
@@ -79,12 +116,34 @@ TEST(SharedLibrary, OurDeviceLibraryCarriesItsMark)
     ASSERT_TRUE(ours.has_value());
     EXPECT_TRUE(ours->marked);
     EXPECT_NE(ours->path.find("libMERAKOLIB.so"), std::string::npos) << ours->path;
+    // Its mark leads to the word it keeps of the open adapter: nothing is open here.
+    ASSERT_NE(Place(ours->word), nullptr);
+    EXPECT_EQ(*ours->word, 0);
     // The test program itself is no library of ours.
     const auto program =
         platform::ModuleAt(reinterpret_cast<const void*>(&InTheProgram), wire::kOwnLibraryMark);
     ASSERT_TRUE(program.has_value());
     EXPECT_FALSE(program->marked);
     EXPECT_FALSE(platform::ModuleAt(nullptr, wire::kOwnLibraryMark).has_value());
+}
+
+TEST(SharedLibrary, AMarkLeadsToItsModulesWordBehindItsOwnText)
+{
+    const void* here = reinterpret_cast<const void*>(&InTheProgram);
+    const auto current = platform::ModuleAt(here, "MERAKOTEST");
+    ASSERT_TRUE(current.has_value());
+    EXPECT_TRUE(current->marked);
+    EXPECT_EQ(Place(current->word), &merako_test_word.value);
+    // A mark of the older kind, 1 alone, is still a mark, with no word.
+    const auto old = platform::ModuleAt(here, "MERAKOOLD");
+    ASSERT_TRUE(old.has_value());
+    EXPECT_TRUE(old->marked);
+    EXPECT_EQ(Place(old->word), nullptr);
+    // An offset that leads to anything but the mark's own text leads to no word.
+    const auto stray = platform::ModuleAt(here, "MERAKOBAD");
+    ASSERT_TRUE(stray.has_value());
+    EXPECT_TRUE(stray->marked);
+    EXPECT_EQ(Place(stray->word), nullptr);
 }
 
 } // namespace
