@@ -4,6 +4,7 @@
 #include "merako.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,10 +18,22 @@
 #include "api/LastError.h"
 #include "core/Operations.h"
 #include "merakolib/Device.h"
+#include "wire/Address.h"
 
 using merakolib::Status;
 
 namespace {
+
+constexpr std::string_view kAnsweredPrefix = "adapter answered: ";
+
+// The reason the adapter gave for a refusal of the link, from the device's cause ("adapter
+// answered: overcurrent").
+std::string LinkRefusalReason(std::string_view cause)
+{
+    if (cause.substr(0, kAnsweredPrefix.size()) == kAnsweredPrefix)
+        cause.remove_prefix(kAnsweredPrefix.size());
+    return std::string(cause);
+}
 
 // The operations' view of a handle's device: its calls, with the first failure of the
 // operation under way and the last answer kept for the status and its cause.
@@ -33,6 +46,25 @@ public:
     {
         m_failure = Status::Ok;
         m_cause.clear();
+        // What a caller reads after this call belongs to this call.
+        m_answer.clear();
+        m_openFailed = false;
+    }
+    // A handle opened lazily: the adapter string opened at the first call that needs the
+    // adapter, after the operation's own checks.
+    void OpenOnUse(std::string device) { m_onUse = std::move(device); }
+    // The adapter is there to be called: open, or opened now for a lazy handle. An open that
+    // fails is the operation's failure (not found), tried once per operation, so that the next
+    // operation tries again.
+    bool Ready()
+    {
+        if (m_onUse.empty() || m_device.IsOpen())
+            return true;
+        if (!m_openFailed && m_device.Open(m_onUse) == Status::Ok)
+            return true;
+        m_openFailed = true;
+        Note(Status::NoBackend);
+        return false;
     }
     Status Failure() const { return m_failure; }
     const std::string& Cause() const { return m_cause; }
@@ -42,7 +74,11 @@ public:
     int32_t CloseDevice() override { return Note(m_device.Close()); }
     int32_t SendCommand(const char* command, char* answer, int32_t size) override
     {
+        if (!Ready())
+            return 0;
         std::size_t length = 0;
+        // The answer of the exchange before is no answer to this one, whatever becomes of it.
+        m_answer.clear();
         const Status status = m_device.SendCommand(command, answer, size, &length);
         if (status == Status::Ok)
             m_answer.assign(answer, length);
@@ -50,20 +86,30 @@ public:
     }
     int32_t GetBuffer(unsigned char* buffer, uint32_t count) override
     {
+        if (!Ready())
+            return 0;
         return Note(m_device.GetBuffer(buffer, count));
     }
     int32_t PutBuffer(unsigned char* buffer, uint32_t count) override
     {
+        if (!Ready())
+            return 0;
         return Note(m_device.PutBuffer(buffer, count));
     }
     int32_t SetVoltage(wire::Voltage voltage) override
     {
+        if (!Ready())
+            return 0;
         return Note(m_device.SetVoltage(voltage));
     }
 
 private:
     int32_t Note(Status status)
     {
+        // A refusal of the link (the wire protocol's E) is the adapter's answer to this call:
+        // its reason, not the answer of a command before.
+        if (status == Status::Refused)
+            m_answer = LinkRefusalReason(m_device.Cause());
         if (status != Status::Ok && m_failure == Status::Ok) {
             m_failure = status;
             m_cause = m_device.Cause();
@@ -75,7 +121,13 @@ private:
     Status m_failure = Status::Ok;
     std::string m_cause;
     std::string m_answer;
+    std::string m_onUse;
+    bool m_openFailed = false;
 };
+
+// A lazily opened handle whose adapter could not be opened for a check that needs it (the
+// memory size): the operation ends with the open's failure.
+struct CNotOpened {};
 
 using api::t_lastError;
 
@@ -84,12 +136,28 @@ struct CBadArgument {
     std::string cause;
 };
 
-// An answer as a cause: the line end it carries is no part of what it says.
-std::string Answered(std::string_view answer)
+// An answer as a cause says it without the line end it carries.
+std::string_view Trimmed(std::string_view answer)
 {
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
         answer.remove_suffix(1);
-    return "adapter answered: " + std::string(answer);
+    return answer;
+}
+
+// The adapter's word for an I2C address where no device acknowledged.
+constexpr std::string_view kNack = "ERR,nack";
+
+bool IsNack(std::string_view answer)
+{
+    return Trimmed(answer) == kNack;
+}
+
+// Why an answer without the "OK" its command needed was refused.
+std::string RefusalReason(std::string_view answer)
+{
+    if (IsNack(answer))
+        return "no device answered (" + std::string(kNack) + ")";
+    return std::string(kAnsweredPrefix) + std::string(Trimmed(answer));
 }
 
 // A C caller may pass any int where merako.h names an enum, and C++ may not read a value outside
@@ -109,6 +177,103 @@ std::string Hex(uint64_t value)
     return text;
 }
 
+// Lower-case hexadecimal with at least digits digits, as the commands carry addresses.
+std::string HexDigits(uint64_t value, int digits)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    std::string hex(text);
+    if (hex.size() < static_cast<std::size_t>(digits))
+        hex.insert(0, static_cast<std::size_t>(digits) - hex.size(), '0');
+    return "0x" + hex;
+}
+
+// An I2C operation as a cause names it: "i2c read bus 2 address 0x68 register 0x00"; the register
+// in as many digits as its address bytes carry, none where it has no address bytes.
+std::string I2cName(std::string_view operation, int bus, uint32_t slave, uint32_t reg, int regSize)
+{
+    std::string name =
+        std::string(operation) + " bus " + std::to_string(bus) + " address " + HexDigits(slave, 2);
+    if (regSize > 0)
+        name += " register " + HexDigits(reg, std::max(2, 2 * regSize));
+    return name;
+}
+
+std::string MdioName(std::string_view operation, int phy, int reg)
+{
+    return std::string(operation) + " phy " + std::to_string(phy) + " register " +
+           std::to_string(reg);
+}
+
+// What an operation takes from the values of its answer: each within bits, as many as from
+// least to most.
+struct CValueRule {
+    unsigned bits;
+    std::size_t least;
+    std::size_t most;
+    // Why an answer with "OK" but no values at all was refused.
+    std::string_view none = "the answer holds no value";
+};
+
+std::string ValueCount(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " value" : " values");
+}
+
+// One value as the adapter writes it: decimal digits, no sign, no space, no leading zero (which
+// the panel's number rule would read as octal). Empty when it is one, else why not.
+std::string ReadValue(std::string_view text, unsigned bits, uint32_t& value)
+{
+    auto quoted = [&] { return "the answer's value '" + std::string(text) + "'"; };
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return quoted() + " is not a number";
+    if (text.size() > 1 && text.front() == '0')
+        return quoted() + " is not a number (a leading zero leaves its base in doubt)";
+    const uint64_t most = (uint64_t{1} << bits) - 1;
+    uint64_t number = 0;
+    for (const char c : text) {
+        number = number * 10 + static_cast<uint64_t>(c - '0');
+        if (number > most)
+            return "the answer's value " + std::string(text) + " is beyond " +
+                   std::to_string(bits) + " bits";
+    }
+    value = static_cast<uint32_t>(number);
+    return {};
+}
+
+// The values of a data answer, read strictly: "OK," and then whole decimal numbers separated by
+// commas up to the line end, within the rule. The panel reads the same answers by its own, more
+// forgiving rule; a script must never take a value that is not there for 0. Empty when the
+// answer holds what the rule asks, else why not.
+std::string ReadValues(std::string_view answer, const CValueRule& rule,
+                       std::vector<uint32_t>& values)
+{
+    values.clear();
+    const std::string_view text = Trimmed(answer);
+    const std::size_t start = text.find("OK,");
+    if (start == std::string_view::npos)
+        return std::string(rule.none);
+    std::string_view rest = text.substr(start + 3);
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        uint32_t value = 0;
+        if (std::string why = ReadValue(rest.substr(0, comma), rule.bits, value); !why.empty())
+            return why;
+        values.push_back(value);
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (values.size() < rule.least || values.size() > rule.most) {
+        if (rule.least == rule.most)
+            return "the answer holds " + ValueCount(values.size()) + ", not the " +
+                   std::to_string(rule.least) + " asked for";
+        return "the answer holds " + ValueCount(values.size()) + ", not " +
+               std::to_string(rule.least) + " to " + std::to_string(rule.most);
+    }
+    return {};
+}
+
 } // namespace
 
 struct merako {
@@ -125,37 +290,79 @@ struct merako {
 
     merako_status Bad(const CBadArgument& bad) { return Fail(MERAKO_BAD_ARGUMENT, bad.cause); }
 
-    // The status of an operation that has run: the link's failure first (a refusal of the
-    // link itself included), then the adapter's answers.
-    merako_status Finish(const core::Outcome& outcome)
+    // The adapter's memory size; a lazily opened handle opens its adapter to learn it.
+    uint32_t MemorySize()
     {
+        if (!link.Ready())
+            throw CNotOpened{};
+        return device.MemorySize();
+    }
+
+    // The status of an operation that has run: the link's failure first (a refusal of the
+    // link itself included), then the adapter's answers. The cause begins with what name()
+    // gives, the operation and its parameters ("mdio read phy 1 register 2"), made only when
+    // the operation failed.
+    template <class Name> merako_status Finish(const core::Outcome& outcome, Name&& name)
+    {
+        auto named = [&](std::string_view reason) {
+            std::string cause = name();
+            if (!cause.empty())
+                cause += ": ";
+            return cause.append(reason);
+        };
         switch (link.Failure()) {
         case Status::Ok:
             break;
         case Status::Refused:
-            return Fail(MERAKO_REFUSED, link.Cause());
+            return Fail(MERAKO_REFUSED, named(link.Cause()));
         case Status::BadArgument:
         case Status::TooLarge:
-            return Fail(MERAKO_BAD_ARGUMENT, link.Cause());
+            return Fail(MERAKO_BAD_ARGUMENT, named(link.Cause()));
         case Status::NotOpen:
         case Status::NoBackend:
-            return Fail(MERAKO_NOT_FOUND, link.Cause());
+            return Fail(MERAKO_NOT_FOUND, named(link.Cause()));
         default:
             // Timed out, broken, bad bytes, or the adapter could not be reached again.
-            return Fail(MERAKO_NOT_RESPONDING, link.Cause());
+            return Fail(MERAKO_NOT_RESPONDING, named(link.Cause()));
         }
         if (!outcome.refusals.empty()) {
             const std::string& refusal = outcome.refusals.front();
-            // An answer that said OK and held nothing the operation needs, such as a scan of a
-            // bus where nothing answered: what the operation missed comes first.
-            if (refusal.rfind("OK", 0) == 0 && !outcome.messages.empty())
-                return Fail(MERAKO_REFUSED, outcome.messages.front() + ": " + Answered(refusal));
-            return Fail(MERAKO_REFUSED, Answered(refusal));
+            return Fail(IsNack(refusal) ? MERAKO_NACK : MERAKO_REFUSED,
+                        named(RefusalReason(refusal)));
         }
         if (!outcome.ok)
-            return Fail(MERAKO_REFUSED, outcome.messages.empty()
-                                            ? std::string("the operation failed")
-                                            : outcome.messages.front());
+            return Fail(MERAKO_REFUSED, named(outcome.messages.empty()
+                                                  ? std::string_view("the operation failed")
+                                                  : std::string_view(outcome.messages.front())));
+        error.clear();
+        return MERAKO_OK;
+    }
+    merako_status Finish(const core::Outcome& outcome)
+    {
+        return Finish(outcome, [] { return std::string(); });
+    }
+
+    // Finish for an operation that reads values: its answer, the last, read strictly by rule
+    // into values once the link and every command before it have done their part. What the
+    // answer lacks is a refusal, named with the answer.
+    template <class Name>
+    merako_status FinishValues(const core::Outcome& outcome, Name&& name, const CValueRule& rule,
+                               std::vector<uint32_t>& values)
+    {
+        values.clear();
+        // A refusal without "OK" is a refused command (the register address write, or the read
+        // itself); one with "OK" can only be the answer that was to hold the values.
+        const bool answered = outcome.refusals.empty()
+                                  ? outcome.ok
+                                  : outcome.refusals.front().find("OK") != std::string::npos;
+        if (link.Failure() != Status::Ok || !answered)
+            return Finish(outcome, name);
+        const std::string& answer = link.Answer();
+        if (std::string why = ReadValues(answer, rule, values); !why.empty()) {
+            values.clear();
+            return Fail(MERAKO_REFUSED,
+                        name() + ": " + why + " (" + std::string(Trimmed(answer)) + ")");
+        }
         error.clear();
         return MERAKO_OK;
     }
@@ -174,6 +381,8 @@ template <class Operation> merako_status Run(merako_t* h, Operation&& operation)
         return operation();
     } catch (const CBadArgument& bad) {
         return h->Bad(bad);
+    } catch (const CNotOpened&) {
+        return h->Finish({});
     } catch (const std::bad_alloc&) {
         return h->Fail(MERAKO_BAD_ARGUMENT, "not enough memory for the transfer");
     }
@@ -248,9 +457,9 @@ void CheckMdioAddresses(int phy, int reg)
 // offset + count within the adapter's memory. An adapter that reports no size (a maker's
 // library) keeps its own bounds: only what one transfer from the buffer's start can carry is
 // checked here, and the library refuses what lies beyond its memory.
-void CheckWithinMemory(const merako_t* h, uint32_t offset, uint32_t count)
+void CheckWithinMemory(merako_t* h, uint32_t offset, uint32_t count)
 {
-    const uint32_t size = h->device.MemorySize();
+    const uint32_t size = h->MemorySize();
     const uint64_t end = static_cast<uint64_t>(offset) + count;
     if (size == 0) {
         Check(end <= UINT32_MAX, [&] {
@@ -268,10 +477,39 @@ void CheckWithinMemory(const merako_t* h, uint32_t offset, uint32_t count)
 
 // The most bytes of the memory an operation may name: the adapter's size, or where it reports
 // none, what the command's count carries.
-uint32_t MemoryBound(const merako_t* h, uint32_t carried)
+uint32_t MemoryBound(merako_t* h, uint32_t carried)
 {
-    const uint32_t size = h->device.MemorySize();
+    const uint32_t size = h->MemorySize();
     return size == 0 ? carried : size;
+}
+
+// The zero bytes core::WriteMemory puts behind a written block.
+constexpr uint64_t kWriteTail = 128;
+
+std::string NoMemory(uint64_t bytes)
+{
+    return "not enough memory for a transfer of " + std::to_string(bytes) + " bytes";
+}
+
+// A memory transfer that stopped before any call because its block could not be had (core
+// stops quietly then): the caller asked for more than this machine gives, which no adapter
+// refused.
+void CheckMemoryHad(const merako_t* h, const core::Outcome& outcome, uint64_t bytes)
+{
+    const bool quiet = !outcome.ok && outcome.messages.empty() && outcome.refusals.empty();
+    Check(!quiet || h->link.Failure() != Status::Ok, [&] { return NoMemory(bytes); });
+}
+
+// The adapter string merako_open takes, resolved: NULL or "" is MERAKO_DEVICE, and where that is
+// unset or empty too, the simulated adapter.
+std::string ChosenAdapter(const char* adapter)
+{
+    std::string device = adapter ? adapter : "";
+    if (device.empty()) {
+        const char* value = std::getenv("MERAKO_DEVICE");
+        device = value ? value : "";
+    }
+    return device.empty() ? std::string("sim") : device;
 }
 
 } // namespace
@@ -296,6 +534,8 @@ const char* merako_status_text(merako_status status)
         return "not responding";
     case MERAKO_BAD_ARGUMENT:
         return "bad argument";
+    case MERAKO_NACK:
+        return "no device answered";
     }
     return "unknown status";
 }
@@ -307,13 +547,7 @@ merako_status merako_open(const char* adapter, merako_t** out)
         return MERAKO_BAD_ARGUMENT;
     }
     *out = nullptr;
-    std::string device = adapter ? adapter : "";
-    if (device.empty()) {
-        const char* value = std::getenv("MERAKO_DEVICE");
-        device = value ? value : "";
-    }
-    if (device.empty())
-        device = "sim";
+    const std::string device = ChosenAdapter(adapter);
     std::unique_ptr<merako_t> h(new (std::nothrow) merako_t);
     if (!h) {
         t_lastError = "not enough memory for a handle";
@@ -325,6 +559,32 @@ merako_status merako_open(const char* adapter, merako_t** out)
         return h->device.Unparsable() ? MERAKO_BAD_ARGUMENT : MERAKO_NOT_FOUND;
     }
     h->adapter = device;
+    t_lastError.clear();
+    *out = h.release();
+    return MERAKO_OK;
+}
+
+merako_status merako_open_lazy(const char* adapter, merako_t** out)
+{
+    if (!out) {
+        t_lastError = "out is a null pointer";
+        return MERAKO_BAD_ARGUMENT;
+    }
+    *out = nullptr;
+    const std::string device = ChosenAdapter(adapter);
+    std::unique_ptr<merako_t> h(new (std::nothrow) merako_t);
+    if (!h) {
+        t_lastError = "not enough memory for a handle";
+        return MERAKO_NOT_FOUND;
+    }
+    if (!wire::ParseDeviceChoice(device)) {
+        // A string that names nothing opens nothing: the open says why in merako_open's words.
+        h->device.Open(device);
+        t_lastError = h->device.Cause();
+        return MERAKO_BAD_ARGUMENT;
+    }
+    h->adapter = device;
+    h->link.OpenOnUse(device);
     t_lastError.clear();
     *out = h.release();
     return MERAKO_OK;
@@ -367,16 +627,23 @@ merako_status merako_send(merako_t* h, const char* command, char* answer, size_t
             return "an answer buffer of " + std::to_string(size) + " bytes is below " +
                    std::to_string(MERAKO_ANSWER_SIZE) + ", the longest answer and its zero";
         });
-        const auto sent = core::SendRaw(h->link, command, core::kLongestAnswer);
+        const std::size_t bytes = std::strlen(command);
+        Check(bytes <= core::field::kMaxCommandText, [&] {
+            return "a command of " + std::to_string(bytes) + " bytes is beyond " +
+                   std::to_string(core::field::kMaxCommandText) + ", the longest the adapter takes";
+        });
+        const auto sent =
+            core::SendRaw(h->link, std::string_view(command, bytes), core::kLongestAnswer);
+        // The whole answer, NUL bytes in it included: the answer's length, not its string's.
         const std::string& whole = h->link.Answer();
+        const std::size_t n = h->link.Failure() == Status::Ok ? whole.size() : 0;
         if (length)
-            *length = h->link.Failure() == Status::Ok ? whole.size() : 0;
+            *length = n;
         if (answer) {
-            const std::size_t n = h->link.Failure() == Status::Ok ? whole.size() : 0;
             std::memcpy(answer, whole.data(), n);
             answer[n] = '\0';
         }
-        return h->Finish(sent);
+        return h->Finish(sent, [] { return std::string("send"); });
     });
 }
 
@@ -384,7 +651,7 @@ merako_status merako_memory_size(merako_t* h, uint32_t* bytes)
 {
     return Run(h, [&] {
         NotNull(bytes, "bytes");
-        *bytes = h->device.MemorySize();
+        *bytes = h->MemorySize();
         return h->Finish({});
     });
 }
@@ -394,16 +661,23 @@ merako_status merako_mem_read(merako_t* h, uint32_t offset, void* out, uint32_t 
     return Run(h, [&] {
         Check(out || count == 0, [&] { return "out is a null pointer"; });
         CheckWithinMemory(h, offset, count);
+        const auto name = [] { return std::string("mem read"); };
+        // Nothing asked for is nothing moved, wherever it lies.
+        if (count == 0)
+            return h->Finish({}, name);
         if (offset == 0) {
             // The whole read lands in the caller's memory: no block of our own, no copy.
             const bool ok = h->link.GetBuffer(static_cast<unsigned char*>(out), count) == 1;
-            return h->Finish(ok ? core::Outcome{} : core::Outcome::Failure(core::text::kNoDevice));
+            return h->Finish(ok ? core::Outcome{} : core::Outcome::Failure(core::text::kNoDevice),
+                             name);
         }
         // The adapter reads from the start of its buffer: the head comes along and is dropped.
+        const uint64_t moved = uint64_t{offset} + count;
         auto got = core::ReadMemory(h->link, offset + count);
-        if (got.ok && count)
+        CheckMemoryHad(h, got, moved);
+        if (got.ok)
             std::memcpy(out, got.value.bytes.get() + offset, count);
-        return h->Finish(got);
+        return h->Finish(got, name);
     });
 }
 
@@ -412,19 +686,37 @@ merako_status merako_mem_write(merako_t* h, uint32_t offset, const void* data, u
     return Run(h, [&] {
         Check(data || count == 0, [&] { return "data is a null pointer"; });
         CheckWithinMemory(h, offset, count);
-        if (offset == 0)
-            return h->Finish(core::WriteMemory(h->link, static_cast<const uint8_t*>(data), count));
+        const auto name = [] { return std::string("mem write"); };
+        // Nothing to store is nothing moved: not even the head before the offset.
+        if (count == 0)
+            return h->Finish({}, name);
+        const uint64_t moved = uint64_t{offset} + count;
+        // The library takes a written block with its zero tail behind it, all counted in 32 bits.
+        Check(moved <= UINT32_MAX - kWriteTail, [&] {
+            return std::to_string(count) + " bytes from offset " + std::to_string(offset) +
+                   " go beyond " + std::to_string(UINT32_MAX - kWriteTail) +
+                   " bytes, the most one write carries";
+        });
+        if (offset == 0) {
+            auto written = core::WriteMemory(h->link, static_cast<const uint8_t*>(data), count);
+            CheckMemoryHad(h, written, moved);
+            return h->Finish(written, name);
+        }
         // The adapter writes from the start of its buffer: what lies before offset is read
         // and written back with the data.
         auto head = core::ReadMemory(h->link, offset);
+        CheckMemoryHad(h, head, moved);
         if (!head.ok)
-            return h->Finish(head);
-        std::vector<uint8_t> whole(static_cast<std::size_t>(offset) + count);
-        std::memcpy(whole.data(), head.value.bytes.get(), offset);
+            return h->Finish(head, name);
+        std::unique_ptr<uint8_t[]> whole(new (std::nothrow)
+                                             uint8_t[static_cast<std::size_t>(moved)]);
+        Check(whole != nullptr, [&] { return NoMemory(moved); });
+        std::memcpy(whole.get(), head.value.bytes.get(), offset);
         head.value.bytes.reset();
-        if (count)
-            std::memcpy(whole.data() + offset, data, count);
-        return h->Finish(core::WriteMemory(h->link, whole.data(), offset + count));
+        std::memcpy(whole.get() + offset, data, count);
+        auto written = core::WriteMemory(h->link, whole.get(), offset + count);
+        CheckMemoryHad(h, written, moved);
+        return h->Finish(written, name);
     });
 }
 
@@ -435,7 +727,8 @@ merako_status merako_voltage(merako_t* h, merako_voltage_level level)
         Check(value >= MERAKO_VOLTAGE_OFF && value <= MERAKO_VOLTAGE_1V8, [&] {
             return "voltage " + std::to_string(value) + " is none of off, 3.3, 2.5 and 1.8";
         });
-        return h->Finish(core::SetVoltage(h->link, wire::kVoltages[value]));
+        return h->Finish(core::SetVoltage(h->link, wire::kVoltages[value]),
+                         [] { return std::string("voltage"); });
     });
 }
 
@@ -451,7 +744,8 @@ merako_status merako_pin_set(merako_t* h, int pin, int slot)
                    std::to_string(slot);
         });
         const core::PinFunction chosen[] = {{pin, slot}};
-        return h->Finish(core::ConfigurePins(h->link, chosen));
+        return h->Finish(core::ConfigurePins(h->link, chosen),
+                         [&] { return "pin set pin " + std::to_string(pin); });
     });
 }
 
@@ -472,27 +766,19 @@ merako_status merako_i2c_read(merako_t* h, int bus, uint32_t slave, uint32_t reg
         NotNull(out, "out");
         if (got)
             *got = 0;
-        // One byte is a register read, as merako reads it; more an array read.
-        if (count == 1) {
-            auto value = core::I2cReadRegister(h->link, target);
-            if (value.Accepted() && !value.value)
-                value.Fail(std::string(core::text::kCannotReadI2c) + ": " +
-                           Answered(h->link.Answer()));
-            if (value.Accepted()) {
-                out[0] = *value.value;
-                if (got)
-                    *got = 1;
-            }
-            return h->Finish(value);
-        }
-        const auto values = core::I2cReadArray(h->link, target, count);
-        if (values.Accepted()) {
-            const auto n = static_cast<uint32_t>(std::min<std::size_t>(values.value.size(), count));
-            std::copy_n(values.value.begin(), n, out);
-            if (got)
-                *got = n;
-        }
-        return h->Finish(values);
+        const auto name = [&] { return I2cName("i2c read", bus, slave, reg, reg_size); };
+        // One byte is a register read, as merako reads it; more an array read. Either answer
+        // holds exactly the bytes asked for.
+        const CValueRule rule{8, count, count};
+        std::vector<uint32_t> values;
+        const merako_status status =
+            count == 1
+                ? h->FinishValues(core::I2cReadRegister(h->link, target), name, rule, values)
+                : h->FinishValues(core::I2cReadArray(h->link, target, count), name, rule, values);
+        std::copy(values.begin(), values.end(), out);
+        if (got)
+            *got = static_cast<uint32_t>(values.size());
+        return status;
     });
 }
 
@@ -509,7 +795,8 @@ merako_status merako_i2c_write(merako_t* h, int bus, uint32_t slave, uint32_t re
         });
         Check(data || count == 0, [&] { return "data is a null pointer"; });
         std::vector<uint32_t> values(data, data + count);
-        return h->Finish(core::I2cWriteBytes(h->link, target, values));
+        return h->Finish(core::I2cWriteBytes(h->link, target, values),
+                         [&] { return I2cName("i2c write", bus, slave, reg, reg_size); });
     });
 }
 
@@ -525,17 +812,18 @@ merako_status merako_i2c_scan(merako_t* h, int bus, uint8_t* addresses, size_t c
         });
         if (found)
             *found = 0;
-        const auto scan = core::I2cScan(h->link, bus);
-        if (scan.ok && !scan.Accepted() && h->link.Failure() == Status::Ok)
-            return h->Fail(MERAKO_REFUSED, std::string(core::field::text::kScanAddressTooHigh) +
-                                               ": " + Answered(scan.refusals.front()));
-        if (scan.Accepted()) {
-            const std::size_t n = std::min<std::size_t>(scan.value.size(), capacity);
-            std::copy_n(scan.value.begin(), n, addresses);
-            if (found)
-                *found = n;
-        }
-        return h->Finish(scan);
+        // 7-bit addresses: an address beyond them is no answer to a scan,
+        // and a script must not take its low bits for a device. A bare "OK" is the adapter's
+        // word for a bus where nothing answered.
+        const CValueRule rule{7, 1, MERAKO_SCAN_SIZE, "no device answered on the bus"};
+        std::vector<uint32_t> values;
+        const merako_status status = h->FinishValues(
+            core::I2cScan(h->link, bus), [&] { return "i2c scan bus " + std::to_string(bus); },
+            rule, values);
+        std::copy(values.begin(), values.end(), addresses);
+        if (found)
+            *found = values.size();
+        return status;
     });
 }
 
@@ -547,7 +835,8 @@ merako_status merako_i2c_speed(merako_t* h, int bus, int speed_index)
             return "I2C speed " + std::to_string(speed_index) +
                    " is none of 0 (100 kHz), 1 (400 kHz) and 2 (1 MHz)";
         });
-        return h->Finish(core::I2cSetSpeed(h->link, bus, speed_index));
+        return h->Finish(core::I2cSetSpeed(h->link, bus, speed_index),
+                         [&] { return "i2c speed bus " + std::to_string(bus); });
     });
 }
 
@@ -557,7 +846,8 @@ merako_status merako_i2c_write_buffer(merako_t* h, int bus, uint32_t slave, uint
     return Run(h, [&] {
         const core::I2cTarget target = Target(bus, slave, reg, reg_size);
         CheckCount("I2C buffer write count", count, 1, MemoryBound(h, core::field::kMaxSigned));
-        return h->Finish(core::I2cWriteBuffer(h->link, target, count));
+        return h->Finish(core::I2cWriteBuffer(h->link, target, count),
+                         [&] { return I2cName("i2c write-buffer", bus, slave, reg, reg_size); });
     });
 }
 
@@ -580,7 +870,8 @@ merako_status merako_spi_configure(merako_t* h, const merako_spi_settings* setti
         spi.clockPhase = settings->clock_phase;
         spi.firstBit = settings->lsb_first;
         spi.kilohertz = settings->kilohertz;
-        return h->Finish(core::SpiConfigure(h->link, spi));
+        return h->Finish(core::SpiConfigure(h->link, spi),
+                         [] { return std::string("spi config"); });
     });
 }
 
@@ -591,14 +882,14 @@ merako_status merako_spi_read(merako_t* h, uint8_t* out, uint32_t count, uint32_
         NotNull(out, "out");
         if (got)
             *got = 0;
-        const auto values = core::SpiRead(h->link, count);
-        if (values.Accepted()) {
-            const auto n = static_cast<uint32_t>(std::min<std::size_t>(values.value.size(), count));
-            std::copy_n(values.value.begin(), n, out);
-            if (got)
-                *got = n;
-        }
-        return h->Finish(values);
+        std::vector<uint32_t> values;
+        const merako_status status = h->FinishValues(
+            core::SpiRead(h->link, count), [] { return std::string("spi read"); },
+            CValueRule{8, count, count}, values);
+        std::copy(values.begin(), values.end(), out);
+        if (got)
+            *got = static_cast<uint32_t>(values.size());
+        return status;
     });
 }
 
@@ -607,9 +898,12 @@ merako_status merako_mdio_read(merako_t* h, int phy, int reg, uint16_t* value)
     return Run(h, [&] {
         CheckMdioAddresses(phy, reg);
         NotNull(value, "value");
-        const auto got = core::MdioRead(h->link, phy, reg);
-        *value = got.Accepted() ? got.value : 0;
-        return h->Finish(got);
+        std::vector<uint32_t> values;
+        const merako_status status = h->FinishValues(
+            core::MdioRead(h->link, phy, reg), [&] { return MdioName("mdio read", phy, reg); },
+            CValueRule{16, 1, 1}, values);
+        *value = values.empty() ? 0 : static_cast<uint16_t>(values.front());
+        return status;
     });
 }
 
@@ -620,7 +914,8 @@ merako_status merako_mdio_write(merako_t* h, int phy, int reg, uint32_t value)
         Check(value <= core::field::kMaxMdioValue, [&] {
             return "MDIO register value " + std::to_string(value) + " is beyond 16 bits";
         });
-        return h->Finish(core::MdioWrite(h->link, phy, reg, static_cast<int32_t>(value)));
+        return h->Finish(core::MdioWrite(h->link, phy, reg, static_cast<int32_t>(value)),
+                         [&] { return MdioName("mdio write", phy, reg); });
     });
 }
 
@@ -628,9 +923,12 @@ merako_status merako_pll_get(merako_t* h, uint32_t* hertz)
 {
     return Run(h, [&] {
         NotNull(hertz, "hertz");
-        const auto got = core::PllGet(h->link);
-        *hertz = got.Accepted() ? got.value : 0;
-        return h->Finish(got);
+        std::vector<uint32_t> values;
+        const merako_status status = h->FinishValues(
+            core::PllGet(h->link), [] { return std::string("pll get"); }, CValueRule{32, 1, 1},
+            values);
+        *hertz = values.empty() ? 0 : values.front();
+        return status;
     });
 }
 
@@ -641,7 +939,8 @@ merako_status merako_pll_set(merako_t* h, uint32_t hertz)
             return "PLL frequency " + std::to_string(hertz) + " Hz is beyond " +
                    std::to_string(core::field::kMaxSigned) + " Hz, the most the command carries";
         });
-        return h->Finish(core::PllSet(h->link, static_cast<int32_t>(hertz)));
+        return h->Finish(core::PllSet(h->link, static_cast<int32_t>(hertz)),
+                         [] { return std::string("pll set"); });
     });
 }
 
@@ -649,13 +948,16 @@ merako_status merako_flash_start(merako_t* h, uint32_t size)
 {
     return Run(h, [&] {
         CheckCount("flash image size", size, 1, MemoryBound(h, core::field::kMaxSigned));
-        return h->Finish(core::FlashStart(h->link, static_cast<int32_t>(size)));
+        return h->Finish(core::FlashStart(h->link, static_cast<int32_t>(size)),
+                         [] { return std::string("flash start"); });
     });
 }
 
 merako_status merako_flash_stop(merako_t* h)
 {
-    return Run(h, [&] { return h->Finish(core::FlashStop(h->link)); });
+    return Run(h, [&] {
+        return h->Finish(core::FlashStop(h->link), [] { return std::string("flash stop"); });
+    });
 }
 
 } // extern "C"

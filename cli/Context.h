@@ -22,8 +22,6 @@ namespace cli {
 struct UsageError {
     std::string message;
 };
-// The adapter could not be opened (the link keeps the cause).
-struct DeviceMissing {};
 
 using Action = std::function<int()>;
 
@@ -45,15 +43,17 @@ struct Commands {
     }
 };
 
-// How much of the memory buffer commands may name. Our adapters hold 32 MiB. A maker's library
-// ("lib:") reports no size, and none is invented for it: its own bounds hold, and only what one
-// transfer from the buffer's start carries is checked here (known is false).
-struct MemoryLimit {
-    uint32_t bytes;
+// What the adapter's memory buffer takes, as the adapter says it (merako_memory_size, which
+// opens the adapter), for reading an input no larger: an adapter that says no size (a maker's
+// library) is bounded by what one transfer carries. failed: the exit status when the adapter
+// could not be asked (its failure reported), else 0.
+struct MemoryRoom {
+    uint32_t bytes = 0;
     std::string words;
-    bool known;
+    bool known = false; // the adapter said its size
+    int failed = 0;
 };
-MemoryLimit LimitFor(const CTool& tool);
+MemoryRoom RoomOf(CTool& tool);
 
 void AddRawCommands(Commands& commands);
 void AddMemoryCommands(Commands& commands);

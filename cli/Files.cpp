@@ -1,9 +1,9 @@
 #include "cli/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "cli/Context.h"
 #include "platform/Files.h"
@@ -13,8 +13,6 @@ namespace cli {
 
 namespace {
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 std::string Reason()
 {
     return std::strerror(errno);
@@ -22,29 +20,35 @@ std::string Reason()
 
 } // namespace
 
-std::vector<uint8_t> ReadInput(std::string_view argument, const std::string& name, uint32_t limit)
+CInput::CInput(std::string_view argument, const std::string& name)
+    : m_shown(std::string(argument) + ": '" + name + "'")
 {
-    const std::string shown = std::string(argument) + ": '" + name + "'";
-    std::FILE* stream = stdin;
-    File owned(nullptr, &std::fclose);
     if (name != "-") {
-        owned.reset(platform::OpenFile(PathArgument(name), "rb"));
-        if (!owned)
-            throw UsageError{shown + ": cannot open: " + Reason()};
-        stream = owned.get();
+        m_owned.reset(platform::OpenFile(PathArgument(name), "rb"));
+        if (!m_owned)
+            throw UsageError{m_shown + ": cannot open: " + Reason()};
+        m_stream = m_owned.get();
     }
-    const std::string limitText = std::to_string(limit);
-    const platform::StreamKind kind = platform::KindOf(stream);
+    const platform::StreamKind kind = platform::KindOf(m_stream);
     if (kind.directory)
-        throw UsageError{shown + " is a folder"};
-    if (kind.regular && kind.size > limit)
-        throw UsageError{shown + " holds " + std::to_string(kind.size) + " bytes, more than the " +
-                         limitText + " that fit"};
+        throw UsageError{m_shown + " is a folder"};
+    m_regular = kind.regular;
+    m_size = kind.size;
+    if (m_regular && m_size > kMostOneTransferCarries)
+        throw UsageError{m_shown + " holds " + std::to_string(m_size) + " bytes, more than the " +
+                         std::to_string(kMostOneTransferCarries) + " one transfer carries"};
+}
+
+std::vector<uint8_t> CInput::Read(uint32_t limit, const std::string& words)
+{
+    if (m_regular && m_size > limit)
+        throw UsageError{m_shown + " holds " + std::to_string(m_size) + " bytes, more than " +
+                         words};
 
     // Pipes and devices say nothing of their length: read to the end, one byte past the limit
     // at most.
     std::vector<uint8_t> bytes;
-    bytes.reserve(kind.regular ? static_cast<std::size_t>(kind.size) : 1u << 16);
+    bytes.reserve(m_regular ? static_cast<std::size_t>(m_size) : 1u << 16);
     constexpr std::size_t kChunk = 1u << 16;
     for (;;) {
         const std::size_t have = bytes.size();
@@ -53,16 +57,16 @@ std::vector<uint8_t> ReadInput(std::string_view argument, const std::string& nam
         if (want == 0)
             break;
         bytes.resize(have + want);
-        const std::size_t n = std::fread(bytes.data() + have, 1, want, stream);
+        const std::size_t n = std::fread(bytes.data() + have, 1, want, m_stream);
         bytes.resize(have + n);
         if (n < want) {
-            if (std::ferror(stream))
-                throw RunFailure{"cannot read " + shown + ": " + Reason()};
+            if (std::ferror(m_stream))
+                throw RunFailure{"cannot read " + m_shown + ": " + Reason()};
             break;
         }
     }
     if (bytes.size() > limit)
-        throw UsageError{shown + " holds more than the " + limitText + " bytes that fit"};
+        throw UsageError{m_shown + " holds more than " + words};
     return bytes;
 }
 

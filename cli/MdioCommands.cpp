@@ -3,18 +3,17 @@
 #include <cstdio>
 
 #include "cli/Context.h"
-#include "core/Fields.h"
 
 namespace cli {
 
 void AddMdioCommands(Commands& c)
 {
-    using namespace core::field;
     CTool& tool = c.tool;
     struct Values {
         std::string phy, reg, value;
     };
     Values& v = c.Make<Values>();
+    constexpr uint32_t kMostInt = 0x7FFFFFFFu;
 
     auto* mdio = c.app.add_subcommand("mdio", "PHY registers over MDIO");
     mdio->require_subcommand(1);
@@ -23,32 +22,32 @@ void AddMdioCommands(Commands& c)
         command->add_option("REG", v.reg, "the register, 0 to 31")->required();
         c.addCommon(command);
     };
+    auto phy = [&] { return static_cast<int>(Number("PHY", v.phy, 0, kMostInt)); };
+    auto reg = [&] { return static_cast<int>(Number("REG", v.reg, 0, kMostInt)); };
     auto* read = mdio->add_subcommand("read", "read one register; prints 0xHHHH");
     addAddress(read);
-    read->callback([&] {
-        c.action = [&] {
-            const uint32_t phy = Number("PHY", v.phy, 0, kMaxMdioAddress);
-            const uint32_t reg = Number("REG", v.reg, 0, kMaxMdioAddress);
-            const auto got =
-                core::MdioRead(tool.Link(), static_cast<int32_t>(phy), static_cast<int32_t>(reg));
-            if (!tool.Succeeded(got))
-                return 1;
+    read->callback([&, phy, reg] {
+        c.action = [&, phy, reg] {
+            const int address = phy();
+            const int registerAddress = reg();
+            uint16_t value = 0;
+            if (const int failed =
+                    tool.Report(merako_mdio_read(tool.Handle(), address, registerAddress, &value)))
+                return failed;
             char text[16];
-            std::snprintf(text, sizeof text, "0x%04X\n", got.value);
-            return tool.Done({{"value", got.value}}, text);
+            std::snprintf(text, sizeof text, "0x%04X\n", value);
+            return tool.Done({{"value", value}}, text);
         };
     });
     auto* write = mdio->add_subcommand("write", "write one register");
     addAddress(write);
     write->add_option("VALUE", v.value, "the value, 0 to 0xFFFF")->required();
-    write->callback([&] {
-        c.action = [&] {
-            const uint32_t phy = Number("PHY", v.phy, 0, kMaxMdioAddress);
-            const uint32_t reg = Number("REG", v.reg, 0, kMaxMdioAddress);
-            const uint32_t value = Number("VALUE", v.value, 0, kMaxMdioValue);
-            return tool.Status(core::MdioWrite(tool.Link(), static_cast<int32_t>(phy),
-                                               static_cast<int32_t>(reg),
-                                               static_cast<int32_t>(value)));
+    write->callback([&, phy, reg] {
+        c.action = [&, phy, reg] {
+            const int address = phy();
+            const int registerAddress = reg();
+            const uint32_t value = Number("VALUE", v.value, 0, 0xFFFFFFFFu);
+            return tool.Status(merako_mdio_write(tool.Handle(), address, registerAddress, value));
         };
     });
 }

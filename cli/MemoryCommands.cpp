@@ -1,78 +1,59 @@
 // The memory buffer and the SPI flash emulator that runs from it.
 #include <CLI/CLI.hpp>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
+#include <memory>
+#include <new>
 
 #include "cli/Context.h"
 #include "cli/Files.h"
 #include "core/Fields.h"
-#include "wire/Address.h"
 
 namespace cli {
 
-namespace {
-
-} // namespace
-
-MemoryLimit LimitFor(const CTool& tool)
+MemoryRoom RoomOf(CTool& tool)
 {
-    const char* variable = std::getenv("MERAKO_DEVICE");
-    const std::string device =
-        !tool.deviceChoice.empty() ? tool.deviceChoice : (variable ? variable : "");
-    const auto parsed = wire::ParseDeviceChoice(device);
-    if (parsed && parsed->kind == wire::DeviceKind::Library)
-        return {core::field::kMaxSigned,
-                std::to_string(core::field::kMaxSigned) + " bytes, the most one transfer carries",
-                false};
-    return {core::field::kMemorySize,
-            "the adapter's memory of " + std::to_string(core::field::kMemorySize) + " bytes", true};
+    MemoryRoom room;
+    uint32_t size = 0;
+    if ((room.failed = tool.Report(merako_memory_size(tool.Handle(), &size))) != 0)
+        return room;
+    room.known = size != 0;
+    if (size == 0) {
+        room.bytes = kMostOneTransferCarries;
+        room.words = "the " + std::to_string(room.bytes) + " bytes one transfer carries";
+    } else {
+        room.bytes = size;
+        room.words = "the adapter's memory of " + std::to_string(size) + " bytes";
+    }
+    return room;
 }
 
 namespace {
 
-// The adapter addresses its memory from its start: bytes behind an offset are written by
-// reading what lies before them and writing it back with them.
-core::Outcome StoreAt(core::IDeviceLink& link, uint32_t offset, const std::vector<uint8_t>& bytes)
+constexpr uint32_t kMost32 = 0xFFFFFFFFu;
+
+// Stores the input at offset, and with verify reads the same range back and compares it.
+int Store(CTool& tool, CInput& input, uint32_t offset, bool verify, std::vector<uint8_t>& bytes)
 {
+    const MemoryRoom room = RoomOf(tool);
+    if (room.failed)
+        return room.failed;
+    bytes = input.Read(room.bytes, room.words);
     const auto size = static_cast<uint32_t>(bytes.size());
-    if (offset == 0)
-        return core::WriteMemory(link, bytes.data(), size);
-    auto before = core::ReadMemory(link, offset);
-    if (!before.ok)
-        return before;
-    std::vector<uint8_t> whole(static_cast<std::size_t>(offset) + size);
-    std::memcpy(whole.data(), before.value.bytes.get(), offset);
-    if (size)
-        std::memcpy(whole.data() + offset, bytes.data(), size);
-    return core::WriteMemory(link, whole.data(), offset + size);
-}
-
-// Reads the bytes back and compares them.
-core::Outcome Verify(core::IDeviceLink& link, uint32_t offset, const std::vector<uint8_t>& bytes)
-{
-    auto back = core::ReadMemory(link, offset + static_cast<uint32_t>(bytes.size()));
-    if (!back.ok)
-        return back;
-    core::Outcome outcome;
+    if (const int failed = tool.Report(merako_mem_write(tool.Handle(), offset, bytes.data(), size)))
+        return failed;
+    if (!verify)
+        return 0;
+    std::vector<uint8_t> back(bytes.size());
+    if (const int failed = tool.Report(merako_mem_read(tool.Handle(), offset, back.data(), size)))
+        return failed;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (back.value.bytes[offset + i] != bytes[i]) {
+        if (back[i] != bytes[i]) {
             char where[64];
             std::snprintf(where, sizeof where, " (first at offset 0x%zX)", offset + i);
-            outcome.Fail(std::string(core::field::text::kVerifyFailed) + where);
-            break;
+            return tool.Failed(std::string(core::field::text::kVerifyFailed) + where);
         }
     }
-    return outcome;
-}
-
-// Checks that offset and size lie within the memory; the message names the size argument.
-void CheckWithinMemory(const MemoryLimit& limit, std::string_view sizeArgument, uint32_t offset,
-                       uint64_t size)
-{
-    if (offset + size > limit.bytes)
-        throw UsageError{std::string(sizeArgument) + ": " + std::to_string(size) +
-                         " bytes from offset " + std::to_string(offset) + " go beyond " +
-                         limit.words};
+    return 0;
 }
 
 } // namespace
@@ -101,16 +82,23 @@ void AddMemoryCommands(Commands& c)
     c.addCommon(read);
     read->callback([&] {
         c.action = [&] {
-            const MemoryLimit limit = LimitFor(tool);
-            const uint32_t offset = Number("--offset", v.offset, 0, limit.bytes);
-            const uint32_t size = Number("SIZE", v.size, 0, limit.bytes, limit.words);
-            CheckWithinMemory(limit, "SIZE", offset, size);
+            const uint32_t offset = Number("--offset", v.offset, 0, kMost32);
+            const uint32_t size = Number("SIZE", v.size, 0, kMost32);
             if (tool.asJson && v.output == "-")
                 throw UsageError{"-o: - and --json would both write to standard output"};
-            const auto got = core::ReadMemory(tool.Link(), offset + size);
-            if (!tool.Succeeded(got))
-                return 1;
-            const uint8_t* data = got.value.bytes.get() + offset;
+            const MemoryRoom room = RoomOf(tool);
+            if (room.failed)
+                return room.failed;
+            // A block of SIZE bytes, but never more than the adapter's memory: more than that
+            // is refused by the library before anything lands in the block.
+            const uint32_t held = room.known && size > room.bytes ? 1 : std::max(size, uint32_t{1});
+            const std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[held]);
+            if (!block)
+                return tool.Failed(std::string(core::field::text::kNoMemory));
+            if (const int failed =
+                    tool.Report(merako_mem_read(tool.Handle(), offset, block.get(), size)))
+                return failed;
+            const uint8_t* data = block.get();
             if (!v.output.empty()) {
                 WriteOutput(tool, v.output, data, size);
                 if (v.output == "-")
@@ -133,13 +121,11 @@ void AddMemoryCommands(Commands& c)
     c.addCommon(write);
     write->callback([&] {
         c.action = [&] {
-            const MemoryLimit limit = LimitFor(tool);
-            const uint32_t offset = Number("--offset", v.offset, 0, limit.bytes);
-            const std::vector<uint8_t> bytes = ReadInput("FILE", v.input, limit.bytes - offset);
-            if (!tool.Succeeded(StoreAt(tool.Link(), offset, bytes)))
-                return 1;
-            if (v.verify && !tool.Succeeded(Verify(tool.Link(), offset, bytes)))
-                return 1;
+            const uint32_t offset = Number("--offset", v.offset, 0, kMost32);
+            CInput input("FILE", v.input);
+            std::vector<uint8_t> bytes;
+            if (const int failed = Store(tool, input, offset, v.verify, bytes))
+                return failed;
             return tool.Done({{"size", bytes.size()}, {"offset", offset}}, "");
         };
     });
@@ -153,11 +139,10 @@ void AddMemoryCommands(Commands& c)
     c.addCommon(load);
     load->callback([&] {
         c.action = [&] {
-            const std::vector<uint8_t> bytes = ReadInput("FILE", v.image, LimitFor(tool).bytes);
-            if (!tool.Succeeded(StoreAt(tool.Link(), 0, bytes)))
-                return 1;
-            if (v.flashVerify && !tool.Succeeded(Verify(tool.Link(), 0, bytes)))
-                return 1;
+            CInput input("FILE", v.image);
+            std::vector<uint8_t> bytes;
+            if (const int failed = Store(tool, input, 0, v.flashVerify, bytes))
+                return failed;
             return tool.Done({{"size", bytes.size()}}, std::to_string(bytes.size()) + "\n");
         };
     });
@@ -166,14 +151,14 @@ void AddMemoryCommands(Commands& c)
     c.addCommon(start);
     start->callback([&] {
         c.action = [&] {
-            const MemoryLimit limit = LimitFor(tool);
-            const uint32_t size = Number("SIZE", v.flashSize, 1, limit.bytes, limit.words);
-            return tool.Status(core::FlashStart(tool.Link(), static_cast<int32_t>(size)));
+            const uint32_t size = Number("SIZE", v.flashSize, 0, kMost32);
+            return tool.Status(merako_flash_start(tool.Handle(), size));
         };
     });
     auto* stop = flash->add_subcommand("stop", "stop the emulator");
     c.addCommon(stop);
-    stop->callback([&] { c.action = [&] { return tool.Status(core::FlashStop(tool.Link())); }; });
+    stop->callback(
+        [&] { c.action = [&] { return tool.Status(merako_flash_stop(tool.Handle())); }; });
 }
 
 } // namespace cli

@@ -51,22 +51,27 @@ void AddPinCommands(Commands& c)
     c.addCommon(set);
     set->callback([&] {
         c.action = [&] {
-            std::vector<core::PinFunction> chosen;
+            // Every assignment is read before the first is sent.
+            std::vector<std::pair<int, int>> chosen;
             for (const std::string& assignment : v.assignments) {
                 const std::size_t equals = assignment.find('=');
                 if (equals == std::string::npos)
                     throw UsageError{"PIN=FUNCTION: no '=' in '" + assignment + "'"};
                 const auto pin =
-                    static_cast<int>(Number("PIN", assignment.substr(0, equals), 0, kLastPin));
+                    static_cast<int>(Number("PIN", assignment.substr(0, equals), 0, 0x7FFFFFFFu));
                 const std::string function = assignment.substr(equals + 1);
-                const std::optional<int> slot = core::FindPinFunction(pin, function);
-                if (!slot)
+                const int slot = merako_pin_function(pin, function.c_str());
+                if (slot < 0)
                     throw UsageError{"FUNCTION: pin " + std::to_string(pin) + " offers no '" +
                                      function + "' (see merako pins list " + std::to_string(pin) +
                                      ")"};
-                chosen.push_back({pin, *slot});
+                chosen.emplace_back(pin, slot);
             }
-            return tool.Status(core::ConfigurePins(tool.Link(), chosen));
+            for (const auto& [pin, slot] : chosen) {
+                if (const int failed = tool.Report(merako_pin_set(tool.Handle(), pin, slot)))
+                    return failed;
+            }
+            return tool.Done(nullptr, "");
         };
     });
 }

@@ -1,12 +1,10 @@
 #include "cli/Run.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdlib>
 #include <string_view>
 
 #include "cli/Context.h"
 #include "cli/Files.h"
-#include "cli/OpenOnUse.h"
 
 #ifndef MERAKO_VERSION
 #error "MERAKO_VERSION comes from the project's version in CMake"
@@ -15,13 +13,6 @@
 namespace cli {
 
 namespace {
-
-// No --device and nothing in MERAKO_DEVICE: the library picks its simulated adapter.
-bool NoAdapterChosen(const std::string& device)
-{
-    const char* variable = std::getenv("MERAKO_DEVICE");
-    return device.empty() && (!variable || *variable == '\0');
-}
 
 // The first option given an empty value, in the chosen commands: an empty value is never what
 // was meant ("-o ''" would write to standard output, "pins list ''" list every pin), so it is
@@ -45,10 +36,9 @@ const CLI::Option* EmptyValue(const CLI::App& app)
 
 } // namespace
 
-int Run(int argc, char** argv, CHandleLink& device, std::FILE* out, std::FILE* err)
+int Run(int argc, char** argv, std::FILE* out, std::FILE* err)
 {
-    COpenOnUse link(device, err);
-    CTool tool(link, out, err, &device.Cause());
+    CTool tool(out, err);
     // Known before parsing, so that bad usage too is reported as one JSON object.
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -114,8 +104,6 @@ int Run(int argc, char** argv, CHandleLink& device, std::FILE* out, std::FILE* e
         return tool.Finish(
             tool.Usage(empty->get_name(false, true) + ": an empty value is not accepted"));
 
-    link.WarnWhenUnchosen(NoAdapterChosen(tool.deviceChoice));
-    device.SetAdapter(tool.deviceChoice);
     int status = 0;
     try {
         status = action();
@@ -123,9 +111,6 @@ int Run(int argc, char** argv, CHandleLink& device, std::FILE* out, std::FILE* e
         status = tool.Usage(e.message);
     } catch (const RunFailure& e) {
         status = tool.Failed(e.message);
-    } catch (const DeviceMissing&) {
-        tool.Succeeded(core::Outcome::Failure(core::text::kNoDevice));
-        status = 1;
     }
     return tool.Finish(status);
 }

@@ -1,5 +1,6 @@
 // The SPI bus: its settings and a read.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
 #include "cli/Context.h"
 #include "core/Fields.h"
@@ -8,13 +9,14 @@ namespace cli {
 
 void AddSpiCommands(Commands& c)
 {
-    using namespace core::field;
     CTool& tool = c.tool;
     struct Values {
         bool csHigh = false, cpolHigh = false, cphaSecond = false, lsbFirst = false;
         std::string khz = "1000", count, fill = "0xFF";
     };
     Values& v = c.Make<Values>();
+    constexpr uint32_t kMost32 = 0xFFFFFFFFu;
+    using core::field::kMaxArrayCount;
 
     auto* spi = c.app.add_subcommand("spi", "the SPI bus");
     spi->require_subcommand(1);
@@ -27,14 +29,13 @@ void AddSpiCommands(Commands& c)
     c.addCommon(config);
     config->callback([&] {
         c.action = [&] {
-            core::SpiSettings settings;
-            settings.ncsPolarity = v.csHigh ? 1 : 0;
-            settings.clockPolarity = v.cpolHigh ? 1 : 0;
-            settings.clockPhase = v.cphaSecond ? 1 : 0;
-            settings.firstBit = v.lsbFirst ? 1 : 0;
-            settings.kilohertz = Number("--khz", v.khz, 0, kMaxSpiKilohertz,
-                                        "the most whose hertz the command carries");
-            return tool.Status(core::SpiConfigure(tool.Link(), settings));
+            merako_spi_settings settings{};
+            settings.ncs_polarity = v.csHigh ? 1 : 0;
+            settings.clock_polarity = v.cpolHigh ? 1 : 0;
+            settings.clock_phase = v.cphaSecond ? 1 : 0;
+            settings.lsb_first = v.lsbFirst ? 1 : 0;
+            settings.kilohertz = Number("--khz", v.khz, 0, kMost32);
+            return tool.Status(merako_spi_configure(tool.Handle(), &settings));
         };
     });
     auto* read = spi->add_subcommand("read", "read COUNT bytes; prints a hex dump");
@@ -47,11 +48,16 @@ void AddSpiCommands(Commands& c)
     read->callback([&] {
         c.action = [&] {
             Number("--fill", v.fill, 0, 0xFF);
-            const uint32_t count = Number("COUNT", v.count, 1, kMaxArrayCount);
-            const auto got = core::SpiRead(tool.Link(), count);
-            if (!tool.Succeeded(got))
-                return 1;
-            return tool.Bytes(got.value);
+            const uint32_t count = Number("COUNT", v.count, 0, kMost32);
+            // Room for the most one read carries (merako.h): a larger count is refused before
+            // anything is read.
+            std::vector<uint8_t> bytes(std::clamp(count, uint32_t{1}, kMaxArrayCount));
+            uint32_t got = 0;
+            if (const int failed =
+                    tool.Report(merako_spi_read(tool.Handle(), bytes.data(), count, &got)))
+                return failed;
+            bytes.resize(got);
+            return tool.Bytes(bytes);
         };
     });
 }

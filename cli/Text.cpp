@@ -81,4 +81,24 @@ std::string Escaped(std::string_view answer)
     return out;
 }
 
+std::string PrintableText(std::string_view text)
+{
+    const std::string safe = SafeUtf8(text);
+    std::string out;
+    out.reserve(safe.size());
+    for (const char c : safe) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\r') {
+            out += "\\r";
+        } else if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+            out += escaped;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 } // namespace cli

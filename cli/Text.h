@@ -12,5 +12,8 @@ std::string SafeUtf8(std::string_view text);
 std::string Latin1ToUtf8(std::string_view text);
 // An answer for a terminal: its last line end dropped, other control bytes as "\r", "\xHH".
 std::string Escaped(std::string_view answer);
+// A message for a terminal: valid UTF-8 stays (a path), other bytes and control bytes are shown
+// as "\xHH" or "\r", so an answer quoted in a cause cannot act on the terminal.
+std::string PrintableText(std::string_view text);
 
 } // namespace cli

@@ -2,15 +2,46 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include "cli/Context.h"
+#include "cli/Run.h"
 #include "cli/Text.h"
-#include "core/Exchange.h"
 #include "core/Fields.h"
 #include "core/HexDump.h"
 #include "platform/Streams.h"
 
 namespace cli {
+
+namespace {
+
+// A status that is a refusal of the adapter's (it answered, without "OK"): any but these.
+bool IsRefusal(merako_status status)
+{
+    return status != MERAKO_OK && status != MERAKO_NOT_FOUND && status != MERAKO_NOT_RESPONDING &&
+           status != MERAKO_BAD_ARGUMENT;
+}
+
+} // namespace
+
+CTool::~CTool()
+{
+    merako_close(m_handle);
+}
+
+merako_t* CTool::Handle()
+{
+    if (m_handle)
+        return m_handle;
+    const char* adapter = deviceChoice.empty() ? nullptr : deviceChoice.c_str();
+    if (merako_open_lazy(adapter, &m_handle) != MERAKO_OK)
+        throw UsageError{merako_last_error()};
+    // No --device and nothing in MERAKO_DEVICE: the library picks its simulated adapter.
+    const char* variable = std::getenv("MERAKO_DEVICE");
+    m_warn = deviceChoice.empty() && (!variable || *variable == '\0');
+    return m_handle;
+}
 
 bool CTool::OutIsTerminal() const
 {
@@ -51,44 +82,54 @@ int CTool::Done(const Json& values, const std::string& text)
     return 0;
 }
 
-bool CTool::Succeeded(const core::Outcome& outcome)
+void CTool::Noted(merako_status status)
 {
-    if (outcome.Accepted())
-        return true;
-    std::vector<std::string> messages = outcome.messages;
-    if (messages.empty() && !outcome.ok)
-        messages.emplace_back(core::field::text::kNoMemory);
-    if (messages.empty())
-        messages = outcome.answerFaults;
-    if (messages.empty())
-        messages.emplace_back(core::field::text::kRefused);
-    // A link that failed says why: the adapter string and what went wrong with it.
-    const std::string cause = m_cause ? SafeUtf8(*m_cause) : std::string();
-    bool causeSaid = false;
-    for (const std::string& message : messages) {
-        const bool linkFailed = message == core::text::kNoDevice || message == core::kNotResponding;
-        if (linkFailed && !cause.empty() && !causeSaid) {
-            std::fprintf(m_err, "merako: %s: %s\n", message.c_str(), cause.c_str());
-            causeSaid = true;
-        } else {
-            std::fprintf(m_err, "%s\n", message.c_str());
-        }
+    // A bad argument is found before the adapter is opened.
+    if (!m_warn || status == MERAKO_BAD_ARGUMENT)
+        return;
+    m_warn = false;
+    std::fprintf(m_err, "merako: %s\n", std::string(core::field::text::kNoAdapterChosen).c_str());
+}
+
+CTool::Failure CTool::Describe(merako_status status)
+{
+    Noted(status);
+    const std::string cause = merako_error(m_handle);
+    std::fprintf(m_err, "merako: %s\n", PrintableText(cause).c_str());
+    if (status == MERAKO_BAD_ARGUMENT)
+        return {kUsage, {{"ok", false}, {"usage", true}, {"error", SafeUtf8(cause)}}};
+    const std::string error = SafeUtf8(cause);
+    Json object{{"ok", false},
+                {"error", error},
+                {"status", merako_status_text(status)},
+                {"messages", Json::array({error})}};
+    if (status == MERAKO_NOT_FOUND || status == MERAKO_NOT_RESPONDING)
+        object["cause"] = error;
+    if (IsRefusal(status)) {
+        const std::string answer = Latin1ToUtf8(merako_answer(m_handle));
+        object["answer"] = answer;
+        object["answers"] = Json::array({answer});
     }
-    for (const std::string& answer : outcome.refusals)
-        std::fprintf(m_err, "adapter answered: %s\n", Escaped(answer).c_str());
-    if (asJson) {
-        Json object{{"ok", false}, {"error", messages.front()}, {"messages", messages}};
-        if (causeSaid)
-            object["cause"] = cause;
-        if (!outcome.refusals.empty()) {
-            Json answers = Json::array();
-            for (const std::string& answer : outcome.refusals)
-                answers.push_back(Latin1ToUtf8(answer));
-            object["answers"] = answers;
-        }
-        PrintJson(object);
+    return {kFailed, object};
+}
+
+int CTool::Report(merako_status status)
+{
+    if (status == MERAKO_OK) {
+        Noted(status);
+        return 0;
     }
-    return false;
+    const Failure failure = Describe(status);
+    if (asJson)
+        PrintJson(failure.object);
+    return failure.status;
+}
+
+int CTool::Status(merako_status status)
+{
+    if (const int failed = Report(status))
+        return failed;
+    return Done(nullptr, "");
 }
 
 int CTool::Failed(const std::string& message)

@@ -8,28 +8,29 @@
 #include <string_view>
 #include <vector>
 
-#include "core/DeviceLink.h"
-#include "core/Operations.h"
+#include "merako.h"
 
 namespace cli {
 
 using Json = nlohmann::json;
 
-// What every command shares: the link, the output streams and how outcomes are reported.
+// What every command shares: the adapter's libmerako handle, the output streams and how
+// outcomes are reported.
 class CTool {
 public:
-    // cause: why the link's last call failed, said beside "MERAKO device not found" and
-    // "MERAKO not responding"; null when nothing says it.
-    CTool(core::IDeviceLink& link, std::FILE* out, std::FILE* err,
-          const std::string* cause = nullptr)
-        : m_link(link), m_out(out), m_err(err), m_cause(cause)
-    {
-    }
+    CTool(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
+    ~CTool();
+    CTool(const CTool&) = delete;
+    CTool& operator=(const CTool&) = delete;
 
     bool asJson = false;
     std::string deviceChoice;
 
-    core::IDeviceLink& Link() { return m_link; }
+    // The handle of the chosen adapter (--device, else MERAKO_DEVICE), made at its first use:
+    // the adapter string is read then (one that names nothing is a UsageError), and the adapter
+    // is opened by the first call that needs it, after that call has checked its arguments.
+    merako_t* Handle();
+
     std::FILE* Out() { return m_out; }
     std::FILE* Err() { return m_err; }
     bool OutIsTerminal() const;
@@ -37,13 +38,27 @@ public:
     // Writes to standard output; a failed write is remembered and ends the run with status 1.
     void Print(std::string_view text);
     void Write(const void* data, std::size_t size);
+    void PrintJson(const Json& object);
+
+    // A failed call in words: its cause on standard error, and its exit status (2 for a bad
+    // argument, as for bad usage; else 1) with the JSON object that reports it, for the caller
+    // to print or to gather.
+    struct Failure {
+        int status;
+        Json object;
+    };
+    Failure Describe(merako_status status);
+    // Notes that a call was made: the first that went as far as the adapter says on standard
+    // error when no adapter was chosen.
+    void Noted(merako_status status);
+    // The outcome of a call: 0 when done, nothing printed; otherwise its exit status, with the
+    // cause on standard error and one JSON object when asked for.
+    int Report(merako_status status);
+    // Report, with {"ok":true} for JSON when done.
+    int Status(merako_status status);
 
     // Success: the values as one JSON object, or the text for people.
     int Done(const Json& values, const std::string& text);
-    // The outcome of an operation: true when accepted; otherwise its messages and the
-    // adapter's answers on standard error (and one JSON object), and false.
-    bool Succeeded(const core::Outcome& outcome);
-    int Status(const core::Outcome& outcome) { return Succeeded(outcome) ? Done(nullptr, "") : 1; }
     // A failure of merako's own (a file that cannot be written): status 1.
     int Failed(const std::string& message);
     // Bad input: status 2, with one JSON object when asked for.
@@ -62,12 +77,10 @@ public:
     int Finish(int status);
 
 private:
-    void PrintJson(const Json& object);
-
-    core::IDeviceLink& m_link;
+    merako_t* m_handle = nullptr;
+    bool m_warn = false;
     std::FILE* m_out;
     std::FILE* m_err;
-    const std::string* m_cause;
     bool m_writeFailed = false;
     int m_writeErrno = 0;
 };

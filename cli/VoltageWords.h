@@ -5,28 +5,33 @@
 #include <string_view>
 #include <vector>
 
-#include "wire/Voltage.h"
+#include "merako.h"
 
 namespace cli {
 
 // The words "merako voltage" takes, each with the level it names.
 struct VoltageWord {
     std::string_view word;
-    wire::Voltage voltage;
+    merako_voltage_level level;
 };
 inline constexpr VoltageWord kVoltageWords[] = {
-    {"off", wire::Voltage::Off},
-    {"3.3", wire::Voltage::V3_3},
-    {"2.5", wire::Voltage::V2_5},
-    {"1.8", wire::Voltage::V1_8},
+    {"off", MERAKO_VOLTAGE_OFF},
+    {"3.3", MERAKO_VOLTAGE_3V3},
+    {"2.5", MERAKO_VOLTAGE_2V5},
+    {"1.8", MERAKO_VOLTAGE_1V8},
 };
 
-// The level a word names; none for any other word.
-constexpr std::optional<wire::Voltage> VoltageFromWord(std::string_view word)
+// The level a word names, in any case ("OFF", "Off"); none for any other word.
+constexpr std::optional<merako_voltage_level> VoltageFromWord(std::string_view word)
 {
-    for (const VoltageWord& entry : kVoltageWords)
-        if (entry.word == word)
-            return entry.voltage;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (const VoltageWord& entry : kVoltageWords) {
+        bool same = entry.word.size() == word.size();
+        for (std::size_t i = 0; same && i < word.size(); ++i)
+            same = lower(word[i]) == entry.word[i];
+        if (same)
+            return entry.level;
+    }
     return std::nullopt;
 }
 

@@ -6,6 +6,5 @@ int main(int argc, char** argv)
 {
     platform::UseBinaryStdio();
     const platform::Utf8Arguments utf8(argc, argv);
-    cli::CHandleLink link;
-    return cli::Run(argc, argv, link, stdout, stderr);
+    return cli::Run(argc, argv, stdout, stderr);
 }

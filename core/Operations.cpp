@@ -344,8 +344,12 @@ Outcome I2cWriteBuffer(IDeviceLink& link, const I2cTarget& target, uint32_t coun
         return outcome;
     CAnswerBuffer answer;
     const auto address = AddressBytes(target.address, target.addressSize);
-    SendChecked(link, cmd::I2cWrite(target.bus, Slave(target), address), Holds::Ok,
-                text::kCannotWriteI2c, answer, outcome);
+    // The adapter sends the buffer to the device its bus addressed last: after an address write
+    // that no device took, or that never reached the adapter, that is another device, whose
+    // registers the buffer would overwrite.
+    if (!SendChecked(link, cmd::I2cWrite(target.bus, Slave(target), address), Holds::Ok,
+                     text::kCannotWriteI2c, answer, outcome))
+        return outcome;
     SendChecked(link, cmd::I2cWriteBuffer(target.bus, static_cast<int32_t>(count)), Holds::Ok,
                 text::kCannotWriteI2c, answer, outcome);
     return outcome;

@@ -20,8 +20,7 @@
 // operator is shown.
 namespace core {
 
-// How an operation ended. Most operations stop at their first failure; a few report more than
-// one (the I2C buffer write reports each of its two commands). A failure may carry no message:
+// How an operation ended. Operations stop at their first failure. A failure may carry no message:
 // the operation stopped quietly, as when the memory for a transfer cannot be had.
 struct Outcome {
     bool ok = true;
@@ -129,8 +128,8 @@ Outcome I2cWriteBytes(IDeviceLink& link, const I2cTarget& target, std::span<cons
 // count bytes from the register on; what the adapter returned, fewer or more.
 Result<std::vector<uint8_t>> I2cReadArray(IDeviceLink& link, const I2cTarget& target,
                                           uint32_t count);
-// The register address, then count bytes from the start of the memory buffer. Both commands
-// go out whatever became of the first, and each failure is reported.
+// The register address, then count bytes from the start of the memory buffer. The buffer
+// write goes out only when the address write was taken.
 Outcome I2cWriteBuffer(IDeviceLink& link, const I2cTarget& target, uint32_t count);
 Result<std::vector<uint8_t>> I2cScan(IDeviceLink& link, int32_t bus);
 // speedIndex: 0 100 kHz, 1 400 kHz, 2 1 MHz. The answer carries nothing to check.

@@ -5,9 +5,12 @@
  * may be used from different threads at once.
  *
  * Every function returns a merako_status. On anything but MERAKO_OK, merako_error(h) gives the
- * cause in words; on a refusal merako_answer(h) gives the adapter's whole answer. Values beyond
- * their field give MERAKO_BAD_ARGUMENT and nothing is sent. The commands are those of the
- * merako command-line tool, byte for byte.
+ * cause in words: the operation with its bus, address and register where it has them, then why
+ * ("i2c read bus 2 address 0x68 register 0x00: no device answered (ERR,nack)", "pll set:
+ * adapter answered: ERR,frequency out of range", "pll get: tcp:127.0.0.1:5555: timed out"). On a
+ * refusal merako_answer(h) gives the adapter's whole answer. Values beyond their field give
+ * MERAKO_BAD_ARGUMENT with the field named ("MDIO register value 70000 is beyond 16 bits") and
+ * nothing is sent. The commands are those of the merako command-line tool, byte for byte.
  *
  * Plain C: no C++ in this header. Exports only merako_*. */
 #ifndef MERAKO_H
@@ -38,19 +41,31 @@ typedef struct merako merako_t;
 #define MERAKO_SCAN_SIZE 128
 
 /* MERAKO_OK: done.
- * MERAKO_REFUSED: the adapter answered without "OK"; merako_answer() keeps the answer.
+ * MERAKO_REFUSED: the adapter answered without "OK" (cause "...: adapter answered: ERR,..."), or
+ *   refused the link's request (a memory transfer, the voltage: merako_answer() is its reason),
+ *   or answered "OK" with values that cannot be taken: values are read strictly, whole decimal
+ *   numbers within their field and exactly as many as asked for, and the cause names what is
+ *   wrong ("mdio read phy 1 register 2: the answer's value 70000 is beyond 16 bits (OK,70000)",
+ *   "pll get: the answer's value 'abc' is not a number (OK,abc)"). merako_answer() keeps the
+ *   answer.
  * MERAKO_NOT_FOUND: no adapter: "none", connection refused, no such port, a peer that is no
  *   adapter.
  * MERAKO_NOT_RESPONDING: the link failed: time-out, closed, bytes that are no reply, or the
  *   adapter of an open handle could not be reached again. The next call reconnects.
- * MERAKO_BAD_ARGUMENT: a value beyond its field, a null pointer, an unparsable adapter string;
- *   nothing was sent. */
+ * MERAKO_BAD_ARGUMENT: a value beyond its field, a null pointer, an unparsable adapter string, or
+ *   more memory than this machine gives for a transfer ("not enough memory for a transfer of N
+ *   bytes"); nothing was sent.
+ * MERAKO_NACK: a kind of refusal: no device answered at that address (the adapter's answer
+ *   "ERR,nack"; cause "...: no device answered (ERR,nack)"). A caller that tests for anything
+ *   but MERAKO_OK takes it as the failure it is; one that tests for MERAKO_REFUSED alone should
+ *   test for both. */
 typedef enum merako_status {
     MERAKO_OK = 0,
     MERAKO_REFUSED = 1,
     MERAKO_NOT_FOUND = 2,
     MERAKO_NOT_RESPONDING = 3,
-    MERAKO_BAD_ARGUMENT = 4
+    MERAKO_BAD_ARGUMENT = 4,
+    MERAKO_NACK = 5
 } merako_status;
 
 typedef enum merako_voltage_level {
@@ -62,8 +77,8 @@ typedef enum merako_voltage_level {
 
 /* "1.0.0" */
 MERAKO_EXPORT const char* merako_version(void);
-/* Static text of a status: "ok", "refused", "not found", "not responding", "bad argument"
- * ("unknown status" for any other number). */
+/* Static text of a status: "ok", "refused", "not found", "not responding", "bad argument",
+ * "no device answered" ("unknown status" for any other number). */
 MERAKO_EXPORT const char* merako_status_text(merako_status status);
 
 /* adapter: "sim", "tcp:HOST:PORT", "serial:PATH[@BAUD]", "lib:PATH", "none"; NULL or "" means the
@@ -84,13 +99,22 @@ MERAKO_EXPORT const char* merako_status_text(merako_status status);
  * MERAKO_SendCommand returned 2"). A command's answer buffer is 1,024 bytes, as the panel's,
  * and 65,537 for merako_send. */
 MERAKO_EXPORT merako_status merako_open(const char* adapter, merako_t** out);
+/* As merako_open, but the adapter is opened at the first call that needs it, after that call's
+ * own argument checks: a value beyond its field is MERAKO_BAD_ARGUMENT even where no adapter is
+ * there. The adapter string is read at once: an unparsable one is MERAKO_BAD_ARGUMENT with no
+ * handle, and merako_last_error() says why. An open that fails is that call's failure
+ * (MERAKO_NOT_FOUND, with merako_open's cause in merako_error) and is tried again at the next
+ * call. merako_memory_size opens the adapter to learn its size. */
+MERAKO_EXPORT merako_status merako_open_lazy(const char* adapter, merako_t** out);
 /* Ends the handle and its link; NULL is fine. */
 MERAKO_EXPORT void merako_close(merako_t* h);
 /* The cause of the calling thread's last failed merako_open; "" after a successful one. */
 MERAKO_EXPORT const char* merako_last_error(void);
 /* The cause of h's last failure; "" after a success. Valid until the next call on h. */
 MERAKO_EXPORT const char* merako_error(const merako_t* h);
-/* The last answer h received (refused or not), "" if none. Valid until the next call on h. */
+/* The answer h received in its last call (refused or not): the adapter's answer to the call's
+ * last command, or the reason the adapter gave for refusing a memory transfer or the voltage;
+ * "" when the call received none (each call starts with ""). Valid until the next call on h. */
 MERAKO_EXPORT const char* merako_answer(const merako_t* h);
 /* The adapter string h was opened with, resolved ("sim", "tcp:..."). */
 MERAKO_EXPORT const char* merako_adapter(const merako_t* h);
@@ -99,9 +123,13 @@ MERAKO_EXPORT const char* merako_adapter(const merako_t* h);
 
 /* The raw command: text (no CR LF; the library adds it) and the whole answer, up to 65,536 bytes.
  * answer: caller's buffer of size bytes, NUL-terminated; *length (may be NULL) gets the answer's
- * length. size must be at least MERAKO_ANSWER_SIZE, so that no answer is ever cut: a smaller
- * one is MERAKO_BAD_ARGUMENT before anything is sent, unless answer is NULL and size 0 (then the
- * answer is only in merako_answer()). An answer without OK: MERAKO_REFUSED. */
+ * whole length, NUL bytes within it included (0 when the link failed). size must be at least
+ * MERAKO_ANSWER_SIZE, so that no answer is ever cut: a smaller one is MERAKO_BAD_ARGUMENT before
+ * anything is sent, unless answer is NULL and size 0 (then the answer is only in
+ * merako_answer()). A command longer than 65,534 bytes, the longest the adapter takes with the CR
+ * LF behind it, is MERAKO_BAD_ARGUMENT ("a command of N bytes is beyond 65534, the longest the
+ * adapter takes"). An answer without OK: MERAKO_REFUSED ("send: adapter answered: ..."), or
+ * MERAKO_NACK for "ERR,nack". */
 MERAKO_EXPORT merako_status merako_send(merako_t* h, const char* command, char* answer, size_t size,
                                         size_t* length);
 
@@ -113,7 +141,8 @@ MERAKO_EXPORT merako_status merako_memory_size(merako_t* h, uint32_t* bytes);
  * The adapter only reads and writes its memory from the start. So a read at an offset moves
  * offset+count bytes over the link and the library holds them for the call; a write at an
  * offset first reads the offset bytes before it and then writes offset+count bytes. At offset
- * 0 a read goes straight into out, and a write moves count bytes. */
+ * 0 a read goes straight into out, and a write moves count bytes. A count of 0 moves nothing
+ * (the bounds are still checked). */
 MERAKO_EXPORT merako_status merako_mem_read(merako_t* h, uint32_t offset, void* out,
                                             uint32_t count);
 MERAKO_EXPORT merako_status merako_mem_write(merako_t* h, uint32_t offset, const void* data,
@@ -129,7 +158,9 @@ MERAKO_EXPORT int merako_pin_function(int pin, const char* function);
 
 /* I2C: bus 1 or 2; slave up to 0xFFFF; reg_size 0..4 bytes; reg within reg_size.
  * A read of count 1..255 bytes: count 1 is a register read, more an array read, as merako reads
- * them; *got (may be NULL) receives the bytes written to out (the adapter may return fewer). */
+ * them; *got (may be NULL) receives the bytes written to out: count, or 0 on failure (an answer
+ * with more or fewer bytes than asked for is MERAKO_REFUSED). An address where no device
+ * answers is MERAKO_NACK. */
 MERAKO_EXPORT merako_status merako_i2c_read(merako_t* h, int bus, uint32_t slave, uint32_t reg,
                                             int reg_size, uint8_t* out, uint32_t count,
                                             uint32_t* got);
@@ -137,12 +168,15 @@ MERAKO_EXPORT merako_status merako_i2c_read(merako_t* h, int bus, uint32_t slave
 MERAKO_EXPORT merako_status merako_i2c_write(merako_t* h, int bus, uint32_t slave, uint32_t reg,
                                              int reg_size, const uint8_t* data, uint32_t count);
 /* addresses: room for capacity >= MERAKO_SCAN_SIZE entries (smaller: MERAKO_BAD_ARGUMENT,
- * nothing sent); *found the count. A bus where nothing answers is MERAKO_REFUSED. */
+ * nothing sent); *found the count. A bus where nothing answers is MERAKO_REFUSED ("i2c scan bus
+ * 2: no device answered on the bus (OK)"); an address beyond 7 bits in the answer too. */
 MERAKO_EXPORT merako_status merako_i2c_scan(merako_t* h, int bus, uint8_t* addresses,
                                             size_t capacity, size_t* found);
 /* speed_index: 0 100 kHz, 1 400 kHz, 2 1 MHz. */
 MERAKO_EXPORT merako_status merako_i2c_speed(merako_t* h, int bus, int speed_index);
-/* The register address, then count (1..memory size) bytes from the start of the memory buffer. */
+/* The register address, then count (1..memory size) bytes from the start of the memory buffer.
+ * The buffer write goes out only when the address write was taken: the adapter writes the buffer
+ * into the device its bus addressed last, which after a nack is another device. */
 MERAKO_EXPORT merako_status merako_i2c_write_buffer(merako_t* h, int bus, uint32_t slave,
                                                     uint32_t reg, int reg_size, uint32_t count);
 

@@ -40,6 +40,8 @@ int main(void)
     Expect(merako_mdio_write(h, 1, 0, 70000) == MERAKO_BAD_ARGUMENT, "mdio beyond 16 bits", h);
     Expect(strcmp(merako_error(h), "MDIO register value 70000 is beyond 16 bits") == 0,
            "the cause of a value beyond its field", h);
+    Expect(merako_i2c_read(h, 2, 0x33, 0, 1, addresses, 1, NULL) == MERAKO_NACK, "nack", h);
+    Expect(strcmp(merako_status_text(MERAKO_NACK), "no device answered") == 0, "nack's text", h);
     Expect(merako_voltage(h, MERAKO_VOLTAGE_3V3) == MERAKO_OK, "voltage", h);
     /* In C an enum parameter is any int: one that names nothing is refused before it is sent. */
     Expect(merako_voltage(h, (merako_voltage_level)7) == MERAKO_BAD_ARGUMENT, "voltage 7", h);

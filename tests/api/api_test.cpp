@@ -3,6 +3,7 @@
 // separate adapters, handles on two threads, the exported symbols, and merako-sim over TCP.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -14,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -299,20 +301,47 @@ TEST_F(Api, ArgumentsBeyondTheirFieldSendNothing)
     EXPECT_STREQ(merako_error(m_h), "");
 }
 
-TEST_F(Api, RefusalsKeepTheAnswer)
+// Each refusal names the operation with its bus, address and register, then the answer; an
+// address where no device answered is a nack of its own.
+TEST_F(Api, RefusalsNameTheCallAndKeepTheAnswer)
 {
     EXPECT_EQ(merako_pll_set(m_h, 0x7FFFFFFF), MERAKO_REFUSED);
-    EXPECT_STREQ(merako_error(m_h), "adapter answered: ERR,frequency out of range");
+    EXPECT_STREQ(merako_error(m_h), "pll set: adapter answered: ERR,frequency out of range");
     EXPECT_STREQ(merako_answer(m_h), "ERR,frequency out of range\r\n");
     EXPECT_EQ(merako_send(m_h, "no such command", nullptr, 0, nullptr), MERAKO_REFUSED);
-    EXPECT_EQ(std::string(merako_error(m_h)),
-              "adapter answered: " +
-                  std::string(merako_answer(m_h)).substr(0, std::strlen(merako_answer(m_h)) - 2));
-    EXPECT_EQ(std::string(merako_answer(m_h)).rfind("ERR", 0), 0u) << merako_answer(m_h);
-    // Nothing answers at that address: the adapter's answer is the cause.
-    uint8_t out[1];
-    EXPECT_EQ(merako_i2c_read(m_h, 2, 0x33, 0, 1, out, 1, nullptr), MERAKO_REFUSED);
-    EXPECT_STRNE(merako_error(m_h), "");
+    EXPECT_STREQ(merako_error(m_h), "send: adapter answered: ERR,unknown command");
+    EXPECT_STREQ(merako_answer(m_h), "ERR,unknown command\r\n");
+
+    uint8_t bytes[4] = {};
+    const struct {
+        const char* what;
+        std::function<merako_status(merako_t*)> call;
+        const char* cause;
+    } nacks[] = {
+        {"register read",
+         [&](merako_t* h) { return merako_i2c_read(h, 2, 0x33, 0, 1, bytes, 1, nullptr); },
+         "i2c read bus 2 address 0x33 register 0x00: no device answered (ERR,nack)"},
+        {"array read, two address bytes",
+         [&](merako_t* h) { return merako_i2c_read(h, 1, 0x68, 0x12, 2, bytes, 4, nullptr); },
+         "i2c read bus 1 address 0x68 register 0x0012: no device answered (ERR,nack)"},
+        {"read without a register",
+         [&](merako_t* h) { return merako_i2c_read(h, 2, 0x1234, 0, 0, bytes, 2, nullptr); },
+         "i2c read bus 2 address 0x1234: no device answered (ERR,nack)"},
+        {"write", [&](merako_t* h) { return merako_i2c_write(h, 1, 0x11, 0xAB, 1, bytes, 1); },
+         "i2c write bus 1 address 0x11 register 0xab: no device answered (ERR,nack)"},
+        {"raw command",
+         [](merako_t* h) { return merako_send(h, "i2c read 1,0x11,1", nullptr, 0, nullptr); },
+         "send: no device answered (ERR,nack)"},
+    };
+    for (const auto& c : nacks) {
+        EXPECT_EQ(c.call(m_h), MERAKO_NACK) << c.what;
+        EXPECT_STREQ(merako_error(m_h), c.cause) << c.what;
+        EXPECT_STREQ(merako_answer(m_h), "ERR,nack\r\n") << c.what;
+    }
+    // Other refusals of the same commands are refusals, not nacks.
+    EXPECT_EQ(merako_i2c_read(m_h, 1, 0x50, 0, 1, bytes, 1, nullptr), MERAKO_OK);
+    EXPECT_EQ(merako_send(m_h, "i2c read 3,0x50,1", nullptr, 0, nullptr), MERAKO_REFUSED);
+    EXPECT_STREQ(merako_error(m_h), "send: adapter answered: ERR,no such bus");
 }
 
 struct OpenCase {
@@ -374,12 +403,30 @@ TEST(ApiScripted, EmptyScanAndBrokenReply)
     size_t found = 99;
     EXPECT_EQ(merako_i2c_scan(h, 2, addresses, sizeof addresses, &found), MERAKO_REFUSED);
     EXPECT_EQ(found, 0u);
-    EXPECT_STREQ(merako_error(h), "MERAKO cannot find I2C devices: adapter answered: OK");
+    EXPECT_STREQ(merako_error(h), "i2c scan bus 2: no device answered on the bus (OK)");
     EXPECT_STREQ(merako_answer(h), "OK\r\n");
     uint32_t hertz = 0;
     EXPECT_EQ(merako_pll_get(h, &hertz), MERAKO_NOT_RESPONDING);
-    EXPECT_EQ(std::string(merako_error(h)), peer.Device() + ": protocol error");
+    EXPECT_EQ(std::string(merako_error(h)), "pll get: " + peer.Device() + ": protocol error");
+    EXPECT_STREQ(merako_answer(h), "") << "the scan's answer is no answer to the PLL";
     merako_close(h);
+}
+
+// An adapter that serves another host says so to the hello; the cause reaches the caller as the
+// device gives it.
+TEST(ApiOpen, AdapterInUseByAnotherHost)
+{
+    merakotest::CScriptedPeer peer(
+        [](int fd) {
+            merakotest::CScriptedPeer::Send(
+                fd, wire::EncodeFrame(wire::FrameType::Error, std::string_view("busy")));
+        },
+        false);
+    merako_t* h = nullptr;
+    EXPECT_EQ(merako_open(peer.Device().c_str(), &h), MERAKO_NOT_FOUND);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(std::string(merako_last_error()),
+              peer.Device() + ": the adapter is in use by another host");
 }
 
 TEST(ApiOpen, NullOrEmptyMeansMerakoDevice)
@@ -422,6 +469,8 @@ TEST(ApiStatus, TextsAndVersion)
     EXPECT_STREQ(merako_status_text(MERAKO_NOT_FOUND), "not found");
     EXPECT_STREQ(merako_status_text(MERAKO_NOT_RESPONDING), "not responding");
     EXPECT_STREQ(merako_status_text(MERAKO_BAD_ARGUMENT), "bad argument");
+    EXPECT_STREQ(merako_status_text(MERAKO_NACK), "no device answered");
+    EXPECT_STREQ(merako_status_text(static_cast<merako_status>(6)), "unknown status");
     merako_close(nullptr);
 }
 
@@ -488,17 +537,17 @@ TEST(ApiExports, OnlyMerakoFunctions)
     ASSERT_TRUE(exported) << "nm -D could not read the library";
     const std::set<std::string>& names = *exported;
     const std::set<std::string> expected{
-        "merako_version",      "merako_status_text",      "merako_open",
-        "merako_close",        "merako_last_error",       "merako_error",
-        "merako_answer",       "merako_adapter",          "merako_send",
-        "merako_memory_size",  "merako_mem_read",         "merako_mem_write",
-        "merako_voltage",      "merako_pin_set",          "merako_pin_function",
-        "merako_i2c_read",     "merako_i2c_write",        "merako_i2c_scan",
-        "merako_i2c_speed",    "merako_i2c_write_buffer", "merako_spi_configure",
-        "merako_spi_read",     "merako_mdio_read",        "merako_mdio_write",
-        "merako_pll_get",      "merako_pll_set",          "merako_flash_start",
-        "merako_flash_stop",   "merako_adapters",         "merako_adapters_count",
-        "merako_adapters_get", "merako_adapters_free"};
+        "merako_version",        "merako_status_text",  "merako_open",
+        "merako_open_lazy",      "merako_close",        "merako_last_error",
+        "merako_error",          "merako_answer",       "merako_adapter",
+        "merako_send",           "merako_memory_size",  "merako_mem_read",
+        "merako_mem_write",      "merako_voltage",      "merako_pin_set",
+        "merako_pin_function",   "merako_i2c_read",     "merako_i2c_write",
+        "merako_i2c_scan",       "merako_i2c_speed",    "merako_i2c_write_buffer",
+        "merako_spi_configure",  "merako_spi_read",     "merako_mdio_read",
+        "merako_mdio_write",     "merako_pll_get",      "merako_pll_set",
+        "merako_flash_start",    "merako_flash_stop",   "merako_adapters",
+        "merako_adapters_count", "merako_adapters_get", "merako_adapters_free"};
     EXPECT_EQ(names, expected);
 }
 
@@ -526,7 +575,7 @@ TEST(ApiOverTcp, AdapterKilledUnderAnOpenHandleThenBack)
     sim.Kill();
     EXPECT_EQ(merako_mdio_read(h, 1, 4, &value), MERAKO_NOT_RESPONDING);
     const std::string cause = merako_error(h);
-    EXPECT_EQ(cause.rfind(sim.Device() + ": ", 0), 0u) << cause;
+    EXPECT_EQ(cause.rfind("mdio read phy 1 register 4: " + sim.Device() + ": ", 0), 0u) << cause;
 
     // Back on the same address: the next call reconnects.
     merakotest::CSimProcess again;
@@ -687,6 +736,296 @@ TEST(ApiAdapters, NullsAndTheListsEdges)
     EXPECT_EQ(first->probed, 0);
     EXPECT_STREQ(first->probe_result, "");
     merako_adapters_free(list);
+}
+
+// The adapter writes a buffer into the device its bus addressed last: after an address write
+// that no device took, that is the device addressed before, whose cells must stay as they were.
+TEST_F(Api, WriteBufferToAnAbsentDeviceWritesNothing)
+{
+    const uint8_t cells[] = {0x11, 0x22, 0xFF, 0xFF};
+    ASSERT_EQ(merako_i2c_write(m_h, 1, 0x50, 0x00, 1, cells, 4), MERAKO_OK);
+    const uint8_t buffer[] = {0xAA, 0xBB, 0xCC, 0xDD};
+    ASSERT_EQ(merako_mem_write(m_h, 0, buffer, 4), MERAKO_OK);
+    m_trace.Since();
+
+    EXPECT_EQ(merako_i2c_write_buffer(m_h, 1, 0x11, 0x00, 1, 4), MERAKO_NACK);
+    EXPECT_STREQ(
+        merako_error(m_h),
+        "i2c write-buffer bus 1 address 0x11 register 0x00: no device answered (ERR,nack)");
+    EXPECT_EQ(m_trace.Sent(), Strings{"i2c write 1,0x11,0x0\\r\\n"});
+
+    uint8_t out[4] = {};
+    uint32_t got = 0;
+    ASSERT_EQ(merako_i2c_read(m_h, 1, 0x50, 0x00, 1, out, 4, &got), MERAKO_OK) << merako_error(m_h);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + got), std::vector<uint8_t>(cells, cells + 4));
+}
+
+// A zero-length transfer moves nothing, wherever it lies; its bounds are still checked.
+TEST_F(Api, ZeroLengthTransfersMoveNothing)
+{
+    const uint32_t size = 32u * 1024u * 1024u;
+    uint8_t byte = 0;
+    EXPECT_EQ(merako_mem_read(m_h, size, &byte, 0), MERAKO_OK) << merako_error(m_h);
+    EXPECT_EQ(merako_mem_write(m_h, size, &byte, 0), MERAKO_OK) << merako_error(m_h);
+    EXPECT_EQ(merako_mem_read(m_h, 0, nullptr, 0), MERAKO_OK) << merako_error(m_h);
+    EXPECT_EQ(merako_mem_write(m_h, 0, nullptr, 0), MERAKO_OK) << merako_error(m_h);
+    EXPECT_TRUE(m_trace.Since().empty());
+    EXPECT_EQ(merako_mem_read(m_h, size + 1, &byte, 0), MERAKO_BAD_ARGUMENT);
+    EXPECT_STREQ(merako_error(m_h),
+                 "0 bytes from offset 33554433 go beyond the adapter's memory of 33554432 bytes");
+    EXPECT_EQ(merako_mem_write(m_h, size + 1, &byte, 0), MERAKO_BAD_ARGUMENT);
+    EXPECT_TRUE(m_trace.Since().empty());
+}
+
+// The command and the answer of a raw exchange at their limits: the longest command goes out, one
+// byte more is refused before anything is sent, saying the limit.
+TEST_F(Api, RawCommandAtItsLimit)
+{
+    const std::string longest(65534, 'a');
+    EXPECT_EQ(merako_send(m_h, longest.c_str(), nullptr, 0, nullptr), MERAKO_REFUSED);
+    EXPECT_EQ(m_trace.Sent().size(), 1u);
+    const std::string over = longest + "a";
+    EXPECT_EQ(merako_send(m_h, over.c_str(), nullptr, 0, nullptr), MERAKO_BAD_ARGUMENT);
+    EXPECT_STREQ(merako_error(m_h),
+                 "a command of 65535 bytes is beyond 65534, the longest the adapter takes");
+    EXPECT_TRUE(m_trace.Since().empty());
+}
+
+// A scripted adapter of version 1 that answers each request with the next reply, in order.
+struct Reply {
+    wire::FrameType type;
+    std::string payload;
+};
+
+std::function<void(int)> Replies(std::vector<Reply> replies)
+{
+    return [replies = std::move(replies)](int fd) {
+        for (const Reply& reply : replies) {
+            if (!merakotest::CScriptedPeer::ReadFrame(fd))
+                return;
+            merakotest::CScriptedPeer::Send(fd, wire::EncodeFrame(reply.type, reply.payload));
+        }
+        merakotest::CScriptedPeer::ReadFrame(fd);
+    };
+}
+
+Reply Answer(std::string text)
+{
+    return {wire::FrameType::Answer, std::move(text)};
+}
+
+// Answers that said OK but hold no value, a value that is not a whole decimal number, one beyond
+// its field, or more or fewer values than asked for: each a refusal that names the operation and
+// what is wrong, and no value taken from it (no 0 for "", no 12 for "12x").
+TEST(ApiScripted, AnswersAreReadStrictly)
+{
+    using Call = std::function<merako_status(merako_t*, uint64_t&)>;
+    const Call mdio = [](merako_t* h, uint64_t& v) {
+        uint16_t value = 0x1234;
+        const merako_status s = merako_mdio_read(h, 1, 2, &value);
+        v = value;
+        return s;
+    };
+    const Call pll = [](merako_t* h, uint64_t& v) {
+        uint32_t hertz = 1234;
+        const merako_status s = merako_pll_get(h, &hertz);
+        v = hertz;
+        return s;
+    };
+    const Call scan = [](merako_t* h, uint64_t& v) {
+        uint8_t addresses[MERAKO_SCAN_SIZE] = {};
+        size_t found = 99;
+        const merako_status s = merako_i2c_scan(h, 1, addresses, sizeof addresses, &found);
+        v = found;
+        return s;
+    };
+    const auto spi = [](uint32_t count) {
+        return Call([count](merako_t* h, uint64_t& v) {
+            uint8_t out[4] = {};
+            uint32_t got = 99;
+            const merako_status s = merako_spi_read(h, out, count, &got);
+            v = got;
+            return s;
+        });
+    };
+    const auto i2c = [](uint32_t count) {
+        return Call([count](merako_t* h, uint64_t& v) {
+            uint8_t out[4] = {};
+            uint32_t got = 99;
+            const merako_status s = merako_i2c_read(h, 1, 0x50, 0, 0, out, count, &got);
+            v = got;
+            return s;
+        });
+    };
+    const struct {
+        const char* answer;
+        Call call;
+        const char* cause; // "": accepted
+        uint64_t value;    // what the call gave: the value, or the count of values
+    } cases[] = {
+        {"OK,\r\n", mdio, "mdio read phy 1 register 2: the answer's value '' is not a number (OK,)",
+         0},
+        {"OK,abc\r\n", pll, "pll get: the answer's value 'abc' is not a number (OK,abc)", 0},
+        {"OK,12x\r\n", pll, "pll get: the answer's value '12x' is not a number (OK,12x)", 0},
+        {"OK,-1\r\n", pll, "pll get: the answer's value '-1' is not a number (OK,-1)", 0},
+        {"OK, 5\r\n", pll, "pll get: the answer's value ' 5' is not a number (OK, 5)", 0},
+        {"OK,010\r\n", mdio,
+         "mdio read phy 1 register 2: the answer's value '010' is not a number (a leading zero "
+         "leaves its base in doubt) (OK,010)",
+         0},
+        {"OK,\r\n", scan, "i2c scan bus 1: the answer's value '' is not a number (OK,)", 0},
+        {"OK,1,,2\r\n", spi(3), "spi read: the answer's value '' is not a number (OK,1,,2)", 0},
+        {"OK,1,2,3\r\n", spi(2),
+         "spi read: the answer holds 3 values, not the 2 asked for (OK,1,2,3)", 0},
+        {"OK,1\r\n", spi(2), "spi read: the answer holds 1 value, not the 2 asked for (OK,1)", 0},
+        {"OK,1,2\r\n", i2c(1),
+         "i2c read bus 1 address 0x50: the answer holds 2 values, not the 1 asked for (OK,1,2)", 0},
+        {"OK,1,2\r\n", mdio,
+         "mdio read phy 1 register 2: the answer holds 2 values, not the 1 asked for (OK,1,2)", 0},
+        {"OK,70000\r\n", mdio,
+         "mdio read phy 1 register 2: the answer's value 70000 is beyond 16 bits (OK,70000)", 0},
+        {"OK,4294967296\r\n", pll,
+         "pll get: the answer's value 4294967296 is beyond 32 bits (OK,4294967296)", 0},
+        {"OK,128\r\n", scan, "i2c scan bus 1: the answer's value 128 is beyond 7 bits (OK,128)", 0},
+        {"OK,1,256\r\n", i2c(2),
+         "i2c read bus 1 address 0x50: the answer's value 256 is beyond 8 bits (OK,1,256)", 0},
+        {"OK\r\n", mdio, "mdio read phy 1 register 2: the answer holds no value (OK)", 0},
+        // What the adapter answers is taken as it stands: the widest values, a line end of LF
+        // alone, a bus scan of any length.
+        {"OK,4294967295\r\n", pll, "", 4294967295u},
+        {"OK,65535\r\n", mdio, "", 65535},
+        {"OK,0,255\n", spi(2), "", 2},
+        {"OK,127,0,5\r\n", scan, "", 3},
+    };
+    std::vector<Reply> replies;
+    for (const auto& c : cases)
+        replies.push_back(Answer(c.answer));
+    merakotest::CScriptedPeer peer(Replies(replies));
+    merako_t* h = nullptr;
+    ASSERT_EQ(merako_open(peer.Device().c_str(), &h), MERAKO_OK) << merako_last_error();
+    for (const auto& c : cases) {
+        uint64_t value = 0;
+        const merako_status status = c.call(h, value);
+        EXPECT_EQ(status, *c.cause ? MERAKO_REFUSED : MERAKO_OK) << c.answer;
+        EXPECT_STREQ(merako_error(h), c.cause) << c.answer;
+        EXPECT_STREQ(merako_answer(h), c.answer);
+        EXPECT_EQ(value, c.value) << c.answer;
+    }
+    merako_close(h);
+}
+
+// merako_answer() belongs to the last call: a refusal of the link (the wire protocol's E) sets it
+// to the adapter's reason, a call that received nothing leaves it empty; no answer of a call
+// before is ever taken for this call's.
+TEST(ApiScripted, EachCallHasItsOwnAnswer)
+{
+    merakotest::CScriptedPeer peer(Replies({
+        Answer("OK,100000000\r\n"),
+        {wire::FrameType::Error, "overcurrent"},
+        Answer("OK,100000000\r\n"),
+        {wire::FrameType::Error, "no memory here"},
+        Answer("OK,100000000\r\n"),
+        {wire::FrameType::Done, ""},
+        Answer("OK,100000000\r\n"),
+        {wire::FrameType::Error, "write protected"},
+    }));
+    merako_t* h = nullptr;
+    ASSERT_EQ(merako_open(peer.Device().c_str(), &h), MERAKO_OK) << merako_last_error();
+    uint32_t hertz = 0;
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    ASSERT_EQ(merako_pll_get(h, &hertz), MERAKO_OK);
+    EXPECT_STREQ(merako_answer(h), "OK,100000000\r\n");
+    EXPECT_EQ(merako_voltage(h, MERAKO_VOLTAGE_3V3), MERAKO_REFUSED);
+    EXPECT_STREQ(merako_error(h), "voltage: adapter answered: overcurrent");
+    EXPECT_STREQ(merako_answer(h), "overcurrent");
+
+    ASSERT_EQ(merako_pll_get(h, &hertz), MERAKO_OK);
+    EXPECT_EQ(merako_mem_read(h, 0, bytes, 4), MERAKO_REFUSED);
+    EXPECT_STREQ(merako_error(h), "mem read: adapter answered: no memory here");
+    EXPECT_STREQ(merako_answer(h), "no memory here");
+
+    ASSERT_EQ(merako_pll_get(h, &hertz), MERAKO_OK);
+    EXPECT_EQ(merako_voltage(h, MERAKO_VOLTAGE_OFF), MERAKO_OK);
+    EXPECT_STREQ(merako_answer(h), "");
+
+    ASSERT_EQ(merako_pll_get(h, &hertz), MERAKO_OK);
+    EXPECT_EQ(merako_pll_set(h, 0x80000000u), MERAKO_BAD_ARGUMENT);
+    EXPECT_STREQ(merako_answer(h), "") << "nothing was sent";
+    EXPECT_EQ(merako_mem_write(h, 0, bytes, 4), MERAKO_REFUSED);
+    EXPECT_STREQ(merako_error(h), "mem write: adapter answered: write protected");
+    EXPECT_STREQ(merako_answer(h), "write protected");
+    merako_close(h);
+}
+
+// An answer with a NUL byte in it comes whole: the buffer holds every byte and the length says
+// how many, not where the first NUL lies.
+TEST(ApiScripted, RawAnswerWithANulByteComesWhole)
+{
+    const std::string text("OK,a\0b\r\n", 8);
+    merakotest::CScriptedPeer peer(Replies({Answer(text)}));
+    merako_t* h = nullptr;
+    ASSERT_EQ(merako_open(peer.Device().c_str(), &h), MERAKO_OK) << merako_last_error();
+    std::vector<char> answer(MERAKO_ANSWER_SIZE, 'x');
+    size_t length = 0;
+    ASSERT_EQ(merako_send(h, "echo", answer.data(), answer.size(), &length), MERAKO_OK)
+        << merako_error(h);
+    EXPECT_EQ(length, text.size());
+    EXPECT_EQ(std::string(answer.data(), length), text);
+    EXPECT_EQ(answer[length], '\0');
+    merako_close(h);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// In a child whose address space ends a little above what it uses: the block a transfer at an
+// offset needs cannot be had. Exits 0 when each call says so as a bad argument.
+[[noreturn]] void TransfersBeyondTheMachinesMemory()
+{
+    merako_t* h = nullptr;
+    if (merako_open("sim", &h) != MERAKO_OK)
+        _exit(2);
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    const uint64_t room = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + (16u << 20);
+    const rlimit limit{room, room};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(3);
+    const uint32_t offset = 24u << 20;
+    const std::string cause =
+        "not enough memory for a transfer of " + std::to_string(offset + 1) + " bytes";
+    uint8_t byte = 0;
+    int wrong = 0;
+    for (const bool write : {false, true}) {
+        const merako_status status =
+            write ? merako_mem_write(h, offset, &byte, 1) : merako_mem_read(h, offset, &byte, 1);
+        if (status != MERAKO_BAD_ARGUMENT || merako_error(h) != cause) {
+            std::fprintf(stderr, "%s: %s (%s)\n", write ? "write" : "read",
+                         merako_status_text(status), merako_error(h));
+            ++wrong;
+        }
+    }
+    _exit(wrong);
+}
+
+// Memory this machine cannot give is the caller's request beyond what is here, never a refusal of
+// the adapter.
+TEST(ApiMemory, NoMemoryForATransferIsABadArgument)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizer's allocator reserves more address space than a limit leaves";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(TransfersBeyondTheMachinesMemory(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -252,7 +252,9 @@ TEST_F(LibAdapter, I2cOnTheMakersEeprom)
     EXPECT_EQ(got, 1u);
     EXPECT_EQ(out[0], 0xAD);
     // The simulator's EEPROM address is no device here.
-    EXPECT_EQ(merako_i2c_read(m_h, 1, 0x50, 0, 1, out, 1, &got), MERAKO_REFUSED);
+    EXPECT_EQ(merako_i2c_read(m_h, 1, 0x50, 0, 1, out, 1, &got), MERAKO_NACK);
+    EXPECT_STREQ(merako_error(m_h),
+                 "i2c read bus 1 address 0x50 register 0x00: no device answered (ERR,nack)");
     EXPECT_EQ(merako_i2c_speed(m_h, 2, 1), MERAKO_OK);
     EXPECT_TRUE(Holds(Status(m_h), "i2c speeds 0 1")) << merako_answer(m_h);
 

@@ -107,30 +107,38 @@ TEST_F(MerakoTool, ExitStatusesAndMessages)
         const char* err; // a part of standard error
     } cases[] = {
         {{"send", "hello"}, "sim", 0, "OK", ""},
-        {{"pll", "get"}, "sim", 0, "100000.000\n", ""},
+        {{"pll", "get"}, "sim", 0, "100000000\n", ""},
         {{"i2c", "-b", "2", "scan"}, "sim", 0, "0x51\n0x68\n", ""},
         {{"--help"}, "sim", 0, "Exit status", ""},
         {{"i2c", "read", "--help"}, "sim", 0, "--addr-size", ""},
-        {{"i2c", "read", "0x11", "0"}, "sim", 1, "", "MERAKO cannot find I2C device"},
-        {{"pins", "set", "3=SPIM_MISO"}, "none", 1, "", "MERAKO device not found"},
-        {{"pll", "get"}, "sim", 1, "", "MERAKO device not found"}, // --device below wins
-        {{"mem", "read", "0x2000001"}, "sim", 2, "", "SIZE"},
+        {{"i2c", "read", "0x11", "0"}, "sim", 1, "", "i2c read bus 1 address 0x11 register 0x00"},
+        {{"pins", "set", "3=SPIM_MISO"}, "none", 1, "", "none: no adapter"},
+        {{"pll", "get"}, "sim", 1, "", "none: no adapter"}, // --device below wins
+        {{"mem", "read", "0x2000001"},
+         "sim",
+         2,
+         "",
+         "beyond the adapter's memory of 33554432 bytes"},
         {{}, "sim", 2, "", ""},
         {{"frobnicate"}, "sim", 2, "", ""},
         {{"i2c", "read", "zz", "0"}, "none", 2, "", "SLAVE"},
         {{"i2c", "read", "0x5D", "08"}, "sim", 2, "", "REG"},
         {{"i2c", "read", "0x5D", "0", "-n", "256"}, "sim", 2, "", "--count"},
-        {{"i2c", "read", "0x5D", "0", "-a", "5"}, "sim", 2, "", "4 byte max reg address allowed"},
+        {{"i2c", "read", "0x5D", "0", "-a", "5"}, "sim", 2, "", "register address size 5"},
         {{"i2c", "-b", "3", "scan"}, "sim", 2, "", "bus"},
-        {{"i2c", "write", "0x50", "0", "1", "2", "3", "4", "5"}, "sim", 2, "", "BYTE"},
+        {{"i2c", "write", "0x50", "0", "1", "2", "3", "4", "5"},
+         "sim",
+         2,
+         "",
+         "I2C write of 5 bytes"},
         {{"i2c", "write", "0x50", "0", "0x100"}, "sim", 2, "", "BYTE"},
         {{"mem", "read", "12abc"}, "sim", 2, "", "SIZE"},
         {{"mem", "write", "/nonexistent/file"}, "sim", 2, "", "FILE"},
-        {{"pins", "set", "16=GPIO0_IN0"}, "sim", 2, "", "PIN"},
+        {{"pins", "set", "16=GPIO0_IN0"}, "sim", 2, "", "pin 16"},
         {{"pins", "set", "3=SPI_MOSI"}, "sim", 2, "", "FUNCTION"},
         {{"pins", "set", "3"}, "sim", 2, "", "PIN=FUNCTION"},
         {{"spi", "config", "--khz", "1k"}, "sim", 2, "", "--khz"},
-        {{"pll", "set", "abc"}, "sim", 2, "", "KHZ"},
+        {{"pll", "set", "abc"}, "sim", 2, "", "HZ"},
         {{"voltage", "5"}, "sim", 2, "", "LEVEL"},
     };
     for (const auto& c : cases) {
@@ -138,7 +146,7 @@ TEST_F(MerakoTool, ExitStatusesAndMessages)
         std::string trace;
         for (const auto& a : args)
             trace += a + " ";
-        if (std::string(c.err) == "MERAKO device not found" && args[0] == "pll")
+        if (std::string(c.err) == "none: no adapter" && args[0] == "pll")
             args.insert(args.begin(), {"--device", "none"});
         const Outcome run = Merako(args, {}, c.device);
         EXPECT_EQ(run.status, c.status) << trace << "\n" << run.err;
@@ -166,7 +174,12 @@ TEST_F(MerakoTool, JsonParsesBackWithTheValuesOrTheError)
     EXPECT_EQ(refused.status, 1);
     const json error = json::parse(refused.out);
     EXPECT_EQ(error["ok"], false);
-    EXPECT_EQ(error["error"], "MERAKO cannot find I2C device");
+    EXPECT_NE(error["error"].get<std::string>().find("i2c read bus 1 address 0x11"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(error["messages"], json::array({error["error"]}));
+    EXPECT_EQ(error["answer"], "ERR,nack\r\n");
+    EXPECT_EQ(error["answers"], json::array({"ERR,nack\r\n"}));
 
     const Outcome pins = Merako({"--json", "pins", "list", "15"}, {}, "none");
     ASSERT_EQ(pins.status, 0) << "the pin table needs no adapter";
@@ -188,11 +201,11 @@ TEST_F(MerakoTool, ConsoleSendsEachLineOfAPipe)
     EXPECT_NE(plain.out.find("ERR,"), std::string::npos) << "every line answered, refusals too";
     EXPECT_NE(plain.out.find("pll 100000000"), std::string::npos) << "a last line without LF";
 
+    // With --json, the session is one object that holds every line.
     const Outcome objects = Merako({"--json", "console"}, "hello\nstatus\n");
-    std::istringstream lines(objects.out);
-    std::vector<json> parsed;
-    for (std::string line; std::getline(lines, line);)
-        parsed.push_back(json::parse(line));
+    const json session = json::parse(objects.out);
+    EXPECT_EQ(session["ok"], true);
+    const json parsed = session["lines"];
     ASSERT_EQ(parsed.size(), 2u);
     EXPECT_EQ(parsed[0]["command"], "hello");
     EXPECT_EQ(parsed[1]["command"], "status");
@@ -200,7 +213,7 @@ TEST_F(MerakoTool, ConsoleSendsEachLineOfAPipe)
 
     const Outcome gone = Merako({"console"}, "hello\n", "none");
     EXPECT_EQ(gone.status, 1);
-    EXPECT_NE(gone.err.find("MERAKO device not found"), std::string::npos);
+    EXPECT_NE(gone.err.find("none: no adapter"), std::string::npos);
 }
 
 // Every way the adapter cannot be had says why, after the message the scripts already match:
@@ -211,43 +224,44 @@ TEST_F(MerakoTool, FailuresToOpenNameTheirCause)
     const struct {
         const char* device;
         int status;
-        const char* err;  // the whole of standard error
-        const char* json; // the whole of standard output with --json
+        const char* cause; // what the library says after the call it names
     } cases[] = {
-        {"tcp:127.0.0.1:1", 1,
-         "merako: MERAKO device not found: tcp:127.0.0.1:1: connection refused\n",
-         R"j({"cause":"tcp:127.0.0.1:1: connection refused","error":"MERAKO device not found",)j"
-         R"j("messages":["MERAKO device not found"],"ok":false})j"},
-        {"serial:/dev/nope", 1, "merako: MERAKO device not found: serial:/dev/nope: no such file\n",
-         R"j({"cause":"serial:/dev/nope: no such file","error":"MERAKO device not found",)j"
-         R"j("messages":["MERAKO device not found"],"ok":false})j"},
-        {"none", 1, "merako: MERAKO device not found: none: no adapter\n",
-         R"j({"cause":"none: no adapter","error":"MERAKO device not found",)j"
-         R"j("messages":["MERAKO device not found"],"ok":false})j"},
+        {"tcp:127.0.0.1:1", 1, "tcp:127.0.0.1:1: connection refused"},
+        {"serial:/dev/nope", 1, "serial:/dev/nope: no such file"},
+        {"none", 1, "none: no adapter"},
         {"bogus", 2,
-         "merako: bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or "
-         "none)\n",
-         R"j({"error":"bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)",)j"
-         R"j("ok":false,"usage":true})j"},
+         "bogus: not an adapter (sim, tcp:HOST:PORT, serial:PATH[@BAUD], lib:PATH or none)"},
     };
     for (const auto& c : cases) {
+        const bool usage = c.status == 2;
+        // A string that names nothing is said as it is; a failed open names the call it failed.
+        const auto said = [&](const std::string& call) {
+            return usage ? std::string(c.cause) : call + ": " + c.cause;
+        };
         // --device and MERAKO_DEVICE reach the same open.
         const Outcome option = Merako({"--device", c.device, "pll", "get"});
         EXPECT_EQ(option.status, c.status) << c.device;
-        EXPECT_EQ(option.err, c.err) << c.device;
+        EXPECT_EQ(option.err, "merako: " + said("pll get") + "\n") << c.device;
         EXPECT_EQ(option.out, "") << c.device;
         const Outcome variable = Merako({"mdio", "read", "1", "2"}, {}, c.device);
         EXPECT_EQ(variable.status, c.status) << c.device;
-        EXPECT_EQ(variable.err, c.err) << c.device;
+        EXPECT_EQ(variable.err, "merako: " + said("mdio read phy 1 register 2") + "\n") << c.device;
 
         const Outcome object = Merako({"--json", "--device", c.device, "pll", "get"});
         EXPECT_EQ(object.status, c.status) << c.device;
-        EXPECT_EQ(object.out, std::string(c.json) + "\n") << c.device;
+        const json expected = usage ? json{{"ok", false}, {"usage", true}, {"error", c.cause}}
+                                    : json{{"ok", false},
+                                           {"error", said("pll get")},
+                                           {"status", "not found"},
+                                           {"messages", {said("pll get")}},
+                                           {"cause", said("pll get")}};
+        EXPECT_EQ(object.out, expected.dump() + "\n") << c.device;
 
         // Each line of a console reports its own failure, with its cause.
         const Outcome console = Merako({"console"}, "hello\nstatus\n", c.device);
         EXPECT_EQ(console.status, c.status) << c.device;
-        EXPECT_EQ(console.err, c.status == 1 ? std::string(c.err) + c.err : std::string(c.err))
+        const std::string line = "merako: " + said("send") + "\n";
+        EXPECT_EQ(console.err, usage ? line : line + line)
             << c.device << ": a string that names nothing ends the console at once";
     }
 }
@@ -279,16 +293,18 @@ TEST_F(MerakoTool, ConsoleNamesTheCauseWhenTheAdapterDiesUnderIt)
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), 1);
         const std::string cause = sim.Device() + ": connection refused";
-        EXPECT_EQ(Slurp(Path("err")), "merako: MERAKO not responding: " + cause + "\n");
+        EXPECT_EQ(Slurp(Path("err")), "merako: send: " + cause + "\n");
         if (asJson) {
-            std::istringstream lines(Slurp(Path("out")));
-            std::vector<json> parsed;
-            for (std::string line; std::getline(lines, line);)
-                parsed.push_back(json::parse(line));
-            ASSERT_EQ(parsed.size(), 2u);
-            EXPECT_EQ(parsed[1], json::parse(R"j({"ok":false,"error":"MERAKO not responding",)j"
-                                             R"j("messages":["MERAKO not responding"],"cause":")j" +
-                                             cause + "\"}"));
+            const json session = json::parse(Slurp(Path("out")));
+            EXPECT_EQ(session["ok"], false);
+            ASSERT_EQ(session["lines"].size(), 2u);
+            const std::string said = "send: " + cause;
+            EXPECT_EQ(session["lines"][1], (json{{"ok", false},
+                                                 {"error", said},
+                                                 {"status", "not responding"},
+                                                 {"messages", {said}},
+                                                 {"cause", said},
+                                                 {"line", 2}}));
         }
     }
 }
@@ -342,11 +358,11 @@ TEST_F(MerakoTool, EachSettingReachesTheAdapter)
         const char* err;
     } steps[] = {
         {{"voltage", "2.5"}, 0, ""},
-        {{"pll", "set", "50000"}, 0, ""},
+        {{"pll", "set", "50M"}, 0, ""},
         {{"i2c", "-b", "2", "speed", "1m"}, 0, ""},
         {{"spi", "config", "--cs-high", "--cpha-second", "--lsb-first", "--khz", "2000"}, 0, ""},
         {{"pins", "set", "3=spi_miso", "15=6"}, 0, ""},
-        {{"flash", "start", "0x2000001"}, 2, "SIZE"},
+        {{"flash", "start", "0x2000001"}, 2, "flash image size 33554433 is beyond 1 to 33554432"},
         {{"flash", "start", "0x10"}, 0, ""},
     };
     for (const auto& step : steps) {
@@ -411,7 +427,7 @@ TEST_F(MerakoTool, ConsoleGoesOnAfterARefusalOrStopsWhenAsked)
     EXPECT_EQ(gone.status, 1);
     std::size_t reports = 0;
     for (std::size_t at = 0;
-         (at = gone.err.find("MERAKO device not found", at)) != std::string::npos; ++at)
+         (at = gone.err.find("merako: send: none: no adapter\n", at)) != std::string::npos; ++at)
         ++reports;
     EXPECT_EQ(reports, 2u) << gone.err;
 }
@@ -424,24 +440,28 @@ TEST_F(MerakoTool, ValuesBeyondTheirFieldAreRefusedBeforeSending)
         std::vector<std::string> args;
         const char* named;
     } cases[] = {
-        {{"i2c", "read", "0x50", "0x100"}, "REG"},
-        {{"i2c", "read", "-a", "2", "0x50", "0x10000"}, "REG"},
-        {{"i2c", "write", "0x50", "0x1", "-a", "0", "7"}, "REG"},
-        {{"i2c", "read", "0x50", "0", "-n", "0"}, "--count"},
-        {{"spi", "config", "--khz", "4295967"}, "--khz"},
-        {{"spi", "read", "256"}, "COUNT"},
-        {{"pll", "set", "4344967.296"}, "KHZ"},
-        {{"pll", "set", "-5"}, "KHZ"},
-        {{"pll", "set", "nan"}, "KHZ"},
+        {{"i2c", "read", "0x50", "0x100"}, "I2C register 0x100 is beyond 0xFF"},
+        {{"i2c", "read", "-a", "2", "0x50", "0x10000"}, "I2C register 0x10000 is beyond 0xFFFF"},
+        {{"i2c", "write", "0x50", "0x1", "-a", "0", "7"}, "I2C register 0x1 is beyond 0x0"},
+        {{"i2c", "read", "0x50", "0", "-n", "0"}, "I2C read count 0 is beyond 1 to 255"},
+        {{"i2c", "read", "0x50", "0", "-n", "256"}, "--split"},
+        {{"i2c", "read", "0x50", "0xFF", "-n", "256", "--split"}, "--split: the last read"},
+        {{"i2c", "-b", "0", "scan"}, "I2C bus 0 is neither 1 nor 2"},
+        {{"i2c", "write-buffer", "0x50", "0"}, "COUNT"},
+        {{"spi", "config", "--khz", "4295967"}, "SPI clock 4295967 kHz is beyond 2147483 kHz"},
+        {{"spi", "read", "256"}, "SPI read count 256 is beyond 1 to 255"},
+        {{"pll", "set", "4344967.296"}, "HZ: '4344967.296' is not a whole number of hertz"},
+        {{"pll", "set", "3G"}, "HZ"},
+        {{"pll", "set", "-5"}, "HZ"},
+        {{"pll", "set", "nan"}, "HZ"},
+        {{"pll", "set", "2147483648"}, "PLL frequency 2147483648 Hz is beyond 2147483647 Hz"},
         {{"mem", "read", "--", "-4294967295"}, "SIZE"},
         {{"mem", "read", "99999999999"}, "SIZE"},
-        {{"mem", "read", "16", "--offset", "0x1FFFFFF"}, "SIZE"},
-        {{"mdio", "write", "1", "4", "70000"}, "VALUE"},
-        {{"mdio", "read", "32", "0"}, "PHY"},
-        {{"mdio", "read", "1", "0x20"}, "REG"},
-        {{"flash", "start", "0"}, "SIZE"},
-        {{"i2c", "write-buffer", "0x50", "0", "0x2000001"}, "COUNT"},
-        {{"i2c", "write-buffer", "0x50", "0"}, "COUNT"},
+        {{"mdio", "write", "1", "4", "70000"}, "MDIO register value 70000 is beyond 16 bits"},
+        {{"mdio", "read", "32", "0"}, "MDIO PHY address 32 is beyond 5 bits"},
+        {{"mdio", "read", "1", "0x20"}, "MDIO register address 32 is beyond 5 bits"},
+        {{"voltage", "3V3"}, "LEVEL"},
+        {{"-b", "2", "pll", "get"}, "--bus: only the i2c commands take it"},
     };
     for (const auto& c : cases) {
         std::string trace;
@@ -450,13 +470,49 @@ TEST_F(MerakoTool, ValuesBeyondTheirFieldAreRefusedBeforeSending)
         const Outcome run = Merako(c.args, {}, "none");
         EXPECT_EQ(run.status, 2) << trace << "\n" << run.err;
         EXPECT_NE(run.err.find(c.named), std::string::npos) << trace << "\n" << run.err;
-        EXPECT_EQ(run.err.find("MERAKO device not found"), std::string::npos) << trace;
+        EXPECT_EQ(run.err.find("no adapter"), std::string::npos) << trace;
 
         std::vector<std::string> args = {"--json"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome object = Merako(args, {}, "none");
-        EXPECT_EQ(json::parse(object.out)["ok"], false) << trace << object.out;
+        const json parsed = json::parse(object.out);
+        EXPECT_EQ(parsed["ok"], false) << trace << object.out;
+        EXPECT_EQ(parsed["usage"], true) << trace << object.out;
     }
+}
+
+// The memory's size is the adapter's to say: what lies beyond it is bad input, the adapter
+// opened to learn it; with no adapter there, the adapter's absence is the failure.
+TEST_F(MerakoTool, TheMemoryBoundComesFromTheAdapter)
+{
+    const std::string beyond = "go beyond the adapter's memory of 33554432 bytes";
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"mem", "read", "16", "--offset", "0x1FFFFF1"}, "16 bytes from offset 33554417"},
+        {{"mem", "read", "0x2000001"}, "33554433 bytes from offset 0"},
+        {{"mem", "write", "--offset", "0x1FFFFFF", "-"}, "2 bytes from offset 33554431"},
+        {{"flash", "start", "0"}, "flash image size 0 is beyond 1 to 33554432"},
+        {{"i2c", "write-buffer", "0x50", "0", "0x2000001"},
+         "I2C buffer write count 33554433 is beyond 1 to 33554432"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Merako(c.args, "ab", "sim");
+        EXPECT_EQ(run.status, 2) << c.args[0] << " " << c.args[1] << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        const Outcome gone = Merako(c.args, "ab", "none");
+        EXPECT_EQ(gone.status, 1) << c.args[0] << " " << c.args[1] << "\n" << gone.err;
+        EXPECT_NE(gone.err.find("none: no adapter"), std::string::npos) << gone.err;
+    }
+    // The last bytes of the memory are there to be read and written.
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::string device = "--device=" + sim.Device();
+    ASSERT_EQ(Merako({device, "mem", "write", "--offset", "0x1FFFFFE", "-"}, "xy").status, 0);
+    EXPECT_EQ(Merako({device, "mem", "read", "2", "--offset", "0x1FFFFFE", "-o", "-"}).out, "xy");
+    EXPECT_NE(Merako({device, "mem", "read", "3", "--offset", "0x1FFFFFE"}).err.find(beyond),
+              std::string::npos);
 }
 
 TEST_F(MerakoTool, JsonIsOneObjectForEveryOutcome)
@@ -742,8 +798,8 @@ TEST_F(MerakoTool, InputBeyondTheMemoryIsRefusedWithoutReadingIt)
     EXPECT_EQ(file.status, 2);
     EXPECT_NE(file.err.find("FILE"), std::string::npos) << file.err;
 
-    // A pipe one byte longer than the memory.
-    const int piped = std::system(("head -c 33554433 /dev/zero | MERAKO_DEVICE=none " +
+    // A pipe one byte longer than the memory the adapter says it has.
+    const int piped = std::system(("head -c 33554433 /dev/zero | MERAKO_DEVICE=sim " +
                                    Quote(Binary()) + " flash load - 2>" + Quote(Path("err")))
                                       .c_str());
     EXPECT_EQ(WEXITSTATUS(piped), 2) << Slurp(Path("err"));
@@ -766,10 +822,10 @@ TEST_F(MerakoTool, AnswerValuesBeyondTheirFieldAreRefusals)
     } cases[] = {
         {{"pll", "get"}, "OK,99999999999\r\n", 1, "99999999999"},
         {{"pll", "get"}, "OK,-1\r\n", 1, "-1"},
-        {{"pll", "get"}, "OK,4294967295\r\n", 0, "4294967.295"},
+        {{"pll", "get"}, "OK,4294967295\r\n", 0, "4294967295\n"},
         {{"mdio", "read", "1", "2"}, "OK,-1\r\n", 1, "-1"},
         {{"mdio", "read", "1", "2"}, "OK,0x10000\r\n", 1, "0x10000"},
-        {{"mdio", "read", "1", "2"}, "OK,0xFFFF\r\n", 0, "0xFFFF"},
+        {{"mdio", "read", "1", "2"}, "OK,65535\r\n", 0, "0xFFFF"},
         {{"i2c", "read", "0x50", "0"}, "OK,0x100\r\n", 1, "0x100"},
         {{"i2c", "read", "0x50", "0", "-n", "2"}, "OK,1,-7\r\n", 1, "-7"},
         {{"spi", "read", "2"}, "OK,255,256\r\n", 1, "256"},
@@ -784,9 +840,7 @@ TEST_F(MerakoTool, AnswerValuesBeyondTheirFieldAreRefusals)
                 EXPECT_NE(run.out.find(c.named), std::string::npos) << shown << "\n" << run.out;
                 continue;
             }
-            EXPECT_NE(run.err.find(std::string("answered ") + c.named + " for"), std::string::npos)
-                << shown << "\n"
-                << run.err;
+            EXPECT_NE(run.err.find(c.named), std::string::npos) << shown << "\n" << run.err;
             EXPECT_TRUE(run.out.empty()) << shown << ": no value printed\n" << run.out;
         }
         {
@@ -811,22 +865,22 @@ TEST_F(MerakoTool, AConsoleLineThatCannotGoOutIsBadInputForThatLine)
     const Outcome plain = Merako({"console"}, lines);
     EXPECT_EQ(plain.status, 2) << plain.err;
     EXPECT_NE(plain.err.find("line 2: a NUL byte"), std::string::npos) << plain.err;
-    EXPECT_NE(plain.err.find("line 3: 65535 bytes"), std::string::npos) << plain.err;
+    EXPECT_NE(plain.err.find("a command of 65535 bytes"), std::string::npos) << plain.err;
     EXPECT_EQ(plain.out.find("OK,MERAKO"), 0u) << plain.out;
     EXPECT_NE(plain.out.find("pll 100000000"), std::string::npos) << "the last line went out";
 
     const Outcome objects = Merako({"--json", "console"}, lines);
     EXPECT_EQ(objects.status, 2);
-    std::istringstream text(objects.out);
-    std::vector<json> parsed;
-    for (std::string line; std::getline(text, line);)
-        parsed.push_back(json::parse(line));
+    const json session = json::parse(objects.out);
+    EXPECT_EQ(session["ok"], false);
+    const json parsed = session["lines"];
     ASSERT_EQ(parsed.size(), 4u) << objects.out.substr(0, 400);
     EXPECT_EQ(parsed[0]["ok"], true);
     for (const int bad : {1, 2}) {
         EXPECT_EQ(parsed[bad]["ok"], false);
         EXPECT_EQ(parsed[bad]["usage"], true);
         EXPECT_EQ(parsed[bad].count("command"), 0u) << "nothing was sent for it";
+        EXPECT_EQ(parsed[bad]["line"], bad + 1);
     }
     EXPECT_EQ(parsed[3]["command"], "status");
 
@@ -965,7 +1019,7 @@ TEST_F(MerakoTool, AnEmptyAnswerIsARefusalAndARejectedRequestIsALinkFailure)
         const Outcome run = Merako({"send", "x"}, {}, peer.Device());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "merako: MERAKO not responding: adapter answered: busy\n");
+        EXPECT_EQ(run.err, "merako: send: adapter answered: busy\n");
     }
 }
 
@@ -982,7 +1036,7 @@ TEST_F(MerakoTool, AMakersLibraryIsAnAdapter)
         std::vector<std::string> args;
         const char* out;
     } runs[] = {
-        {{"pll", "get"}, "25000.000\n"},
+        {{"pll", "get"}, "25000000\n"},
         {{"i2c", "scan"}, "0x57\n"},
         {{"mdio", "read", "3", "2"}, "0x6B10\n"},
         {{"i2c", "read", "0x57", "3", "-n", "1"}, "0x4E\n"}, // the "N" of "STANDIN1"
@@ -997,7 +1051,7 @@ TEST_F(MerakoTool, AMakersLibraryIsAnAdapter)
     }
     const Outcome variable = Merako({"pll", "get"}, {}, device);
     EXPECT_EQ(variable.status, 0) << variable.err;
-    EXPECT_EQ(variable.out, "25000.000\n");
+    EXPECT_EQ(variable.out, "25000000\n");
     unsetenv("MERAKO_MAKER_LOG");
     std::vector<std::string> lines;
     std::istringstream text(Slurp(log));
@@ -1026,8 +1080,184 @@ TEST_F(MerakoTool, AMakersLibraryIsAnAdapter)
         const Outcome run = Merako({"--device", "lib:" + b.path, "pll", "get"});
         EXPECT_EQ(run.status, unreachable.status) << b.path;
         EXPECT_EQ(run.out, "") << b.path;
-        EXPECT_NE(run.err.find("MERAKO device not found: lib:" + b.path + ": " + b.why),
-                  std::string::npos)
+        EXPECT_NE(run.err.find("merako: pll get: lib:" + b.path + ": " + b.why), std::string::npos)
             << run.err;
+    }
+}
+
+// Options stand where the README says: the bus and the register address size before the
+// command group, after it or after the verb; --json and --device anywhere.
+TEST_F(MerakoTool, OptionsStandBeforeOrAfterTheCommandGroupAndTheVerb)
+{
+    const Outcome reference =
+        Merako({"i2c", "read", "0x51", "0x0100", "-b", "2", "-a", "2", "-n", "4", "--json"});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    EXPECT_EQ(json::parse(reference.out)["bytes"].size(), 4u) << reference.out;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"-b", "2", "-a", "2", "--json", "i2c", "read", "0x51", "0x0100", "-n", "4"},
+             {"--json", "i2c", "-b", "2", "-a", "2", "read", "0x51", "0x0100", "-n", "4"},
+             {"-b", "2", "i2c", "-a", "2", "read", "0x51", "0x0100", "-n", "4", "--json"},
+             {"--bus", "2", "--addr-size", "2", "i2c", "read", "0x51", "0x0100", "-n", "4",
+              "--json"},
+             {"i2c", "read", "--json", "-n", "4", "0x51", "-a", "2", "0x0100", "--bus", "2"},
+         }) {
+        const Outcome run = Merako(args);
+        EXPECT_EQ(run.status, 0) << args[0] << " " << args[1] << ": " << run.err;
+        EXPECT_EQ(run.out, reference.out) << args[0] << " " << args[1];
+    }
+    // Only the i2c commands take them.
+    const Outcome elsewhere = Merako({"-a", "2", "mdio", "read", "1", "2"});
+    EXPECT_EQ(elsewhere.status, 2);
+    EXPECT_NE(elsewhere.err.find("--addr-size: only the i2c commands take it"), std::string::npos)
+        << elsewhere.err;
+}
+
+// The PLL in hertz, with k and M in any case; decimals only where they make whole hertz.
+TEST_F(MerakoTool, PllFrequenciesTakeHertzWithKOrMBehind)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::string device = "--device=" + sim.Device();
+    const struct {
+        const char* text;
+        const char* hertz; // what pll get says after it
+    } good[] = {
+        {"50M", "50000000"},     {"50m", "50000000"},        {"50000k", "50000000"},
+        {"50000K", "50000000"},  {"50000000", "50000000"},   {"62.50M", "62500000"},
+        {"62.5M", "62500000"},   {"62500.000k", "62500000"}, {"0x2FAF080", "50000000"},
+        {"40.000M", "40000000"},
+    };
+    for (const auto& g : good) {
+        const Outcome set = Merako({device, "pll", "set", g.text});
+        EXPECT_EQ(set.status, 0) << g.text << ": " << set.err;
+        EXPECT_EQ(Merako({device, "pll", "get"}).out, std::string(g.hertz) + "\n") << g.text;
+    }
+    const Outcome asJson = Merako({device, "--json", "pll", "get"});
+    EXPECT_EQ(json::parse(asJson.out),
+              (json{{"ok", true}, {"hertz", 40000000}, {"kilohertz", "40000.000"}}));
+    const struct {
+        const char* text;
+        const char* said;
+    } bad[] = {
+        {"1.0000005M", "not a whole number of hertz"},
+        {"1.5", "not a whole number of hertz"},
+        {"1.2345k", "not a whole number of hertz"},
+        {"5000M", "beyond 32 bits"},
+        {"12G", "not a number"},
+        {"M", "not a frequency in hertz"},
+        {"1.2.3M", "not a frequency in hertz"},
+        {"-1M", "not a frequency in hertz"},
+        {"1e6", "HZ"},
+    };
+    for (const auto& b : bad) {
+        const Outcome run = Merako({"pll", "set", b.text}, {}, "none");
+        EXPECT_EQ(run.status, 2) << b.text << ": " << run.err;
+        EXPECT_NE(run.err.find(b.said), std::string::npos) << b.text << ": " << run.err;
+        EXPECT_NE(run.err.find("HZ"), std::string::npos) << b.text << ": " << run.err;
+    }
+}
+
+// Words are read in any case: voltages and I2C speeds.
+TEST_F(MerakoTool, WordsAreReadInAnyCase)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::string device = "--device=" + sim.Device();
+    const struct {
+        std::vector<std::string> args;
+        const char* status; // a part of the adapter's status after it
+    } cases[] = {
+        {{"voltage", "2.5"}, "voltage 2.5"},          {{"voltage", "OFF"}, "voltage off"},
+        {{"voltage", "1.8"}, "voltage 1.8"},          {{"voltage", "Off"}, "voltage off"},
+        {{"i2c", "speed", "1M"}, "i2c speeds 2 0"},   {{"i2c", "speed", "400K"}, "i2c speeds 1 0"},
+        {{"i2c", "speed", "100k"}, "i2c speeds 0 0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {device};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = Merako(args);
+        EXPECT_EQ(run.status, 0) << c.args[1] << ": " << run.err;
+        const std::string status = Merako({device, "send", "status"}).out;
+        EXPECT_NE(status.find(c.status), std::string::npos) << c.args[1] << ": " << status;
+    }
+    EXPECT_EQ(Merako({"i2c", "speed", "2M"}, {}, "none").status, 2);
+}
+
+// More than one read carries, with --split: consecutive reads from consecutive registers.
+TEST_F(MerakoTool, ASplitReadGoesOnFromTheRegisterWhereTheLastStopped)
+{
+    merakotest::CSimProcess sim;
+    ASSERT_TRUE(sim.StartTcp()) << sim.Error();
+    const std::string device = "--device=" + sim.Device();
+    ASSERT_EQ(Merako({device, "i2c", "write", "0x50", "0", "0xAB"}).status, 0);
+    ASSERT_EQ(Merako({device, "i2c", "write", "0x50", "0xFE", "0x11", "0xCD"}).status, 0);
+    const Outcome split =
+        Merako({device, "--json", "i2c", "read", "0x50", "0", "-n", "300", "--split"});
+    ASSERT_EQ(split.status, 0) << split.err;
+    const json bytes = json::parse(split.out)["bytes"];
+    ASSERT_EQ(bytes.size(), 300u);
+    EXPECT_EQ(bytes[0], 0xAB);
+    EXPECT_EQ(bytes[254], 0x11) << "the last byte of the first read";
+    EXPECT_EQ(bytes[255], 0xCD) << "the second read starts at register 255";
+    // The same bytes as the reads made by hand.
+    const json first =
+        json::parse(Merako({device, "--json", "i2c", "read", "0x50", "0", "-n", "255"}).out);
+    const json second =
+        json::parse(Merako({device, "--json", "i2c", "read", "0x50", "255", "-n", "45"}).out);
+    json both = first["bytes"];
+    for (const json& b : second["bytes"])
+        both.push_back(b);
+    EXPECT_EQ(bytes, both);
+    // One value is 0xHH, as before, and the default count is one.
+    EXPECT_EQ(Merako({device, "i2c", "read", "0x50", "0"}).out, "0xAB\n");
+}
+
+// A string that names no adapter is bad usage before anything is opened or read; a value
+// beyond its field is bad usage where no adapter is.
+TEST_F(MerakoTool, BadAdapterStringsAndArgumentsAreUsageWhateverTheAdapter)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"pll", "get"},
+             {"mem", "write", "-"},
+             {"console"},
+             {"i2c", "read", "0x50", "0"},
+         }) {
+        const Outcome run = Merako(args, "hello\n", "tcp:nohost");
+        EXPECT_EQ(run.status, 2) << args[0] << ": " << run.err;
+        EXPECT_EQ(run.err, "merako: tcp:nohost: not an adapter (sim, tcp:HOST:PORT, "
+                           "serial:PATH[@BAUD], lib:PATH or none)\n")
+            << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+    }
+    const Outcome bad = Merako({"--json", "mdio", "write", "1", "2", "0x10000"}, {}, "none");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(json::parse(bad.out),
+              (json{{"ok", false},
+                    {"usage", true},
+                    {"error", "MDIO register value 65536 is beyond 16 bits"}}));
+}
+
+// An answer is bytes: a NUL in it is kept, in the text and in the JSON, never cut there.
+TEST_F(MerakoTool, ANulByteInAnAnswerIsKept)
+{
+    const std::string answer("OK,a\0b\xE9\r\n", 9);
+    {
+        CFixedAnswerPeer peer(answer);
+        const Outcome run = Merako({"send", "x"}, {}, peer.Device());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, answer);
+    }
+    {
+        CFixedAnswerPeer peer(answer);
+        const Outcome run = Merako({"--json", "send", "x"}, {}, peer.Device());
+        EXPECT_EQ(json::parse(run.out)["answer"], std::string("OK,a\0b\xC3\xA9\r\n", 10));
+    }
+    {
+        CFixedAnswerPeer peer(answer);
+        const Outcome run = Merako({"--json", "console"}, "x\ny\n", peer.Device());
+        const json session = json::parse(run.out);
+        ASSERT_EQ(session["lines"].size(), 2u) << run.out;
+        for (const json& line : session["lines"])
+            EXPECT_EQ(line["answer"], std::string("OK,a\0b\xC3\xA9\r\n", 10));
     }
 }

@@ -155,24 +155,26 @@ TEST(CoreI2c, WritesAndSpeed)
                                             "i2c write 2,0x50,0x7,0x1,0x2\r\n"}));
     }
     {
-        // Both commands go out whatever became of the first; each failure is reported.
+        // The buffer goes to the device the bus addressed last: after a failed address write
+        // that is another device, so the buffer write stays home.
+        const Strings both{"i2c write 1,0x50,0x10\r\n", "i2c writebuffer 1,16,1\r\n"};
+        const Strings addressOnly{"i2c write 1,0x50,0x10\r\n"};
         const struct {
             Strings answers;
             Messages messages;
+            Strings sent;
         } cases[] = {
-            {{"OK\r\n", "OK\r\n"}, {}},
-            {{"ERR,nack\r\n", "OK\r\n"}, {"MERAKO cannot write into I2C device"}},
-            {{"!", "!"}, {kNR, kNR}},
-            {{"ERR\r\n", "ERR\r\n"},
-             {"MERAKO cannot write into I2C device", "MERAKO cannot write into I2C device"}},
+            {{"OK\r\n", "OK\r\n"}, {}, both},
+            {{"ERR,nack\r\n", "OK\r\n"}, {"MERAKO cannot write into I2C device"}, addressOnly},
+            {{"!", "!"}, {kNR}, addressOnly},
+            {{"OK\r\n", "ERR\r\n"}, {"MERAKO cannot write into I2C device"}, both},
         };
         for (const auto& c : cases) {
             CFakeDeviceLink fake;
             Script(fake, c.answers);
             const auto outcome = core::I2cWriteBuffer(fake, Target(1, 0x50, 1, 0x10), 16);
             EXPECT_EQ(outcome.messages, c.messages);
-            EXPECT_EQ(fake.Commands(),
-                      (Strings{"i2c write 1,0x50,0x10\r\n", "i2c writebuffer 1,16,1\r\n"}));
+            EXPECT_EQ(fake.Commands(), c.sent);
         }
     }
     {
