@@ -18,12 +18,28 @@ open is an adapter of its own), "tcp:HOST:PORT", "serial:PATH[@BAUD]", "lib:PATH
 through its maker's device library at PATH) or "none".
 merako.adapters() lists those this machine can open (probe=True tries each), as merako list does.
 
+With no adapter given and MERAKO_DEVICE unset, open() runs on the simulated adapter and says so
+once per process with a SimulatorWarning. open(..., allow_simulator=False) refuses the simulated
+adapter however it was chosen: NotFound, and nothing is opened.
+
+    with merako.Simulator() as sim:                    # merako-sim on a free loopback port
+        dev = merako.open(sim.adapter)                 # "tcp:127.0.0.1:PORT"
+
+Simulator finds merako-sim through its program argument, then the environment variable
+MERAKO_SIM, then beside libmerako, then on PATH.
+
 Failures raise exceptions whose text is the cause:
-    Error            the base of the three below
+    Error            the base of those below
     NotFound         no adapter there ("tcp:127.0.0.1:1: connection refused")
     NotResponding    the link failed during an operation (time-out, connection closed)
     Refused          the adapter answered without "OK"; .answer holds its whole answer
+    Nack             a Refused: no I2C device acknowledged ("ERR,nack")
+    VerifyFailed     bytes read back differ from those written; .offset is the first
     ValueError       a value beyond its field; nothing was sent
+    TypeError        a value of the wrong type (a float or a bool for an integer); nothing sent
+Every Error pickles and copies with its class, text and .answer, so it crosses a process pool.
+
+MERAKO_TRACE=FILE, set before open(), appends one line per call on that device to FILE.
 
 A Device is used by one thread at a time (the package takes a lock per device); different
 devices may be used from different threads at once, and their calls run without the GIL.
@@ -33,13 +49,18 @@ from __future__ import annotations
 
 import ctypes
 import operator
+import os
 import platform
+import sys
 import threading
+import warnings
 from ctypes import byref, c_size_t, c_uint8, c_uint16, c_uint32, c_void_p
 from typing import Any, Callable, Iterable, List, Mapping, NamedTuple, Optional, Tuple, Union
 
 from . import _library
+from ._errors import Error, Nack, NotFound, NotResponding, Refused, SimulatorWarning, VerifyFailed
 from ._library import lib
+from ._simulator import Simulator
 
 __all__ = [
     "Device",
@@ -47,6 +68,10 @@ __all__ = [
     "NotFound",
     "NotResponding",
     "Refused",
+    "Nack",
+    "VerifyFailed",
+    "SimulatorWarning",
+    "Simulator",
     "open",
     "adapters",
     "Adapter",
@@ -58,35 +83,25 @@ __all__ = [
 
 __version__ = "1.0.0"
 
-# The words voltage() takes, as merako voltage takes them, with the level each names.
+# Shown, and pickled, as merako.Refused rather than by the file that defines them.
+for _public in (Error, NotFound, NotResponding, Refused, Nack, VerifyFailed, SimulatorWarning, Simulator):
+    _public.__module__ = __name__
+del _public
+
+# The words voltage() takes, in any case, as merako voltage takes them, with the level each
+# names; voltage() also takes the floats 3.3, 2.5 and 1.8.
 VOLTAGES = {"off": 0, "3.3": 1, "2.5": 2, "1.8": 3}
-# The speeds i2c_speed() takes, as merako i2c speed takes them, and in hertz.
+# The speeds i2c_speed() takes, as merako i2c speed takes them (words in any case), and in hertz.
 I2C_SPEEDS = {"100k": 0, "400k": 1, "1m": 2, 100_000: 0, 400_000: 1, 1_000_000: 2}
 
 # The protocol's largest answer, and its terminating zero.
 _ANSWER_SIZE = 65_536 + 1
+# The most bytes one I2C or SPI read moves.
+_MAX_READ = 255
+# Read-back compares in pieces of this size, and looks for the first differing byte in one.
+_COMPARE_PIECE = 64 * 1024
 
 BytesLike = Union[bytes, bytearray, memoryview, Any]
-
-
-class Error(Exception):
-    """A failure of the adapter or of the link; str(error) is its cause."""
-
-
-class NotFound(Error):
-    """No adapter answered where the adapter string points."""
-
-
-class NotResponding(Error):
-    """The link failed during an operation: time-out, connection closed, protocol error."""
-
-
-class Refused(Error):
-    """The adapter answered without "OK". .answer is its whole answer ("ERR,...\\r\\n")."""
-
-    def __init__(self, cause: str, answer: str) -> None:
-        super().__init__(cause)
-        self.answer = answer
 
 
 def _text(raw: Optional[bytes]) -> str:
@@ -112,22 +127,36 @@ def _signed(what: str, value: int) -> int:
 
 
 def _integer(what: str, value: Any) -> int:
+    # A bool is an int to Python, but True as a count or an address is a slip, never meant.
+    if isinstance(value, bool):
+        raise TypeError(f"{what} must be an integer, not bool")
     try:
         return operator.index(value)
     except TypeError:
         raise TypeError(f"{what} must be an integer, not {type(value).__name__}") from None
 
 
-def _encode(what: str, text: str) -> bytes:
+def _flag(what: str, value: Any) -> int:
+    """A yes-or-no setting: a bool, or the integers 0 and 1."""
+    if isinstance(value, bool):
+        return int(value)
+    number = _integer(what, value)
+    if number not in (0, 1):
+        raise ValueError(f"{what} {number} is not 0 or 1")
+    return number
+
+
+def _encode(what: str, text: str, encoding: str = "latin-1") -> bytes:
     """Command text as the 8-bit characters the adapter reads; a zero would cut it short."""
     if not isinstance(text, str):
         raise TypeError(f"{what} must be a str, not {type(text).__name__}")
     if "\0" in text:
         raise ValueError(f"{what} contains a zero character")
     try:
-        return text.encode("latin-1")
+        return text.encode(encoding)
     except UnicodeEncodeError:
-        raise ValueError(f"{what} has a character beyond 8 bits: {text!r}") from None
+        limit = "beyond 8 bits" if encoding == "latin-1" else f"that {encoding} cannot carry"
+        raise ValueError(f"{what} has a character {limit}: {text!r}") from None
 
 
 # A bytes object the library writes into directly: one allocation, no copy. CPython only; other
@@ -152,19 +181,36 @@ else:  # pragma: no cover
 
 
 def _readable(data: BytesLike) -> Tuple[Any, int]:
-    """A pointer to data's bytes and their count, without a copy where the buffer allows."""
-    if isinstance(data, bytes):
-        return data, len(data)
+    """A pointer to data's bytes and their count, without a copy where the buffer allows.
+
+    The count is always the buffer's own size, never len(): a class may make len() say
+    anything, and the library would read that many bytes from wherever the buffer lies."""
+    if type(data) is bytes:
+        return data, memoryview(data).nbytes
     view = memoryview(data)
-    if not view.c_contiguous:
-        whole = view.tobytes()
-        return whole, len(whole)
-    if view.readonly:
+    if view.readonly or not view.c_contiguous:
         # ctypes takes a pointer only into a writable buffer or a bytes object.
         whole = view.tobytes()
-        return whole, len(whole)
+        return whole, memoryview(whole).nbytes
     flat = view.cast("B") if view.format != "B" or view.ndim != 1 else view
     return (ctypes.c_char * flat.nbytes).from_buffer(flat), flat.nbytes
+
+
+def _first_difference(wanted: BytesLike, got: bytes) -> Optional[int]:
+    """The offset of the first byte where got differs from wanted (or ends early); None when
+    they are the same."""
+    wanted = memoryview(wanted)
+    if wanted.format != "B" or wanted.ndim != 1:
+        wanted = memoryview(wanted.tobytes())
+    got_view = memoryview(got)
+    size = wanted.nbytes
+    for start in range(0, size, _COMPARE_PIECE):
+        end = min(start + _COMPARE_PIECE, size)
+        if wanted[start:end] != got_view[start:end]:
+            for index in range(start, end):
+                if index >= len(got_view) or wanted[index] != got_view[index]:
+                    return index
+    return None
 
 
 def _writable(buffer: Any) -> Tuple[Any, int]:
@@ -183,16 +229,37 @@ def library_version() -> str:
 
 
 def pin_function(pin: int, function: Union[str, int]) -> int:
-    """The slot of function (a name in any case, such as "gpio", or a slot number) on pin.
+    """The slot of function on pin: a name as merako pins list shows it, in any case ("gpio0_out0",
+    'Logic “0”'), or a slot number (an int, or its digits as a str).
 
-    Raises ValueError when the pin offers no such function."""
+    Raises ValueError when the pin offers no such function or slot."""
     pin = _signed("pin", pin)
     if isinstance(function, str):
-        slot = lib.merako_pin_function(pin, _encode("function", function))
-        if slot < 0:
-            raise ValueError(f"pin {pin} offers no '{function}' function")
-        return int(slot)
-    return _signed("slot", function)
+        # The names are UTF-8, as merako passes them from its command line.
+        name = _encode("function", function, "utf-8")
+        shown = f"'{function}' function"
+    else:
+        slot = _integer("slot", function)
+        name = str(slot).encode("ascii")
+        shown = f"slot {slot}"
+    found = lib.merako_pin_function(pin, name)
+    if found < 0:
+        raise ValueError(f"pin {pin} offers no {shown} (see merako pins list {pin})")
+    return int(found)
+
+
+def _chosen_adapter(adapter: Optional[str]) -> Tuple[str, bool]:
+    """The adapter open() opens, and whether anyone chose it: the argument, else MERAKO_DEVICE,
+    else the simulated adapter (as libmerako resolves it)."""
+    if adapter:
+        return adapter, True
+    named = os.environ.get("MERAKO_DEVICE", "")
+    if named:
+        return named, True
+    return "sim", False
+
+
+_simulator_warned = False
 
 
 class Device:
@@ -201,10 +268,17 @@ class Device:
     Made by merako.open(). Every operation raises NotResponding, Refused or ValueError as the
     module's help says; a closed device raises Error."""
 
-    def __init__(self, adapter: Optional[str] = None) -> None:
+    def __init__(self, adapter: Optional[str] = None, allow_simulator: bool = True) -> None:
+        global _simulator_warned
+        if adapter is not None and not isinstance(adapter, str):
+            raise TypeError(f"adapter must be a str or None, not {type(adapter).__name__}")
+        simulator_allowed = _flag("allow_simulator", allow_simulator)
+        chosen, named = _chosen_adapter(adapter)
+        if chosen == "sim" and not simulator_allowed:
+            why = "no adapter given and MERAKO_DEVICE unset" if not named else "the adapter is \"sim\""
+            raise NotFound(f"sim: the simulated adapter is refused (allow_simulator=False); {why}")
         handle = c_void_p()
-        name = None if adapter is None else _encode("adapter", adapter)
-        status = lib.merako_open(name, byref(handle))
+        status = lib.merako_open(_encode("adapter", chosen), byref(handle))
         if status != _library.OK:
             cause = _text(lib.merako_last_error()) or _text(lib.merako_status_text(status))
             if status == _library.BAD_ARGUMENT:
@@ -216,6 +290,16 @@ class Device:
         self._lock = threading.Lock()
         self._answer = ctypes.create_string_buffer(_ANSWER_SIZE)
         self._adapter = _text(lib.merako_adapter(self._handle))
+        if not named and not _simulator_warned:
+            _simulator_warned = True
+            # Pointed at the script's call of merako.open (or of merako.Device).
+            depth = 3 if _called_from_open() else 2
+            warnings.warn(
+                "merako: no adapter given and MERAKO_DEVICE unset: running on the simulated "
+                "adapter, not on hardware",
+                SimulatorWarning,
+                stacklevel=depth,
+            )
 
     # -- life ---------------------------------------------------------------------------------
     def close(self) -> None:
@@ -261,6 +345,8 @@ class Device:
 
     def _raise(self, handle: int, status: int) -> None:
         cause = _text(lib.merako_error(handle)) or _text(lib.merako_status_text(status))
+        if status == _library.NACK:
+            raise Nack(cause, lib.merako_answer(handle).decode("latin-1"))
         if status == _library.REFUSED:
             raise Refused(cause, lib.merako_answer(handle).decode("latin-1"))
         if status == _library.BAD_ARGUMENT:
@@ -306,18 +392,41 @@ class Device:
         self._call(lib.merako_mem_read, offset, pointer, _unsigned("count", count))
         return count
 
-    def mem_write(self, data: BytesLike, offset: int = 0) -> None:
-        """Store data (any bytes-like object) in the memory buffer at offset."""
+    def mem_write(self, data: BytesLike, offset: int = 0, verify: bool = False) -> None:
+        """Store data (any bytes-like object) in the memory buffer at offset.
+
+        With verify, read the bytes back and compare them, as merako mem write --verify does:
+        VerifyFailed names the first offset that differs."""
         pointer, count = _readable(data)
         offset = _unsigned("offset", offset)
+        check = _flag("verify", verify)
         self._call(lib.merako_mem_write, offset, pointer, _unsigned("count", count))
+        if check:
+            self._verify("mem write", data, offset)
+
+    def _verify(self, what: str, data: BytesLike, offset: int) -> None:
+        back = self.mem_read(memoryview(data).nbytes, offset)
+        first = _first_difference(data, back)
+        if first is not None:
+            raise VerifyFailed(
+                f"{self._adapter}: {what}: the bytes read back differ from those written "
+                f"(first at offset {offset + first:#x})",
+                offset + first,
+            )
 
     # -- power and pins -----------------------------------------------------------------------
-    def voltage(self, level: str) -> None:
-        """Switch the external I/O voltage: "off", "3.3", "2.5" or "1.8"."""
-        if level not in VOLTAGES:
-            raise ValueError(f"voltage '{level}' is not one of off, 3.3, 2.5 or 1.8")
-        self._call(lib.merako_voltage, VOLTAGES[level])
+    def voltage(self, level: Union[str, float]) -> None:
+        """Switch the external I/O voltage: "off", "3.3", "2.5" or "1.8" (any case), or the
+        float 3.3, 2.5 or 1.8 in volts."""
+        if isinstance(level, float):
+            word = {3.3: "3.3", 2.5: "2.5", 1.8: "1.8"}.get(level)
+        elif isinstance(level, str):
+            word = level.lower()
+        else:
+            raise TypeError(f"voltage must be a str or a float, not {type(level).__name__}")
+        if word not in VOLTAGES:
+            raise ValueError(f"voltage {level!r} is not one of 'off', '3.3', '2.5' or '1.8'")
+        self._call(lib.merako_voltage, VOLTAGES[word])
 
     def pins_set(
         self, assignments: Union[Mapping[int, Union[str, int]], Iterable[Tuple[int, Union[str, int]]]]
@@ -332,21 +441,51 @@ class Device:
             self._call(lib.merako_pin_set, pin, slot)
 
     # -- I2C ----------------------------------------------------------------------------------
-    def i2c_read(self, slave: int, reg: int, count: int = 1, bus: int = 1, reg_size: int = 1) -> bytes:
-        """Read count bytes (1 to 255) from register reg (reg_size bytes, 0 to 4) of slave."""
+    def i2c_read(
+        self, slave: int, reg: int, count: int = 1, bus: int = 1, reg_size: int = 1, split: bool = False
+    ) -> bytes:
+        """Read count bytes (1 to 255) from register reg (reg_size bytes, 0 to 4) of slave.
+
+        split=True reads a larger count as consecutive reads of at most 255 bytes, each from the
+        register after the last byte of the one before. That is several transactions, not one:
+        right for a memory such as an EEPROM, whose registers are its bytes, not for a device
+        whose registers do not follow each other. It needs a register address (reg_size 1 to
+        4), and stops early if a read returns fewer bytes than asked."""
         count = _unsigned("count", count)
+        bus = _signed("bus", bus)
+        slave = _unsigned("slave", slave)
+        reg = _unsigned("reg", reg)
+        reg_size = _signed("reg_size", reg_size)
+        if not _flag("split", split) or count <= _MAX_READ:
+            if count > _MAX_READ:
+                raise ValueError(
+                    f"I2C read count {count} is beyond {_MAX_READ}; split=True reads it as "
+                    f"consecutive reads of at most {_MAX_READ}"
+                )
+            return self._i2c_read_once(bus, slave, reg, reg_size, count)
+        if not 1 <= reg_size <= 4:
+            raise ValueError(f"a split I2C read needs a register address: reg_size {reg_size} is not 1 to 4")
+        last = reg + count - 1
+        if last >> (8 * reg_size):
+            raise ValueError(
+                f"a split I2C read of {count} bytes from register {reg:#x} ends at {last:#x}, "
+                f"beyond {reg_size} register byte(s)"
+            )
+        pieces = []
+        done = 0
+        while done < count:
+            want = min(_MAX_READ, count - done)
+            piece = self._i2c_read_once(bus, slave, reg + done, reg_size, want)
+            pieces.append(piece)
+            done += len(piece)
+            if len(piece) < want:
+                break
+        return b"".join(pieces)
+
+    def _i2c_read_once(self, bus: int, slave: int, reg: int, reg_size: int, count: int) -> bytes:
         got = c_uint32()
         keep, pointer, finish = _output(count)
-        self._call(
-            lib.merako_i2c_read,
-            _signed("bus", bus),
-            _unsigned("slave", slave),
-            _unsigned("reg", reg),
-            _signed("reg_size", reg_size),
-            pointer,
-            count,
-            byref(got),
-        )
+        self._call(lib.merako_i2c_read, bus, slave, reg, reg_size, pointer, count, byref(got))
         return finish(keep, got.value)
 
     def i2c_write(self, slave: int, reg: int, data: BytesLike, bus: int = 1, reg_size: int = 1) -> None:
@@ -370,10 +509,12 @@ class Device:
         return list(addresses[: found.value])
 
     def i2c_speed(self, speed: Union[str, int], bus: int = 1) -> None:
-        """Set bus's speed: "100k", "400k" or "1m" (or 100_000, 400_000, 1_000_000 hertz)."""
-        if isinstance(speed, bool) or speed not in I2C_SPEEDS:
+        """Set bus's speed: "100k", "400k" or "1m" (any case), or 100_000, 400_000 or 1_000_000
+        hertz as an integer."""
+        key: Union[str, int] = speed.lower() if isinstance(speed, str) else _integer("I2C speed", speed)
+        if key not in I2C_SPEEDS:
             raise ValueError(f"I2C speed {speed!r} is not one of 100k, 400k or 1m")
-        self._call(lib.merako_i2c_speed, _signed("bus", bus), I2C_SPEEDS[speed])
+        self._call(lib.merako_i2c_speed, _signed("bus", bus), I2C_SPEEDS[key])
 
     def i2c_write_buffer(self, slave: int, reg: int, count: int, bus: int = 1, reg_size: int = 1) -> None:
         """Write count bytes from the start of the memory buffer to slave, from register reg."""
@@ -395,9 +536,13 @@ class Device:
         lsb_first: bool = False,
         khz: int = 1000,
     ) -> None:
-        """Set the SPI mode, bit order and clock (kilohertz), as merako spi config does."""
+        """Set the SPI mode, bit order and clock (kilohertz), as merako spi config does. Each
+        setting is a bool (or 0 or 1)."""
         settings = _library.SpiSettings(
-            int(bool(cs_high)), int(bool(cpol_high)), int(bool(cpha_second)), int(bool(lsb_first)),
+            _flag("cs_high", cs_high),
+            _flag("cpol_high", cpol_high),
+            _flag("cpha_second", cpha_second),
+            _flag("lsb_first", lsb_first),
             _unsigned("khz", khz),
         )
         self._call(lib.merako_spi_configure, byref(settings))
@@ -435,10 +580,16 @@ class Device:
         self._call(lib.merako_pll_set, _unsigned("PLL frequency", hertz))
 
     # -- the flash emulator -------------------------------------------------------------------
-    def flash_load(self, image: BytesLike) -> int:
-        """Store an image at the start of the memory buffer; returns its size (flash_start's)."""
+    def flash_load(self, image: BytesLike, verify: bool = False) -> int:
+        """Store an image at the start of the memory buffer; returns its size (flash_start's).
+
+        With verify, read the image back and compare it, as merako flash load --verify does:
+        VerifyFailed names the first offset that differs."""
         pointer, count = _readable(image)
+        check = _flag("verify", verify)
         self._call(lib.merako_mem_write, 0, pointer, _unsigned("image size", count))
+        if check:
+            self._verify("flash load", image, 0)
         return count
 
     def flash_start(self, size: int) -> None:
@@ -450,13 +601,22 @@ class Device:
         self._call(lib.merako_flash_stop)
 
 
-def open(adapter: Optional[str] = None) -> Device:  # noqa: A001 - the package's own open
+def open(adapter: Optional[str] = None, allow_simulator: bool = True) -> Device:  # noqa: A001
     """Open an adapter: "sim", "tcp:HOST:PORT", "serial:PATH[@BAUD]", "lib:PATH"; None or "" means
     the environment variable MERAKO_DEVICE, as for merako. Use it in a with block, or close() it.
 
+    With neither, it is the simulated adapter, and a SimulatorWarning says so (once per
+    process). allow_simulator=False refuses the simulated adapter, chosen or not: NotFound,
+    and nothing is opened.
+
     Raises NotFound with the cause when no adapter answers, ValueError for a string that names
     no adapter."""
-    return Device(adapter)
+    return Device(adapter, allow_simulator)
+
+
+def _called_from_open() -> bool:
+    frame = sys._getframe(2)
+    return frame.f_code is open.__code__
 
 
 class Adapter(NamedTuple):
@@ -482,7 +642,7 @@ def adapters(probe: bool = False) -> List[Adapter]:
     Nothing is opened unless probe is true; then each is tried (a serial port gets a hello with a
     time-out of about 300 ms) and .answered and .probe say how it went."""
     listing = c_void_p()
-    status = lib.merako_adapters(1 if probe else 0, byref(listing))
+    status = lib.merako_adapters(_flag("probe", probe), byref(listing))
     if status != _library.OK:
         raise Error(_text(lib.merako_last_error()) or _text(lib.merako_status_text(status)))
     try:

@@ -8,7 +8,7 @@ import os
 import sys
 from ctypes import POINTER, c_char_p, c_int, c_size_t, c_uint8, c_uint16, c_uint32, c_void_p
 
-OK, REFUSED, NOT_FOUND, NOT_RESPONDING, BAD_ARGUMENT = range(5)
+OK, REFUSED, NOT_FOUND, NOT_RESPONDING, BAD_ARGUMENT, NACK = range(6)
 
 
 class SpiSettings(ctypes.Structure):

@@ -2,6 +2,9 @@
 
 from __future__ import annotations
 
+import concurrent.futures
+import copy
+import pickle
 import socket
 import time
 
@@ -18,8 +21,10 @@ def free_port() -> int:
 
 
 def test_exceptions_form_one_family() -> None:
-    for cls in (merako.NotFound, merako.NotResponding, merako.Refused):
+    for cls in (merako.NotFound, merako.NotResponding, merako.Refused, merako.VerifyFailed):
         assert issubclass(cls, merako.Error) and issubclass(merako.Error, Exception)
+    # A device that does not acknowledge is a kind of refusal.
+    assert issubclass(merako.Nack, merako.Refused)
 
 
 @pytest.mark.parametrize(
@@ -135,3 +140,82 @@ def test_an_adapter_killed_under_an_open_handle(start_sim) -> None:
         assert other.mdio_read(1, 0) == 0x1140
     dev.close()
     assert dev.closed
+
+
+def test_no_acknowledge_is_nack(dev: merako.Device) -> None:
+    # Read and write, on a slave nobody answers to: a Nack, which is still a Refused.
+    for call in (lambda: dev.i2c_read(0x33, 0), lambda: dev.i2c_write(0x33, 0, b"\x01")):
+        with pytest.raises(merako.Nack) as caught:
+            call()
+        assert isinstance(caught.value, merako.Refused)
+        assert caught.value.answer.startswith("ERR,nack")
+        assert "nack" in str(caught.value)
+    # A refusal of another kind stays a plain Refused.
+    with pytest.raises(merako.Refused) as caught:
+        dev.pll_set(5_000_000)
+    assert type(caught.value) is merako.Refused
+
+
+def refusal_in_a_worker() -> None:
+    """A process pool's task: a refusal from a device opened in the worker."""
+    with merako.open("sim") as dev:
+        dev.pll_set(5_000_000)
+
+
+@pytest.mark.parametrize(
+    "error",
+    [
+        merako.Error("sim: the device is closed"),
+        merako.NotFound("tcp:127.0.0.1:1: connection refused"),
+        merako.NotResponding("tcp:127.0.0.1:5025: time-out"),
+        merako.Refused("adapter answered: ERR,frequency out of range", "ERR,frequency out of range\r\n"),
+        merako.Nack("no device answered (ERR,nack)", "ERR,nack\r\n"),
+        merako.VerifyFailed("the bytes read back differ (first at offset 0x12)", 0x12),
+    ],
+    ids=lambda e: type(e).__name__,
+)
+def test_errors_pickle_and_copy_as_themselves(error: merako.Error) -> None:
+    for again in (pickle.loads(pickle.dumps(error)), copy.copy(error), copy.deepcopy(error)):
+        assert type(again) is type(error)
+        assert str(again) == str(error)
+        assert again.__dict__ == error.__dict__
+
+
+def test_a_refusal_crosses_a_process_pool() -> None:
+    with pytest.raises(merako.Refused) as local:
+        refusal_in_a_worker()
+    with concurrent.futures.ProcessPoolExecutor(max_workers=1) as pool:
+        with pytest.raises(merako.Refused) as remote:
+            pool.submit(refusal_in_a_worker).result(timeout=60)
+        # The pool survives it and runs the next task.
+        assert pool.submit(merako.library_version).result(timeout=60) == merako.library_version()
+    assert type(remote.value) is type(local.value)
+    assert str(remote.value) == str(local.value)
+    assert remote.value.answer == local.value.answer
+    assert remote.value.answer.startswith("ERR,frequency out of range")
+
+
+def test_verify_names_the_first_differing_offset(dev: merako.Device, monkeypatch: pytest.MonkeyPatch) -> None:
+    image = bytes(range(256)) * 64
+    assert dev.flash_load(image, verify=True) == len(image)
+    dev.mem_write(image[:100], offset=5000, verify=True)
+    # The adapter hands back other bytes than it was given: one byte at 0x1234 differs.
+    real_read = dev.mem_read
+
+    def bent_read(count: int, offset: int = 0) -> bytes:
+        data = bytearray(real_read(count, offset))
+        if offset <= 0x1234 < offset + count:
+            data[0x1234 - offset] ^= 0xFF
+        return bytes(data)
+
+    monkeypatch.setattr(dev, "mem_read", bent_read)
+    for call in (
+        lambda: dev.flash_load(image, verify=True),
+        lambda: dev.mem_write(image[:300], 0x1200, verify=True),
+    ):
+        with pytest.raises(merako.VerifyFailed) as caught:
+            call()
+        assert caught.value.offset == 0x1234
+        assert "0x1234" in str(caught.value)
+    # Without verify nothing is read back, and nothing is said.
+    assert dev.flash_load(image) == len(image)

@@ -5,6 +5,7 @@ from __future__ import annotations
 import array
 import os
 import threading
+from pathlib import Path
 
 import pytest
 
@@ -186,3 +187,77 @@ def test_none_means_the_environment(monkeypatch, sim_server) -> None:
         dev.pll_set(10_000_000)
     with merako.open(sim_server.adapter) as dev:
         assert dev.pll_get() == 10_000_000
+
+
+def eeprom_pattern(dev: merako.Device, start: int, size: int) -> bytes:
+    """Fills the 32 KiB EEPROM of bus 2 from start with a pattern, a page (64 bytes) at a time
+    through the memory buffer, and returns the pattern."""
+    pattern = bytes((7 * i + 3) & 0xFF for i in range(size))
+    for page in range(0, size, 64):
+        dev.mem_write(pattern[page : page + 64])
+        dev.i2c_write_buffer(0x51, start + page, min(64, size - page), bus=2, reg_size=2)
+    return pattern
+
+
+def test_a_split_i2c_read_is_consecutive_reads(dev: merako.Device) -> None:
+    pattern = eeprom_pattern(dev, 0x0400, 1024)
+    assert dev.i2c_read(0x51, 0x0400, count=1000, bus=2, reg_size=2, split=True) == pattern[:1000]
+    # Up to 255, split changes nothing.
+    assert dev.i2c_read(0x51, 0x0400, count=255, bus=2, reg_size=2, split=True) == pattern[:255]
+    assert dev.i2c_read(0x51, 0x040A, count=3, bus=2, reg_size=2, split=True) == pattern[10:13]
+
+
+def test_a_split_read_moves_at_most_255_bytes_a_read(monkeypatch, tmp_path: Path) -> None:
+    trace = tmp_path / "trace.txt"
+    monkeypatch.setenv("MERAKO_TRACE", str(trace))
+    with merako.open("sim") as dev:
+        pattern = eeprom_pattern(dev, 0x0400, 1024)
+        assert dev.i2c_read(0x51, 0x0401, count=1000, bus=2, reg_size=2, split=True) == pattern[1:1001]
+    # Each read sets its register first: 0x401, then 255 further each time.
+    commands = [line.split("\t")[2] for line in trace.read_text().splitlines()]
+    reads = [c.replace("\\r\\n", "") for c in commands if c.startswith("i2c read")]
+    assert reads == ["i2c read 2,0x51,255"] * 3 + ["i2c read 2,0x51,235"]
+    addresses = [c.replace("\\r\\n", "") for c in commands if c.startswith("i2c write 2,0x51,0x")]
+    assert addresses[-4:] == [
+        "i2c write 2,0x51,0x4,0x1",
+        "i2c write 2,0x51,0x5,0x0",
+        "i2c write 2,0x51,0x5,0xff",
+        "i2c write 2,0x51,0x6,0xfe",
+    ]
+
+
+SPLIT_REFUSED = [
+    ("beyond 255 without split", dict(count=256), "split"),
+    ("no register address", dict(count=300, reg_size=0, reg=0, split=True), "reg_size"),
+    ("past the last register", dict(count=300, reg=0xFF00, split=True), "0x1002b"),
+]
+
+
+@pytest.mark.parametrize("options, words", [c[1:] for c in SPLIT_REFUSED], ids=[c[0] for c in SPLIT_REFUSED])
+def test_a_split_read_that_cannot_be_made_sends_nothing(
+    dev: merako.Device, options: dict, words: str
+) -> None:
+    arguments = dict(slave=0x51, reg=0x0400, bus=2, reg_size=2)
+    arguments.update(options)
+    dev.pll_set(10_000_000)
+    before = dev.send("status")
+    with pytest.raises(ValueError, match=words):
+        dev.i2c_read(**arguments)
+    assert dev.send("status") == before
+
+
+def test_trace_appends_a_line_per_call(monkeypatch, tmp_path: Path) -> None:
+    trace = tmp_path / "trace.txt"
+    trace.write_text("kept\n")
+    monkeypatch.setenv("MERAKO_TRACE", str(trace))
+    with merako.open("sim") as dev:
+        dev.mdio_read(1, 0)
+        dev.pll_get()
+    lines = trace.read_text().splitlines()
+    assert lines[0] == "kept"
+    assert any("mdio read 1,0" in line for line in lines)
+    assert any("pll" in line for line in lines[2:])
+    monkeypatch.delenv("MERAKO_TRACE")
+    with merako.open("sim") as dev:
+        dev.mdio_read(1, 0)
+    assert trace.read_text().splitlines() == lines

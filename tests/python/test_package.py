@@ -72,8 +72,9 @@ def test_help_is_the_reference() -> None:
         text=True,
         timeout=60,
     ).stdout
-    for word in ("NotResponding", "Refused", "mdio_read", "ValueError", "MERAKO_DEVICE"):
-        assert word in text
+    for word in ("NotResponding", "Refused", "Nack", "mdio_read", "ValueError", "MERAKO_DEVICE",
+                 "MERAKO_TRACE", "SimulatorWarning", "allow_simulator", "Simulator", "MERAKO_SIM"):
+        assert word in text, word
 
 
 def rig_example() -> str:
