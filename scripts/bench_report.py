@@ -99,6 +99,19 @@ if write is not None:
     rows.append(("memory write 32 MiB, TCP loopback", f"{mbps:.0f} MB/s", "-", None))
 
 budget_ms("start-up to main window shown", "BM_StartupToMainWindowShown/iterations:20", "startup")
+budget_ms("open and close of the in-process simulated adapter",
+          "BM_OpenCloseInProcessSim", "sim_open_close")
+# One merako command as a process of its own (bench_sim_open.py): on the in-process simulated
+# adapter it should cost no more than over TCP, where the adapter is already up.
+try:
+    with open(os.path.join(out, "sim_open.json")) as f:
+        sim_open = json.load(f)
+except (OSError, ValueError):
+    sim_open = {}
+for what, key in (("merako --device sim pll get, a process", "cli_pll_get_sim_ms"),
+                  ("merako pll get over TCP to merako-sim, a process", "cli_pll_get_tcp_ms")):
+    ms = sim_open.get(key)
+    rows.append((what, f"{ms:.1f} ms" if ms is not None else "not measured", "-", None))
 def counter(file_name, name):
     """A counter of the first benchmark that reports it in one of the JSON files, or None."""
     try:

@@ -11,9 +11,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "app/LibraryDeviceLink.h"
 #include "app/MERAKOAppApp.h"
 #include "app/qt/MainWindowPort.h"
-#include "core/DeviceLink.h"
 #include "pages/EIO.h"
 #include "pages/GeneralForm.h"
 #include "pages/I2CForm.h"
@@ -83,7 +83,7 @@ protected:
             .section(QStringLiteral("\r\n"), 0, 0);
     }
 
-    core::CLibraryDeviceLink link;
+    app::CLibraryDeviceLink link;
     testing_support::CMessageRecorder messages;
     testing_support::CScriptedFileChooser files;
     app::CMERAKOAppDlg* window = nullptr;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "app/LibraryDeviceLink.h"
 #include "app/MERAKOAppApp.h"
 #include "app/qt/MainWindowPort.h"
-#include "core/DeviceLink.h"
 #include "pages/GeneralForm.h"
 #include "pages/PLLForm.h"
 #include "tests/lib/support/SimProcess.h"
@@ -24,7 +24,7 @@ TEST(PanelOverWire, SurvivesTheAdapterGoingAwayAndComingBack)
     setenv("MERAKO_DEVICE", sim.Device().c_str(), 1);
 
     testing_support::CMessageRecorder messages;
-    core::CLibraryDeviceLink link;
+    app::CLibraryDeviceLink link;
     app::CMERAKOAppApp program(link);
     bool ran = false;
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {

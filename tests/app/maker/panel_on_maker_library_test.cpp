@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/LibraryDeviceLink.h"
 #include "app/LinkInfo.h"
 #include "app/MERAKOAppApp.h"
 #include "app/qt/MainWindowPort.h"
-#include "core/DeviceLink.h"
 #include "core/TypedText.h"
 #include "ui/qt/QtDialog.h"
 
@@ -24,14 +24,14 @@ TEST(PanelOnMakersLibrary, StartsOnItAndClaimsNoSimulator)
     qunsetenv("MERAKO_DEVICE");
     qputenv("MERAKO_MAKER_LOG", log.toUtf8());
 
-    const app::LinkInfo link = app::DescribeLibrary("", core::CLibraryDeviceLink::Entry());
+    const app::LinkInfo link = app::DescribeLibrary("", app::CLibraryDeviceLink::Entry());
     EXPECT_FALSE(link.simulated);
     EXPECT_NE(core::ToUtf8(link.library).find(MERAKO_MAKER_DIR "/dropin/"), std::string::npos)
         << core::ToUtf8(link.library);
 
-    core::CLibraryDeviceLink library;
+    app::CLibraryDeviceLink library;
     app::CMERAKOAppApp program(library);
-    program.libraryEntry = core::CLibraryDeviceLink::Entry();
+    program.libraryEntry = app::CLibraryDeviceLink::Entry();
     QString title;
     program.onMainWindow = [&](app::CMERAKOAppDlg& dialog) {
         QTimer::singleShot(0, &dialog.Port(), [&] {
