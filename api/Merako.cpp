@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/HandleError.h"
 #include "api/LastError.h"
 #include "core/Operations.h"
 #include "merakolib/Device.h"
@@ -203,6 +204,12 @@ std::string MdioName(std::string_view operation, int phy, int reg)
 {
     return std::string(operation) + " phy " + std::to_string(phy) + " register " +
            std::to_string(reg);
+}
+
+std::string MdioMmdName(std::string_view operation, int phy, int device, uint32_t reg)
+{
+    return std::string(operation) + " phy " + std::to_string(phy) + " device " +
+           std::to_string(device) + " register " + std::to_string(reg);
 }
 
 // What an operation takes from the values of its answer: each within bits, as many as from
@@ -452,6 +459,38 @@ void CheckMdioAddresses(int phy, int reg)
           [&] { return "MDIO PHY address " + std::to_string(phy) + " is beyond 5 bits"; });
     Check(reg >= 0 && static_cast<uint32_t>(reg) <= kMaxMdioAddress,
           [&] { return "MDIO register address " + std::to_string(reg) + " is beyond 5 bits"; });
+}
+
+// Clause 22's MMD access registers and the function that makes register 14 carry data.
+constexpr int kMmdAccessControl = 13;
+constexpr int kMmdAccessData = 14;
+constexpr int32_t kMmdFunctionData = 0x4000;
+
+void CheckMmdArguments(int phy, int device, uint32_t reg)
+{
+    using core::field::kMaxMdioAddress;
+    using core::field::kMaxMdioValue;
+    Check(phy >= 0 && static_cast<uint32_t>(phy) <= kMaxMdioAddress,
+          [&] { return "MDIO PHY address " + std::to_string(phy) + " is beyond 5 bits"; });
+    Check(device >= 0 && static_cast<uint32_t>(device) <= kMaxMdioAddress,
+          [&] { return "MDIO MMD device " + std::to_string(device) + " is beyond 5 bits"; });
+    Check(reg <= kMaxMdioValue,
+          [&] { return "MDIO MMD register " + std::to_string(reg) + " is beyond 16 bits"; });
+}
+
+// The three writes that point register 14 at the MMD register's data; stops at the first that
+// fails, its cause under name.
+template <class Name>
+merako_status SelectMmdRegister(merako_t* h, int phy, int device, uint32_t reg, Name&& name)
+{
+    const int32_t steps[][2] = {{kMmdAccessControl, device},
+                                {kMmdAccessData, static_cast<int32_t>(reg)},
+                                {kMmdAccessControl, kMmdFunctionData | device}};
+    for (const auto& [at, value] : steps)
+        if (const merako_status status = h->Finish(core::MdioWrite(h->link, phy, at, value), name);
+            status != MERAKO_OK)
+            return status;
+    return MERAKO_OK;
 }
 
 // offset + count within the adapter's memory. An adapter that reports no size (a maker's
@@ -919,6 +958,40 @@ merako_status merako_mdio_write(merako_t* h, int phy, int reg, uint32_t value)
     });
 }
 
+merako_status merako_mdio_mmd_read(merako_t* h, int phy, int device, uint32_t reg, uint16_t* value)
+{
+    return Run(h, [&] {
+        CheckMmdArguments(phy, device, reg);
+        NotNull(value, "value");
+        *value = 0;
+        auto name = [&] { return MdioMmdName("mdio mmd read", phy, device, reg); };
+        if (const merako_status status = SelectMmdRegister(h, phy, device, reg, name);
+            status != MERAKO_OK)
+            return status;
+        std::vector<uint32_t> values;
+        const merako_status status = h->FinishValues(core::MdioRead(h->link, phy, kMmdAccessData),
+                                                     name, CValueRule{16, 1, 1}, values);
+        *value = values.empty() ? 0 : static_cast<uint16_t>(values.front());
+        return status;
+    });
+}
+
+merako_status merako_mdio_mmd_write(merako_t* h, int phy, int device, uint32_t reg, uint32_t value)
+{
+    return Run(h, [&] {
+        CheckMmdArguments(phy, device, reg);
+        Check(value <= core::field::kMaxMdioValue, [&] {
+            return "MDIO register value " + std::to_string(value) + " is beyond 16 bits";
+        });
+        auto name = [&] { return MdioMmdName("mdio mmd write", phy, device, reg); };
+        if (const merako_status status = SelectMmdRegister(h, phy, device, reg, name);
+            status != MERAKO_OK)
+            return status;
+        return h->Finish(core::MdioWrite(h->link, phy, kMmdAccessData, static_cast<int32_t>(value)),
+                         name);
+    });
+}
+
 merako_status merako_pll_get(merako_t* h, uint32_t* hertz)
 {
     return Run(h, [&] {
@@ -961,3 +1034,12 @@ merako_status merako_flash_stop(merako_t* h)
 }
 
 } // extern "C"
+
+namespace api {
+
+merako_status FailHandle(merako_t* h, merako_status status, std::string cause)
+{
+    return h->Fail(status, std::move(cause));
+}
+
+} // namespace api

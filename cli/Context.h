@@ -63,5 +63,6 @@ void AddSpiCommands(Commands& commands);
 void AddMdioCommands(Commands& commands);
 void AddPllCommands(Commands& commands);
 void AddListCommands(Commands& commands);
+void AddRegCommands(Commands& commands);
 
 } // namespace cli

@@ -81,6 +81,7 @@ int Run(int argc, char** argv, std::FILE* out, std::FILE* err)
     AddMdioCommands(commands);
     AddPllCommands(commands);
     AddListCommands(commands);
+    AddRegCommands(commands);
 
     try {
         app.parse(argc, argv);

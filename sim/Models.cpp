@@ -30,40 +30,6 @@ bool CPll::Tune(int64_t hz)
     return true;
 }
 
-void CPhy::Reset()
-{
-    m_registers.fill(0);
-    m_registers[0] = kDefaultControl;
-    m_registers[1] = kStatus;
-    m_registers[2] = kId1;
-    m_registers[3] = kId2;
-    m_registers[4] = kAdvertise;
-    m_registers[5] = kPartner;
-    m_registers[6] = kExpansion;
-}
-
-void CPhy::Write(int reg, uint16_t value)
-{
-    switch (reg) {
-    case 0:
-        // The reset bit restores every register and clears itself when the reset is done.
-        if (value & kControlReset)
-            Reset();
-        else
-            m_registers[0] = value;
-        break;
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-        break; // read-only
-    default:
-        m_registers[reg] = value;
-        break;
-    }
-}
-
 namespace {
 
 uint8_t Reverse(uint8_t b)

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "sim/Phy.h" // the PHY on the MDIO bus
+
 namespace sim {
 
 // The PLL: a 10 MHz reference multiplied by an integer M into a VCO of 1.6 to 3.3 GHz and
@@ -21,27 +23,6 @@ public:
 
 private:
     uint32_t m_hz = kStartHz;
-};
-
-// A PHY on the MDIO bus with the standard registers 0 to 31.
-class CPhy {
-public:
-    static constexpr uint16_t kControlReset = 0x8000;
-    static constexpr uint16_t kDefaultControl = 0x1140; // auto-negotiation, full duplex, 1000 Mb/s
-    static constexpr uint16_t kStatus = 0x796D;         // link up, auto-negotiation complete
-    static constexpr uint16_t kId1 = 0x0D4A;
-    static constexpr uint16_t kId2 = 0x5C21;
-    static constexpr uint16_t kAdvertise = 0x01E1;
-    static constexpr uint16_t kPartner = 0x45E1;
-    static constexpr uint16_t kExpansion = 0x000F;
-
-    CPhy() { Reset(); }
-    uint16_t Read(int reg) const { return m_registers[reg]; }
-    void Write(int reg, uint16_t value);
-
-private:
-    void Reset();
-    std::array<uint16_t, 32> m_registers{};
 };
 
 // The device on SPI bus 1: a mode-0, MSB-first device that answers a count 0x00, 0x01, ...

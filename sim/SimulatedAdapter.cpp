@@ -6,6 +6,7 @@
 
 #include "platform/ZeroedMemory.h"
 #include "sim/Arguments.h"
+#include "sim/EnvironmentalSensor.h"
 #include "sim/I2cDevices.h"
 #include "sim/Models.h"
 #include "sim/PinTable.h"
@@ -91,6 +92,7 @@ struct CSimulatedAdapter::Impl {
         buses[0].devices[0x48] = std::make_unique<CTemperatureSensor>();
         buses[0].devices[0x50] = std::make_unique<CEeprom>(256, 8, 1);
         buses[0].devices[0x5D] = std::make_unique<CRegisterDevice>();
+        buses[0].devices[0x76] = std::make_unique<CEnvironmentalSensor>();
         buses[1].devices[0x51] = std::make_unique<CEeprom>(32 * 1024, 64, 2);
         buses[1].devices[0x68] = std::make_unique<CRealTimeClock>();
     }

@@ -193,6 +193,14 @@ MERAKO_EXPORT merako_status merako_spi_read(merako_t* h, uint8_t* out, uint32_t 
 /* MDIO: phy and reg 0..31, value <= 0xFFFF. */
 MERAKO_EXPORT merako_status merako_mdio_read(merako_t* h, int phy, int reg, uint16_t* value);
 MERAKO_EXPORT merako_status merako_mdio_write(merako_t* h, int phy, int reg, uint32_t value);
+/* Clause 45 MMD registers through clause 22's registers 13 and 14: each call writes 13 = device,
+ * 14 = reg, 13 = 0x4000 | device, then reads or writes 14, and stops at the first step that
+ * fails ("mdio mmd read phy 1 device 3 register 20: ..."). phy and device 0..31, reg 0..0xFFFF,
+ * value <= 0xFFFF. */
+MERAKO_EXPORT merako_status merako_mdio_mmd_read(merako_t* h, int phy, int device, uint32_t reg,
+                                                 uint16_t* value);
+MERAKO_EXPORT merako_status merako_mdio_mmd_write(merako_t* h, int phy, int device, uint32_t reg,
+                                                  uint32_t value);
 
 /* The PLL in hertz; a setting up to 0x7FFFFFFF. */
 MERAKO_EXPORT merako_status merako_pll_get(merako_t* h, uint32_t* hertz);
@@ -243,6 +251,56 @@ MERAKO_EXPORT const merako_adapter_info* merako_adapters_get(const merako_adapte
                                                              size_t index);
 /* Ends the list and its strings; NULL is fine. */
 MERAKO_EXPORT void merako_adapters_free(merako_adapter_list* list);
+
+/* Register maps (docs/maps.md): devices, registers and fields read from YAML files, and the
+ * registers read, written and decoded by name. Results are JSON texts (UTF-8) that the caller
+ * ends with merako_free. A build without the YAML library (the Windows build) answers every
+ * merako_maps_load with MERAKO_REFUSED and says so in merako_last_error().
+ *
+ * merako_maps_load loads paths[0..count-1] (each a file or a folder of *.yaml; paths may be NULL
+ * when count is 0), then those of the environment variable MERAKO_MAPS (a path list, ':' between
+ * paths on POSIX, ';' on Windows), then the installed maps (share/merako/maps), then the
+ * standard PHY registers built in; of two devices with one name the one loaded first counts.
+ * A bad file is MERAKO_BAD_ARGUMENT with *out NULL and merako_last_error() "FILE:LINE: reason". */
+typedef struct merako_maps merako_maps;
+MERAKO_EXPORT merako_status merako_maps_load(const char* const* paths, size_t count,
+                                             merako_maps** out);
+/* Ends the maps; NULL is fine. */
+MERAKO_EXPORT void merako_maps_free(merako_maps* maps);
+/* Ends a text a merako_* function made (*json); NULL is fine. */
+MERAKO_EXPORT void merako_free(void* text);
+/* The devices of the maps ({"devices":[...]}), or with device non-NULL that device with its
+ * registers and fields. Needs no adapter; an unknown device is MERAKO_BAD_ARGUMENT and
+ * merako_last_error() says why. */
+MERAKO_EXPORT merako_status merako_maps_list_json(const merako_maps* maps, const char* device,
+                                                  char** json);
+
+/* A device is named as its map names it; an MDIO device as NAME@PHY ("phy@1").
+ * merako_reg_read_json reads one register (one merako_i2c_read or merako_mdio_read) and gives
+ * {"device","register","address","value","fields":[{"name","bits","value","meaning"}]}: every
+ * bit of the register, the bits no field describes as "reserved", "meaning" the name of the
+ * value in the map or null. A write-only register, an unknown device or register is
+ * MERAKO_BAD_ARGUMENT and nothing is sent. merako_error(h) names the device and register. */
+MERAKO_EXPORT merako_status merako_reg_read_json(merako_t* h, const merako_maps* maps,
+                                                 const char* device, const char* reg, char** json);
+/* target "REGISTER.FIELD": one read of the register and one write with only the field's bits
+ * changed (a write-only register: its reset value stands in for the read); "REGISTER": one
+ * write of the whole register. value: a number by merako's number rule, or a name of the
+ * field's values. A value beyond the field, an unknown name or a read-only register is
+ * MERAKO_BAD_ARGUMENT before anything is sent. */
+MERAKO_EXPORT merako_status merako_reg_write(merako_t* h, const merako_maps* maps,
+                                             const char* device, const char* target,
+                                             const char* value);
+/* Every readable register of the device, in the map's order, except those whose read changes the
+ * device unless all is non-zero: {"device","registers":[as merako_reg_read_json],
+ * "skipped":[{"register","reason"}]}. The first failed read ends it. */
+MERAKO_EXPORT merako_status merako_reg_dump_json(merako_t* h, const merako_maps* maps,
+                                                 const char* device, int all, char** json);
+/* The standard registers of the PHY at phy (0..31) through the maps' "phy" device: 0 to 6, then
+ * 15 and 9, 10 where status and extended status say they exist: {"phy","registers":[...],
+ * "summary"}, summary as "link up, 100BASE-TX full duplex, auto-negotiation complete". */
+MERAKO_EXPORT merako_status merako_phy_status_json(merako_t* h, const merako_maps* maps, int phy,
+                                                   char** json);
 
 #ifdef __cplusplus
 }

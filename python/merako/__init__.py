@@ -28,6 +28,10 @@ adapter however it was chosen: NotFound, and nothing is opened.
 Simulator finds merako-sim through its program argument, then the environment variable
 MERAKO_SIM, then beside libmerako, then on PATH.
 
+merako.SMBus(bus, adapter=None) is an I2C bus of an adapter behind smbus2.SMBus's interface, so
+drivers written for smbus2 run unchanged; what the adapter cannot do exactly it refuses with
+NotImplementedError, sending nothing.
+
 Failures raise exceptions whose text is the cause:
     Error            the base of those below
     NotFound         no adapter there ("tcp:127.0.0.1:1: connection refused")
@@ -48,6 +52,7 @@ devices may be used from different threads at once, and their calls run without 
 from __future__ import annotations
 
 import ctypes
+import json
 import operator
 import os
 import platform
@@ -61,6 +66,7 @@ from . import _library
 from ._errors import Error, Nack, NotFound, NotResponding, Refused, SimulatorWarning, VerifyFailed
 from ._library import lib
 from ._simulator import Simulator
+from ._smbus import SMBus
 
 __all__ = [
     "Device",
@@ -72,6 +78,7 @@ __all__ = [
     "VerifyFailed",
     "SimulatorWarning",
     "Simulator",
+    "SMBus",
     "open",
     "adapters",
     "Adapter",
@@ -84,7 +91,7 @@ __all__ = [
 __version__ = "1.0.0"
 
 # Shown, and pickled, as merako.Refused rather than by the file that defines them.
-for _public in (Error, NotFound, NotResponding, Refused, Nack, VerifyFailed, SimulatorWarning, Simulator):
+for _public in (Error, NotFound, NotResponding, Refused, Nack, VerifyFailed, SimulatorWarning, Simulator, SMBus):
     _public.__module__ = __name__
 del _public
 
@@ -268,8 +275,14 @@ class Device:
     Made by merako.open(). Every operation raises NotResponding, Refused or ValueError as the
     module's help says; a closed device raises Error."""
 
-    def __init__(self, adapter: Optional[str] = None, allow_simulator: bool = True) -> None:
+    def __init__(
+        self, adapter: Optional[str] = None, allow_simulator: bool = True, maps: Optional[Iterable[str]] = None
+    ) -> None:
         global _simulator_warned
+        if isinstance(maps, (str, bytes)):
+            raise TypeError("maps must be a list of paths, not one path")
+        self._map_paths = [os.fspath(path) for path in (maps or [])]
+        self._maps: Optional[int] = None
         if adapter is not None and not isinstance(adapter, str):
             raise TypeError(f"adapter must be a str or None, not {type(adapter).__name__}")
         simulator_allowed = _flag("allow_simulator", allow_simulator)
@@ -308,6 +321,9 @@ class Device:
             handle, self._handle = self._handle, None
             if handle is not None:
                 lib.merako_close(handle)
+            maps, self._maps = getattr(self, "_maps", None), None
+            if maps is not None:
+                lib.merako_maps_free(maps)
 
     def __enter__(self) -> "Device":
         return self
@@ -568,6 +584,28 @@ class Device:
             lib.merako_mdio_write, _signed("phy", phy), _signed("reg", reg), _unsigned("MDIO register value", value)
         )
 
+    def mdio_mmd_read(self, phy: int, device: int, reg: int) -> int:
+        """Read register reg (0 to 0xFFFF) of MMD device (0 to 31) of PHY phy through registers 13 and 14."""
+        value = c_uint16()
+        self._call(
+            lib.merako_mdio_mmd_read,
+            _signed("phy", phy),
+            _signed("device", device),
+            _unsigned("MDIO MMD register", reg),
+            byref(value),
+        )
+        return value.value
+
+    def mdio_mmd_write(self, phy: int, device: int, reg: int, value: int) -> None:
+        """Write value (0 to 0xFFFF) to register reg of MMD device of PHY phy through registers 13 and 14."""
+        self._call(
+            lib.merako_mdio_mmd_write,
+            _signed("phy", phy),
+            _signed("device", device),
+            _unsigned("MDIO MMD register", reg),
+            _unsigned("MDIO register value", value),
+        )
+
     # -- PLL ----------------------------------------------------------------------------------
     def pll_get(self) -> int:
         """The PLL's output frequency in hertz."""
@@ -600,8 +638,63 @@ class Device:
         """Stop the flash emulator."""
         self._call(lib.merako_flash_stop)
 
+    # -- registers by name (docs/maps.md) ------------------------------------------------------
+    def _map_handle(self) -> int:
+        if self._maps is None:
+            paths = (ctypes.c_char_p * max(1, len(self._map_paths)))(
+                *[_encode("map path", path) for path in self._map_paths]
+            )
+            maps = c_void_p()
+            status = lib.merako_maps_load(paths, len(self._map_paths), byref(maps))
+            if status != _library.OK:
+                cause = _text(lib.merako_last_error()) or _text(lib.merako_status_text(status))
+                raise ValueError(cause) if status == _library.BAD_ARGUMENT else Refused(cause, "")
+            self._maps = maps.value
+        return self._maps
 
-def open(adapter: Optional[str] = None, allow_simulator: bool = True) -> Device:  # noqa: A001
+    def _json(self, function: Callable[..., int], *args: Any) -> dict:
+        text = c_void_p()
+        self._call(function, self._map_handle(), *args, byref(text))
+        try:
+            return json.loads(ctypes.string_at(text.value).decode("utf-8"))
+        finally:
+            lib.merako_free(text)
+
+    def reg_read(self, device: str, register: str) -> dict:
+        """Read a register by its map: {"device", "register", "address", "value", "fields": [{"name",
+        "bits", "value", "meaning"}]}. An MDIO device is named "NAME@PHY" ("phy@1")."""
+        return self._json(lib.merako_reg_read_json, _encode("device", device), _encode("register", register))
+
+    def reg_write(self, device: str, target: str, value: Union[int, str]) -> None:
+        """Write "REGISTER.FIELD" (one read, one write, only the field's bits change) or "REGISTER"
+        (the whole register). value: a number or a name of the field's values. A value beyond
+        the field or a read-only register raises ValueError before anything is sent."""
+        if isinstance(value, bool) or not isinstance(value, (int, str)):
+            raise TypeError(f"value must be an int or a str, not {type(value).__name__}")
+        if isinstance(value, int) and value < 0:
+            raise ValueError(f"value {value} for {device}.{target} is negative")
+        self._call(
+            lib.merako_reg_write,
+            self._map_handle(),
+            _encode("device", device),
+            _encode("register", target),
+            _encode("value", str(value)),
+        )
+
+    def reg_dump(self, device: str, all: bool = False) -> dict:  # noqa: A002
+        """Read every readable register of device, except those whose read changes the device
+        unless all: {"device", "registers": [...], "skipped": [{"register", "reason"}]}."""
+        return self._json(lib.merako_reg_dump_json, _encode("device", device), 1 if _flag("all", all) else 0)
+
+    def phy_status(self, phy: int) -> dict:
+        """The standard registers of PHY phy decoded, and the link in one line:
+        {"phy", "registers": [...], "summary"}."""
+        return self._json(lib.merako_phy_status_json, _signed("phy", phy))
+
+
+def open(  # noqa: A001
+    adapter: Optional[str] = None, allow_simulator: bool = True, maps: Optional[Iterable[str]] = None
+) -> Device:
     """Open an adapter: "sim", "tcp:HOST:PORT", "serial:PATH[@BAUD]", "lib:PATH"; None or "" means
     the environment variable MERAKO_DEVICE, as for merako. Use it in a with block, or close() it.
 
@@ -610,8 +703,11 @@ def open(adapter: Optional[str] = None, allow_simulator: bool = True) -> Device:
     and nothing is opened.
 
     Raises NotFound with the cause when no adapter answers, ValueError for a string that names
-    no adapter."""
-    return Device(adapter, allow_simulator)
+    no adapter.
+
+    maps: register map files or folders (docs/maps.md) for reg_read and its kin, before those of
+    MERAKO_MAPS and the installed ones."""
+    return Device(adapter, allow_simulator, maps)
 
 
 def _called_from_open() -> bool:

@@ -113,6 +113,8 @@ def _declare(lib: ctypes.CDLL) -> None:
         "merako_spi_read": (status, [handle, c_void_p, c_uint32, POINTER(c_uint32)]),
         "merako_mdio_read": (status, [handle, c_int, c_int, POINTER(c_uint16)]),
         "merako_mdio_write": (status, [handle, c_int, c_int, c_uint32]),
+        "merako_mdio_mmd_read": (status, [handle, c_int, c_int, c_uint32, POINTER(c_uint16)]),
+        "merako_mdio_mmd_write": (status, [handle, c_int, c_int, c_uint32, c_uint32]),
         "merako_pll_get": (status, [handle, POINTER(c_uint32)]),
         "merako_pll_set": (status, [handle, c_uint32]),
         "merako_flash_start": (status, [handle, c_uint32]),
@@ -121,6 +123,13 @@ def _declare(lib: ctypes.CDLL) -> None:
         "merako_adapters_count": (c_size_t, [c_void_p]),
         "merako_adapters_get": (POINTER(AdapterInfo), [c_void_p, c_size_t]),
         "merako_adapters_free": (None, [c_void_p]),
+        "merako_maps_load": (status, [POINTER(c_char_p), c_size_t, POINTER(c_void_p)]),
+        "merako_maps_free": (None, [c_void_p]),
+        "merako_free": (None, [c_void_p]),
+        "merako_reg_read_json": (status, [handle, c_void_p, c_char_p, c_char_p, POINTER(c_void_p)]),
+        "merako_reg_write": (status, [handle, c_void_p, c_char_p, c_char_p, c_char_p]),
+        "merako_reg_dump_json": (status, [handle, c_void_p, c_char_p, c_int, POINTER(c_void_p)]),
+        "merako_phy_status_json": (status, [handle, c_void_p, c_int, POINTER(c_void_p)]),
     }
     for name, (restype, argtypes) in table.items():
         function = getattr(lib, name)

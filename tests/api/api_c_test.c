@@ -33,7 +33,7 @@ int main(void)
     Expect(merako_mem_write(h, 0, image, sizeof image) == MERAKO_OK, "load", h);
     Expect(merako_mem_read(h, 0, back, sizeof back) == MERAKO_OK, "verify read", h);
     Expect(memcmp(image, back, sizeof image) == 0, "verify", h);
-    Expect(merako_i2c_scan(h, 1, addresses, sizeof addresses, &found) == MERAKO_OK && found == 3,
+    Expect(merako_i2c_scan(h, 1, addresses, sizeof addresses, &found) == MERAKO_OK && found == 4,
            "scan", h);
     Expect(merako_mdio_write(h, 1, 0, 0x1140) == MERAKO_OK, "mdio write", h);
     Expect(merako_mdio_read(h, 1, 0, &value) == MERAKO_OK && value == 0x1140, "mdio read", h);

@@ -157,7 +157,7 @@ TEST_F(Api, I2cWritesReadsScansAndSetsSpeed)
     size_t found = 0;
     EXPECT_EQ(merako_i2c_scan(m_h, 1, addresses, sizeof addresses, &found), MERAKO_OK);
     EXPECT_EQ(std::vector<uint8_t>(addresses, addresses + found),
-              (std::vector<uint8_t>{0x48, 0x50, 0x5D}));
+              (std::vector<uint8_t>{0x48, 0x50, 0x5D, 0x76}));
     EXPECT_EQ(merako_i2c_speed(m_h, 2, 1), MERAKO_OK);
     EXPECT_EQ(m_trace.Sent(),
               (Strings{"i2c write 1,0x50,0x10,0xde,0xad\\r\\n", "i2c write 1,0x50,0x10\\r\\n",
@@ -537,17 +537,21 @@ TEST(ApiExports, OnlyMerakoFunctions)
     ASSERT_TRUE(exported) << "nm -D could not read the library";
     const std::set<std::string>& names = *exported;
     const std::set<std::string> expected{
-        "merako_version",        "merako_status_text",  "merako_open",
-        "merako_open_lazy",      "merako_close",        "merako_last_error",
-        "merako_error",          "merako_answer",       "merako_adapter",
-        "merako_send",           "merako_memory_size",  "merako_mem_read",
-        "merako_mem_write",      "merako_voltage",      "merako_pin_set",
-        "merako_pin_function",   "merako_i2c_read",     "merako_i2c_write",
-        "merako_i2c_scan",       "merako_i2c_speed",    "merako_i2c_write_buffer",
-        "merako_spi_configure",  "merako_spi_read",     "merako_mdio_read",
-        "merako_mdio_write",     "merako_pll_get",      "merako_pll_set",
-        "merako_flash_start",    "merako_flash_stop",   "merako_adapters",
-        "merako_adapters_count", "merako_adapters_get", "merako_adapters_free"};
+        "merako_version",        "merako_status_text",   "merako_open",
+        "merako_open_lazy",      "merako_close",         "merako_last_error",
+        "merako_error",          "merako_answer",        "merako_adapter",
+        "merako_send",           "merako_memory_size",   "merako_mem_read",
+        "merako_mem_write",      "merako_voltage",       "merako_pin_set",
+        "merako_pin_function",   "merako_i2c_read",      "merako_i2c_write",
+        "merako_i2c_scan",       "merako_i2c_speed",     "merako_i2c_write_buffer",
+        "merako_spi_configure",  "merako_spi_read",      "merako_mdio_read",
+        "merako_mdio_write",     "merako_mdio_mmd_read", "merako_mdio_mmd_write",
+        "merako_pll_get",        "merako_pll_set",       "merako_flash_start",
+        "merako_flash_stop",     "merako_adapters",      "merako_adapters_count",
+        "merako_adapters_get",   "merako_adapters_free", "merako_maps_load",
+        "merako_maps_free",      "merako_free",          "merako_maps_list_json",
+        "merako_reg_read_json",  "merako_reg_write",     "merako_reg_dump_json",
+        "merako_phy_status_json"};
     EXPECT_EQ(names, expected);
 }
 

@@ -37,7 +37,7 @@ TEST_F(Library, EachPageDefaultActionGetsItsAnswer)
         {"pll getfreq\r\n", "OK,100000000\r\n"}, // PLL at start
         {"i2c write 1,0x5d,0x0\r\n", "OK\r\n"},  // I2C Read reg: the address write...
         {"i2c read 1,0x5d,1\r\n", "OK,90\r\n"},  // ...and the ID 0x5A
-        {"i2c scan 1\r\n", "OK,72,80,93\r\n"},
+        {"i2c scan 1\r\n", "OK,72,80,93,118\r\n"},
         {"i2c scan 2\r\n", "OK,81,104\r\n"},
         {"i2c configure 1,0\r\n", "OK\r\n"},
         {"spi configure 1,0,0,0,1000000,0\r\n", "OK\r\n"},

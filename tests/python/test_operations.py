@@ -56,7 +56,7 @@ def test_the_whole_memory_in_one_call(dev: merako.Device) -> None:
 
 
 def test_i2c(dev: merako.Device) -> None:
-    assert dev.i2c_scan(bus=1) == [0x48, 0x50, 0x5D]
+    assert dev.i2c_scan(bus=1) == [0x48, 0x50, 0x5D, 0x76]
     assert dev.i2c_scan(bus=2) == [0x51, 0x68]
     dev.i2c_write(0x50, 0x10, b"\xde\xad", bus=1, reg_size=1)
     assert dev.i2c_read(0x50, 0x10, count=2, bus=1, reg_size=1) == b"\xde\xad"
@@ -162,7 +162,7 @@ def test_one_device_shared_by_threads_stays_consistent() -> None:
                 if dev.mdio_read(1, reg) != value * reg:
                     failures.append(reg)
 
-        threads = [threading.Thread(target=drive, args=(reg,)) for reg in (7, 8, 9, 10)]
+        threads = [threading.Thread(target=drive, args=(reg,)) for reg in (7, 9, 16, 18)]
         for thread in threads:
             thread.start()
         for thread in threads:

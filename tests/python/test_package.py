@@ -98,7 +98,7 @@ def test_the_rig_of_the_documentation_runs_as_written(backend: str, tmp_path: Pa
     )
     assert run.returncode == 0, run.stdout + run.stderr
     assert run.stdout.splitlines() == [
-        "I2C bus 1: 0x48, 0x50, 0x5d",
+        "I2C bus 1: 0x48, 0x50, 0x5d, 0x76",
         "I2C bus 2: 0x51, 0x68",
         "PHY 1: control 0x1140, advertisement 0x01e1",
         "PLL: 125000000 Hz",

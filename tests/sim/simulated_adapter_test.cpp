@@ -30,7 +30,7 @@ TEST(SimulatedAdapter, AnswersTheCommandsThePanelSendsAtStart)
                            {"pll getfreq\r\n", "OK,100000000\r\n"},
                            {"i2c write 1,0x5d,0x0\r\n", "OK\r\n"},
                            {"i2c read 1,0x5d,1\r\n", "OK,90\r\n"}, // the ID register reads 0x5A
-                           {"i2c scan 1\r\n", "OK,72,80,93\r\n"},
+                           {"i2c scan 1\r\n", "OK,72,80,93,118\r\n"},
                            {"i2c scan 2\r\n", "OK,81,104\r\n"},
                            {"i2c configure 1,0\r\n", "OK\r\n"},
                            {"i2c configure 2,2\r\n", "OK\r\n"},
