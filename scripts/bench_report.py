@@ -101,6 +101,16 @@ if write is not None:
 budget_ms("start-up to main window shown", "BM_StartupToMainWindowShown/iterations:20", "startup")
 budget_ms("open and close of the in-process simulated adapter",
           "BM_OpenCloseInProcessSim", "sim_open_close")
+# Registers read by name against the same reads raw, timed in alternating batches of one run
+# (the median of the batches' ratios); the two times per 64 registers are only shown.
+side_by_side = figure("BM_RegDumpOverRawReadsTcp/iterations:60/real_time")
+for what, name in (("reg dump, 64 registers, TCP loopback", "dump_us"),
+                   ("64 raw I2C reads of the same, same run", "raw_us")):
+    us = side_by_side.get(name) if side_by_side is not None else None
+    rows.append((what, f"{us:.0f} us" if us is not None else "not measured", "-", None))
+ratio = side_by_side.get("ratio") if side_by_side is not None else None
+budget_value("reg dump / raw reads, side by side", "reg_dump_ratio", ratio,
+             f"{ratio:.3f}" if ratio is not None else "")
 # One merako command as a process of its own (bench_sim_open.py): on the in-process simulated
 # adapter it should cost no more than over TCP, where the adapter is already up.
 try:
