@@ -53,7 +53,6 @@ from __future__ import annotations
 
 import ctypes
 import json
-import operator
 import os
 import platform
 import sys
@@ -63,6 +62,7 @@ from ctypes import byref, c_size_t, c_uint8, c_uint16, c_uint32, c_void_p
 from typing import Any, Callable, Iterable, List, Mapping, NamedTuple, Optional, Tuple, Union
 
 from . import _library
+from ._arguments import _integer
 from ._errors import Error, Nack, NotFound, NotResponding, Refused, SimulatorWarning, VerifyFailed
 from ._library import lib
 from ._simulator import Simulator
@@ -131,16 +131,6 @@ def _signed(what: str, value: int) -> int:
     if not -(2**31) <= value < 2**31:
         raise ValueError(f"{what} {value} is beyond 32 bits")
     return value
-
-
-def _integer(what: str, value: Any) -> int:
-    # A bool is an int to Python, but True as a count or an address is a slip, never meant.
-    if isinstance(value, bool):
-        raise TypeError(f"{what} must be an integer, not bool")
-    try:
-        return operator.index(value)
-    except TypeError:
-        raise TypeError(f"{what} must be an integer, not {type(value).__name__}") from None
 
 
 def _flag(what: str, value: Any) -> int:

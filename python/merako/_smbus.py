@@ -17,10 +17,10 @@ from __future__ import annotations
 
 import ctypes
 import errno
-import operator
 from enum import IntFlag
 from typing import Any, List, Optional, Sequence, Union
 
+from ._arguments import _integer
 from ._errors import Error, Nack, NotResponding
 
 # smbus2's limit for every block transfer.
@@ -92,15 +92,6 @@ def _errno_of(error: Error) -> int:
 def _os_error(error: Error) -> OSError:
     code = _errno_of(error)
     return OSError(code, str(error))
-
-
-def _integer(what: str, value: Any) -> int:
-    if isinstance(value, bool):
-        raise TypeError(f"{what} must be an integer, not bool")
-    try:
-        return operator.index(value)
-    except TypeError:
-        raise TypeError(f"{what} must be an integer, not {type(value).__name__}") from None
 
 
 def _field(what: str, value: Any, bits: int) -> int:
