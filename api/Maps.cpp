@@ -85,7 +85,9 @@ uint32_t ReadRaw(merako_t* h, const Target& target, const maps::Register& reg)
     uint32_t value = 0;
     if (device.kind == maps::Kind::Mdio) {
         uint16_t word = 0;
-        status = merako_mdio_read(h, target.phy, static_cast<int>(reg.address), &word);
+        status = reg.mmd >= 0
+                     ? merako_mdio_mmd_read(h, target.phy, reg.mmd, reg.address, &word)
+                     : merako_mdio_read(h, target.phy, static_cast<int>(reg.address), &word);
         value = word;
     } else {
         uint8_t bytes[4] = {};
@@ -104,7 +106,9 @@ void WriteRaw(merako_t* h, const Target& target, const maps::Register& reg, uint
     const maps::Device& device = *target.device;
     merako_status status = MERAKO_OK;
     if (device.kind == maps::Kind::Mdio) {
-        status = merako_mdio_write(h, target.phy, static_cast<int>(reg.address), value);
+        status = reg.mmd >= 0
+                     ? merako_mdio_mmd_write(h, target.phy, reg.mmd, reg.address, value)
+                     : merako_mdio_write(h, target.phy, static_cast<int>(reg.address), value);
     } else {
         const std::vector<uint8_t> bytes = maps::ToBytes(reg, value);
         status = merako_i2c_write(h, device.bus, device.address, reg.address,
@@ -272,35 +276,68 @@ merako_status merako_reg_dump_json(merako_t* h, const merako_maps* maps, const c
     });
 }
 
+namespace {
+
+// The "phy" device of the maps at PHY address phy, for mdio show.
+Target PhyTarget(const merako_maps* maps, int phy)
+{
+    if (phy < 0 || phy > 31)
+        throw maps::CMapError{"PHY address " + std::to_string(phy) + " is beyond 0 to 31"};
+    const std::string name = "phy@" + std::to_string(phy);
+    return FindTarget(maps, name.c_str());
+}
+
+// The register of the phy device at an address: mmd -1 for a clause 22 one.
+const maps::Register& PhyRegister(const Target& target, int mmd, uint32_t address)
+{
+    for (const maps::Register& reg : target.device->registers) {
+        if (reg.mmd == mmd && reg.address == address)
+            return reg;
+    }
+    throw maps::CMapError{"the map of device phy has no register " +
+                          (mmd >= 0 ? std::to_string(mmd) + "." : std::string()) +
+                          std::to_string(address)};
+}
+
+} // namespace
+
 merako_status merako_phy_status_json(merako_t* h, const merako_maps* maps, int phy, char** json)
 {
     return OnHandle(h, json, [&] {
         NotNullJson(json);
-        if (phy < 0 || phy > 31)
-            throw maps::CMapError{"PHY address " + std::to_string(phy) + " is beyond 0 to 31"};
-        const std::string name = "phy@" + std::to_string(phy);
-        const Target target = FindTarget(maps, name.c_str());
+        const Target target = PhyTarget(maps, phy);
         std::map<uint32_t, uint32_t> values;
         nlohmann::json registers = nlohmann::json::array();
         for (std::vector<uint32_t> next = maps::PhyRegistersToRead(values); !next.empty();
              next = maps::PhyRegistersToRead(values)) {
             for (const uint32_t address : next) {
-                const maps::Register* found = nullptr;
-                for (const maps::Register& reg : target.device->registers) {
-                    if (reg.address == address)
-                        found = &reg;
-                }
-                if (!found)
-                    throw maps::CMapError{"the map of device phy has no register " +
-                                          std::to_string(address)};
-                values[address] = ReadRaw(h, target, *found);
-                registers.push_back(
-                    maps::RegisterJson(*target.device, phy, *found, values[address]));
+                const maps::Register& reg = PhyRegister(target, -1, address);
+                values[address] = ReadRaw(h, target, reg);
+                registers.push_back(maps::RegisterJson(*target.device, phy, reg, values[address]));
             }
         }
         return GiveJson({{"phy", phy},
                          {"registers", std::move(registers)},
                          {"summary", maps::PhySummary(values)}},
+                        json);
+    });
+}
+
+merako_status merako_phy_mmd_status_json(merako_t* h, const merako_maps* maps, int phy, char** json)
+{
+    return OnHandle(h, json, [&] {
+        NotNullJson(json);
+        const Target target = PhyTarget(maps, phy);
+        std::map<maps::MmdAddress, uint32_t> values;
+        nlohmann::json registers = nlohmann::json::array();
+        for (const maps::MmdAddress& at : maps::PhyMmdRegistersToRead()) {
+            const maps::Register& reg = PhyRegister(target, at.mmd, at.address);
+            values[at] = ReadRaw(h, target, reg);
+            registers.push_back(maps::RegisterJson(*target.device, phy, reg, values[at]));
+        }
+        return GiveJson({{"phy", phy},
+                         {"registers", std::move(registers)},
+                         {"summary", maps::PhyMmdSummary(values)}},
                         json);
     });
 }

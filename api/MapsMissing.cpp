@@ -69,3 +69,8 @@ merako_status merako_phy_status_json(merako_t* h, const merako_maps*, int, char*
 {
     return NoMaps(h, json);
 }
+
+merako_status merako_phy_mmd_status_json(merako_t* h, const merako_maps*, int, char** json)
+{
+    return NoMaps(h, json);
+}

@@ -579,7 +579,14 @@ const char* merako_status_text(merako_status status)
     return "unknown status";
 }
 
-merako_status merako_open(const char* adapter, merako_t** out)
+} // extern "C"
+
+namespace {
+
+// Both opens: a handle for the adapter chosen (adapter, else MERAKO_DEVICE, else "sim"), given
+// to *out once open(handle, device) says MERAKO_OK. Each failure leaves its cause in
+// merako_last_error() and *out null.
+template <class Open> merako_status OpenHandle(const char* adapter, merako_t** out, Open&& open)
 {
     if (!out) {
         t_lastError = "out is a null pointer";
@@ -592,41 +599,42 @@ merako_status merako_open(const char* adapter, merako_t** out)
         t_lastError = "not enough memory for a handle";
         return MERAKO_NOT_FOUND;
     }
-    const Status status = h->device.Open(device);
-    if (status != Status::Ok) {
-        t_lastError = h->device.Cause();
-        return h->device.Unparsable() ? MERAKO_BAD_ARGUMENT : MERAKO_NOT_FOUND;
-    }
+    const merako_status status = open(*h, device);
+    if (status != MERAKO_OK)
+        return status;
     h->adapter = device;
     t_lastError.clear();
     *out = h.release();
     return MERAKO_OK;
 }
 
+} // namespace
+
+extern "C" {
+
+merako_status merako_open(const char* adapter, merako_t** out)
+{
+    return OpenHandle(adapter, out, [](merako_t& h, const std::string& device) {
+        if (h.device.Open(device) == Status::Ok)
+            return MERAKO_OK;
+        t_lastError = h.device.Cause();
+        return h.device.Unparsable() ? MERAKO_BAD_ARGUMENT : MERAKO_NOT_FOUND;
+    });
+}
+
 merako_status merako_open_lazy(const char* adapter, merako_t** out)
 {
-    if (!out) {
-        t_lastError = "out is a null pointer";
-        return MERAKO_BAD_ARGUMENT;
-    }
-    *out = nullptr;
-    const std::string device = ChosenAdapter(adapter);
-    std::unique_ptr<merako_t> h(new (std::nothrow) merako_t);
-    if (!h) {
-        t_lastError = "not enough memory for a handle";
-        return MERAKO_NOT_FOUND;
-    }
-    if (!wire::ParseDeviceChoice(device)) {
-        // A string that names nothing opens nothing: the open says why in merako_open's words.
-        h->device.Open(device);
-        t_lastError = h->device.Cause();
-        return MERAKO_BAD_ARGUMENT;
-    }
-    h->adapter = device;
-    h->link.OpenOnUse(device);
-    t_lastError.clear();
-    *out = h.release();
-    return MERAKO_OK;
+    return OpenHandle(adapter, out, [](merako_t& h, const std::string& device) {
+        if (!wire::ParseDeviceChoice(device)) {
+            // A string that names nothing opens nothing: the open says why in merako_open's
+            // words.
+            h.device.Open(device);
+            t_lastError = h.device.Cause();
+            return MERAKO_BAD_ARGUMENT;
+        }
+        h.link.OpenOnUse(device);
+        return MERAKO_OK;
+    });
 }
 
 void merako_close(merako_t* h)

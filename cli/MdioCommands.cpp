@@ -12,6 +12,7 @@ void AddMdioCommands(Commands& c)
     CTool& tool = c.tool;
     struct Values {
         std::string phy, reg, value, mmd;
+        bool showMmd = false;
     };
     Values& v = c.Make<Values>();
     constexpr uint32_t kMostInt = 0x7FFFFFFFu;
@@ -67,17 +68,22 @@ void AddMdioCommands(Commands& c)
             return tool.Status(merako_mdio_write(tool.Handle(), address, registerAddress, value));
         };
     });
-    // The standard registers by the PHY map, and the link in one line.
+    // The standard registers by the PHY map, and the link in one line; with --mmd the clause 45
+    // registers behind 13 and 14, and EEE in one line.
     auto* show = mdio->add_subcommand("show", "decode the standard PHY registers and the link");
     show->add_option("PHY", v.phy, "the PHY address, 0 to 31")->required();
+    show->add_flag("--mmd", v.showMmd,
+                   "the clause 45 MMD registers instead (PMA/PMD, PCS, AN and EEE), through "
+                   "registers 13 and 14");
     c.addCommon(show);
     show->callback([&, phy] {
         c.action = [&, phy] {
             const int address = phy();
             const MapsHandle maps = LoadRunMaps(c.app);
             char* text = nullptr;
+            const auto statusJson = v.showMmd ? merako_phy_mmd_status_json : merako_phy_status_json;
             if (const int failed =
-                    tool.Report(merako_phy_status_json(tool.Handle(), maps.get(), address, &text)))
+                    tool.Report(statusJson(tool.Handle(), maps.get(), address, &text)))
                 return failed;
             const std::unique_ptr<char, decltype(&merako_free)> owned(text, &merako_free);
             const Json status = Json::parse(text);

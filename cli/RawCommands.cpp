@@ -93,18 +93,7 @@ std::optional<std::string> NextLine(bool terminal)
             platform::AddHistory(*line);
         return line;
     }
-    std::string line;
-    int c = 0;
-    bool any = false;
-    while ((c = std::getchar()) != EOF && c != '\n') {
-        line.push_back(static_cast<char>(c));
-        any = true;
-    }
-    if (c == EOF && !any)
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
+    return platform::ReadPlainLine(stdin);
 }
 
 // One command a line. With JSON, the whole session is one object, {"lines": [...], "ok": ...},

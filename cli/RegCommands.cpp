@@ -61,9 +61,14 @@ MapsHandle LoadRunMaps(CLI::App& app)
 std::string RegisterText(const Json& reg)
 {
     const int digits = HexDigitsOf(reg);
+    // An MMD register is named as clause 45 writes it, device.register: (3.20 = 0x0014).
+    const std::string where = reg.contains("mmd")
+                                  ? std::to_string(reg["mmd"].get<int>()) + "." +
+                                        std::to_string(reg["address"].get<uint32_t>()) + " = " +
+                                        Hex(reg["address"].get<uint32_t>(), 4)
+                                  : Hex(reg["address"].get<uint32_t>(), 2);
     std::string text = reg["device"].get<std::string>() + "." + reg["register"].get<std::string>() +
-                       " (" + Hex(reg["address"].get<uint32_t>(), 2) +
-                       ") = " + Hex(reg["value"].get<uint32_t>(), digits) + "\n";
+                       " (" + where + ") = " + Hex(reg["value"].get<uint32_t>(), digits) + "\n";
     std::size_t nameWidth = 0;
     for (const Json& field : reg["fields"])
         nameWidth = std::max(nameWidth, field["name"].get<std::string>().size());
@@ -128,11 +133,14 @@ void AddRegCommands(Commands& c)
                 }
             } else {
                 for (const Json& r : listing["registers"]) {
-                    out +=
-                        r["name"].get<std::string>() + "  " + Hex(r["address"].get<uint32_t>(), 2) +
-                        "  " + std::to_string(r["size"].get<unsigned>()) + " byte  " +
-                        r["access"].get<std::string>() +
-                        (r["read-changes"].get<bool>() ? "  read changes the device" : "") + "\n";
+                    out += r["name"].get<std::string>() + "  " +
+                           (r.contains("mmd") ? "mmd " + std::to_string(r["mmd"].get<int>()) + " "
+                                              : std::string()) +
+                           Hex(r["address"].get<uint32_t>(), 2) + "  " +
+                           std::to_string(r["size"].get<unsigned>()) + " byte  " +
+                           r["access"].get<std::string>() +
+                           (r["read-changes"].get<bool>() ? "  read changes the device" : "") +
+                           "\n";
                     for (const Json& f : r["fields"])
                         out += "  " + f["name"].get<std::string>() + "  " +
                                f["bits"].get<std::string>() + "\n";

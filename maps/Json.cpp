@@ -18,11 +18,14 @@ nlohmann::json RegisterJson(const Device& device, int phy, const Register& reg, 
                           {"value", field.value},
                           {"meaning", field.meaning ? nlohmann::json(*field.meaning) : nullptr}});
     }
-    return {{"device", DeviceLabel(device, phy)},
-            {"register", reg.name},
-            {"address", reg.address},
-            {"value", value},
-            {"fields", std::move(fields)}};
+    nlohmann::json object = {{"device", DeviceLabel(device, phy)},
+                             {"register", reg.name},
+                             {"address", reg.address},
+                             {"value", value},
+                             {"fields", std::move(fields)}};
+    if (reg.mmd >= 0)
+        object["mmd"] = reg.mmd;
+    return object;
 }
 
 namespace {
@@ -76,14 +79,17 @@ nlohmann::json ListJson(const CMaps& maps, const Device* device)
                               {"description", field.description},
                               {"values", std::move(values)}});
         }
-        registers.push_back({{"name", reg.name},
-                             {"address", reg.address},
-                             {"size", reg.size},
-                             {"access", AccessText(reg.access)},
-                             {"read-changes", reg.readChanges},
-                             {"reset", reg.reset},
-                             {"description", reg.description},
-                             {"fields", std::move(fields)}});
+        nlohmann::json entry = {{"name", reg.name},
+                                {"address", reg.address},
+                                {"size", reg.size},
+                                {"access", AccessText(reg.access)},
+                                {"read-changes", reg.readChanges},
+                                {"reset", reg.reset},
+                                {"description", reg.description},
+                                {"fields", std::move(fields)}};
+        if (reg.mmd >= 0)
+            entry["mmd"] = reg.mmd;
+        registers.push_back(std::move(entry));
     }
     object["registers"] = std::move(registers);
     return object;

@@ -35,8 +35,9 @@ struct Field {
 
 struct Register {
     std::string name;
-    uint32_t address = 0;
-    unsigned size = 1; // bytes
+    uint32_t address = 0; // with mmd, the register within that MMD device (0 to 0xFFFF)
+    int mmd = -1;         // an MDIO device's clause 45 MMD (1 to 31), or -1: a clause 22 register
+    unsigned size = 1;    // bytes
     bool littleEndian = false;
     Access access = Access::ReadWrite;
     bool readChanges = false;

@@ -145,25 +145,40 @@ public:
     Register ParseRegister(const YAML::Node& node, const Device& device) const
     {
         Keys(node, "a register",
-             {"name", "address", "size", "order", "access", "read-changes", "reset", "description",
-              "fields"});
+             {"name", "address", "mmd", "size", "order", "access", "read-changes", "reset",
+              "description", "fields"});
         Register reg;
         reg.name = Name(node, "a register");
+        if (const YAML::Node mmd = node["mmd"]) {
+            if (device.kind != Kind::Mdio)
+                Fail(mmd, "register " + reg.name + " has an mmd, but only an MDIO device has MMDs");
+            const uint64_t number = Number(mmd, "mmd");
+            // MMD 0 is reserved in clause 45; 1 to 31 is what register 13's device field holds.
+            if (number < 1 || number > 31)
+                Fail(mmd, "register " + reg.name + " mmd " + mmd.Scalar() +
+                              " is not an MMD device, 1 to 31");
+            reg.mmd = static_cast<int>(number);
+        }
         const YAML::Node address = node["address"];
         if (!address)
             Fail(node, "register " + reg.name + " without an address");
         const uint64_t number = Number(address, "address");
-        const uint64_t most =
-            device.kind == Kind::Mdio
-                ? 31
-                : (device.registerSize >= 4 ? 0xFFFFFFFFull
-                                            : (1ull << (8 * device.registerSize)) - 1);
+        std::string limit;
+        uint64_t most = 0;
+        if (reg.mmd >= 0) {
+            most = 0xFFFF;
+            limit = "0xFFFF, the last MMD register";
+        } else if (device.kind == Kind::Mdio) {
+            most = 31;
+            limit = "31, the last MDIO register";
+        } else {
+            most =
+                device.registerSize >= 4 ? 0xFFFFFFFFull : (1ull << (8 * device.registerSize)) - 1;
+            limit = "the " + std::to_string(device.registerSize) + "-byte register address";
+        }
         if (number > most)
             Fail(address,
-                 "register " + reg.name + " address " + address.Scalar() + " is beyond " +
-                     (device.kind == Kind::Mdio ? std::string("31, the last MDIO register")
-                                                : "the " + std::to_string(device.registerSize) +
-                                                      "-byte register address"));
+                 "register " + reg.name + " address " + address.Scalar() + " is beyond " + limit);
         reg.address = static_cast<uint32_t>(number);
         reg.size = device.kind == Kind::Mdio ? 2 : 1;
         if (const YAML::Node size = node["size"]) {

@@ -56,4 +56,30 @@ std::string PhySummary(const std::map<uint32_t, uint32_t>& r)
     return summary + ", no mode in common, auto-negotiation complete";
 }
 
+std::vector<MmdAddress> PhyMmdRegistersToRead()
+{
+    return {{1, 0},  {1, 1},  {1, 2}, {1, 3}, {3, 0},  {3, 1},
+            {3, 20}, {3, 22}, {7, 0}, {7, 1}, {7, 60}, {7, 61}};
+}
+
+std::string PhyMmdSummary(const std::map<MmdAddress, uint32_t>& registers)
+{
+    // 7.60 and 7.61 share one layout (45.2.7.13, 45.2.7.14).
+    static const std::pair<unsigned, const char*> kModes[] = {
+        {1, "100BASE-TX"},  {2, "1000BASE-T"},  {3, "10GBASE-T"},
+        {4, "1000BASE-KX"}, {5, "10GBASE-KX4"}, {6, "10GBASE-KR"},
+    };
+    auto modes = [&](uint32_t address) {
+        const auto found = registers.find({7, address});
+        const uint32_t value = found == registers.end() ? 0 : found->second;
+        std::string text;
+        for (const auto& [bit, name] : kModes) {
+            if (value >> bit & 1)
+                text += (text.empty() ? "" : " ") + std::string(name);
+        }
+        return text.empty() ? std::string("none") : text;
+    };
+    return "EEE: advertised " + modes(60) + ", link partner " + modes(61);
+}
+
 } // namespace maps

@@ -301,6 +301,12 @@ MERAKO_EXPORT merako_status merako_reg_dump_json(merako_t* h, const merako_maps*
  * "summary"}, summary as "link up, 100BASE-TX full duplex, auto-negotiation complete". */
 MERAKO_EXPORT merako_status merako_phy_status_json(merako_t* h, const merako_maps* maps, int phy,
                                                    char** json);
+/* The clause 45 MMD registers of the PHY at phy through registers 13 and 14, decoded by the maps'
+ * "phy" device: PMA/PMD 1.0 to 1.3, PCS 3.0, 3.1, 3.20, 3.22, AN 7.0, 7.1, 7.60, 7.61, in that
+ * order: {"phy","registers":[...],"summary"}, each register with its "mmd", summary as
+ * "EEE: advertised 100BASE-TX 1000BASE-T, link partner 100BASE-TX 1000BASE-T". */
+MERAKO_EXPORT merako_status merako_phy_mmd_status_json(merako_t* h, const merako_maps* maps,
+                                                       int phy, char** json);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/Streams.h"
+
 namespace platform {
 
 // The console edits the line itself (arrows, F7's list of lines typed): what arrives is the
@@ -10,18 +12,7 @@ std::optional<std::string> ReadLine(const char* prompt)
 {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
-    std::string line;
-    int c = 0;
-    bool any = false;
-    while ((c = std::getchar()) != EOF && c != '\n') {
-        line.push_back(static_cast<char>(c));
-        any = true;
-    }
-    if (c == EOF && !any)
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
+    return ReadPlainLine(stdin);
 }
 
 void AddHistory(const std::string&)

@@ -681,6 +681,11 @@ class Device:
         {"phy", "registers": [...], "summary"}."""
         return self._json(lib.merako_phy_status_json, _signed("phy", phy))
 
+    def phy_mmd_status(self, phy: int) -> dict:
+        """The clause 45 MMD registers of PHY phy (PMA/PMD, PCS, AN and EEE) decoded, read
+        through registers 13 and 14, and EEE in one line: {"phy", "registers": [...], "summary"}."""
+        return self._json(lib.merako_phy_mmd_status_json, _signed("phy", phy))
+
 
 def open(  # noqa: A001
     adapter: Optional[str] = None, allow_simulator: bool = True, maps: Optional[Iterable[str]] = None

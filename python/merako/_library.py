@@ -130,6 +130,7 @@ def _declare(lib: ctypes.CDLL) -> None:
         "merako_reg_write": (status, [handle, c_void_p, c_char_p, c_char_p, c_char_p]),
         "merako_reg_dump_json": (status, [handle, c_void_p, c_char_p, c_int, POINTER(c_void_p)]),
         "merako_phy_status_json": (status, [handle, c_void_p, c_int, POINTER(c_void_p)]),
+        "merako_phy_mmd_status_json": (status, [handle, c_void_p, c_int, POINTER(c_void_p)]),
     }
     for name, (restype, argtypes) in table.items():
         function = getattr(lib, name)

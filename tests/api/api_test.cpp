@@ -536,7 +536,7 @@ TEST(ApiExports, OnlyMerakoFunctions)
     const auto exported = merakotest::ExportedNames(reinterpret_cast<void*>(&merako_open));
     ASSERT_TRUE(exported) << "nm -D could not read the library";
     const std::set<std::string>& names = *exported;
-    const std::set<std::string> expected{
+    std::set<std::string> expected{
         "merako_version",        "merako_status_text",   "merako_open",
         "merako_open_lazy",      "merako_close",         "merako_last_error",
         "merako_error",          "merako_answer",        "merako_adapter",
@@ -552,6 +552,7 @@ TEST(ApiExports, OnlyMerakoFunctions)
         "merako_maps_free",      "merako_free",          "merako_maps_list_json",
         "merako_reg_read_json",  "merako_reg_write",     "merako_reg_dump_json",
         "merako_phy_status_json"};
+    expected.insert("merako_phy_mmd_status_json");
     EXPECT_EQ(names, expected);
 }
 

@@ -54,6 +54,9 @@ expect "options still complete with a dash" "merako pins set --" has "--json" ha
 # The rest is as it was.
 expect "pins" "merako pins " has "list" has "set"
 expect "the verbs" "merako " has "pins" has "mdio" has "--device"
+expect "mdio show has --mmd" "merako mdio show --" has "--mmd" has "--json"
+expect "a flag on show: options follow" "merako mdio show --mmd --" has "--json"
+expect "a number after read --mmd" "merako mdio read 1 20 --mmd " only ""
 expect "voltage" "merako voltage " has "3.3" has "off"
 expect "list is a verb" "merako l" only "list"
 expect "list probes" "merako list " has "--probe" has "--json" lacks "--device" lacks "list"

@@ -1,6 +1,7 @@
 // The register maps without an adapter: what a file may say and the faults it is refused for
 // (with file and line), registers decoded into fields, field writes encoded, and the standard
 // PHY map against IEEE 802.3's own bit names.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -105,6 +106,24 @@ TEST(MapParse, BadFilesAreRefusedWithFileAndLine)
         {"register size beyond 4", head + "      - {name: r, address: 1, size: 5}\n",
          "bad.yaml:6: register r size 5 is not 1 to 4 bytes"},
         {"not YAML", "devices: [\n", "bad.yaml:2:"},
+        {"mmd beyond 31",
+         "devices:\n  - name: p\n    kind: mdio\n    registers:\n"
+         "      - name: r\n        mmd: 32\n        address: 1\n",
+         "bad.yaml:6: register r mmd 32 is not an MMD device, 1 to 31"},
+        {"mmd 0, reserved",
+         "devices:\n  - name: p\n    kind: mdio\n    registers:\n      - {name: r, mmd: 0, "
+         "address: 1}\n",
+         "bad.yaml:5: register r mmd 0 is not an MMD device"},
+        {"mmd not a number",
+         "devices:\n  - name: p\n    kind: mdio\n    registers:\n"
+         "      - name: r\n        mmd: pcs\n        address: 1\n",
+         "bad.yaml:6: mmd 'pcs' is not a number"},
+        {"mmd on an I2C device", head + "      - name: r\n        mmd: 3\n        address: 1\n",
+         "bad.yaml:7: register r has an mmd, but only an MDIO device has MMDs"},
+        {"MMD address beyond 16 bits",
+         "devices:\n  - name: p\n    kind: mdio\n    registers:\n"
+         "      - name: r\n        mmd: 3\n        address: 0x10000\n",
+         "bad.yaml:7: register r address 0x10000 is beyond 0xFFFF"},
     };
     for (const auto& [what, text, expected] : cases) {
         try {
@@ -249,7 +268,7 @@ TEST(PhyMap, EveryStandardBitByItsName)
     for (const Bit& expected : standard) {
         const maps::Register* reg = nullptr;
         for (const maps::Register& r : phy.registers)
-            if (r.address == expected.reg)
+            if (r.mmd < 0 && r.address == expected.reg)
                 reg = &r;
         ASSERT_NE(reg, nullptr) << "register " << expected.reg;
         bool found = false;
@@ -279,6 +298,161 @@ TEST(PhyMap, EveryStandardBitByItsName)
     EXPECT_EQ(control.back().name, "reserved");
     EXPECT_EQ(control.back().bits, "4:0");
     EXPECT_EQ(control.back().value, 0x1Fu);
+}
+
+TEST(MapParse, MmdRegistersTakeSixteenBitAddresses)
+{
+    const maps::Device device = maps::ParseMap("devices:\n  - name: p\n    kind: mdio\n"
+                                               "    registers:\n"
+                                               "      - {name: c22, address: 20}\n"
+                                               "      - {name: c45, mmd: 3, address: 0xFFFF}\n",
+                                               "good.yaml")[0];
+    EXPECT_EQ(device.FindRegister("c22")->mmd, -1);
+    EXPECT_EQ(device.FindRegister("c45")->mmd, 3);
+    EXPECT_EQ(device.FindRegister("c45")->address, 0xFFFFu);
+    EXPECT_EQ(device.FindRegister("c45")->size, 2u);
+}
+
+// Every bit IEEE 802.3 clause 45 defines in the registers mdio show --mmd decodes, by the name
+// the standard gives it; a bit the standard leaves reserved shows raw.
+TEST(PhyMap, EveryClause45BitByItsName)
+{
+    struct Bit {
+        int mmd;
+        uint32_t reg;
+        unsigned bit;
+        const char* name;
+    };
+    const Bit standard[] = {
+        // 45.2.1.1 PMA/PMD control 1
+        {1, 0, 15, "reset"},
+        {1, 0, 13, "speed_select_lsb"},
+        {1, 0, 11, "low_power"},
+        {1, 0, 6, "speed_select_msb"},
+        {1, 0, 1, "pma_remote_loopback"},
+        {1, 0, 0, "pma_local_loopback"},
+        // 45.2.1.2 PMA/PMD status 1
+        {1, 1, 7, "fault"},
+        {1, 1, 2, "receive_link_status"},
+        {1, 1, 1, "low_power_ability"},
+        // 45.2.3.1 PCS control 1
+        {3, 0, 15, "reset"},
+        {3, 0, 14, "loopback"},
+        {3, 0, 13, "speed_select_lsb"},
+        {3, 0, 11, "low_power"},
+        {3, 0, 10, "clock_stop_enable"},
+        {3, 0, 6, "speed_select_msb"},
+        // 45.2.3.2 PCS status 1
+        {3, 1, 11, "tx_lpi_received"},
+        {3, 1, 10, "rx_lpi_received"},
+        {3, 1, 9, "tx_lpi_indication"},
+        {3, 1, 8, "rx_lpi_indication"},
+        {3, 1, 7, "fault"},
+        {3, 1, 6, "clock_stop_capable"},
+        {3, 1, 2, "pcs_receive_link_status"},
+        {3, 1, 1, "low_power_ability"},
+        // 45.2.3.9 EEE control and capability
+        {3, 20, 13, "100gbase_r_deep_sleep"},
+        {3, 20, 12, "100gbase_r_fast_wake"},
+        {3, 20, 9, "40gbase_r_deep_sleep"},
+        {3, 20, 8, "40gbase_r_fast_wake"},
+        {3, 20, 6, "10gbase_kr_eee"},
+        {3, 20, 5, "10gbase_kx4_eee"},
+        {3, 20, 4, "1000base_kx_eee"},
+        {3, 20, 3, "10gbase_t_eee"},
+        {3, 20, 2, "1000base_t_eee"},
+        {3, 20, 1, "100base_tx_eee"},
+        // 45.2.7.1 AN control
+        {7, 0, 15, "an_reset"},
+        {7, 0, 13, "extended_next_page_control"},
+        {7, 0, 12, "autoneg_enable"},
+        {7, 0, 9, "restart_autoneg"},
+        // 45.2.7.2 AN status
+        {7, 1, 9, "parallel_detection_fault"},
+        {7, 1, 7, "extended_next_page_status"},
+        {7, 1, 6, "page_received"},
+        {7, 1, 5, "autoneg_complete"},
+        {7, 1, 4, "remote_fault"},
+        {7, 1, 3, "autoneg_ability"},
+        {7, 1, 2, "link_status"},
+        {7, 1, 0, "link_partner_autoneg_ability"},
+        // 45.2.7.13 EEE advertisement, 45.2.7.14 EEE link partner ability
+        {7, 60, 6, "10gbase_kr_eee"},
+        {7, 60, 5, "10gbase_kx4_eee"},
+        {7, 60, 4, "1000base_kx_eee"},
+        {7, 60, 3, "10gbase_t_eee"},
+        {7, 60, 2, "1000base_t_eee"},
+        {7, 60, 1, "100base_tx_eee"},
+        {7, 61, 6, "10gbase_kr_eee"},
+        {7, 61, 5, "10gbase_kx4_eee"},
+        {7, 61, 4, "1000base_kx_eee"},
+        {7, 61, 3, "10gbase_t_eee"},
+        {7, 61, 2, "1000base_t_eee"},
+        {7, 61, 1, "100base_tx_eee"},
+    };
+    const maps::Device phy = maps::ParseMap(maps::BuiltInPhyMap(), "phy.yaml")[0];
+    auto find = [&](int mmd, uint32_t address) -> const maps::Register* {
+        for (const maps::Register& r : phy.registers)
+            if (r.mmd == mmd && r.address == address)
+                return &r;
+        return nullptr;
+    };
+    for (const Bit& expected : standard) {
+        const maps::Register* reg = find(expected.mmd, expected.reg);
+        ASSERT_NE(reg, nullptr) << "register " << expected.mmd << "." << expected.reg;
+        bool found = false;
+        for (const maps::DecodedField& field : maps::Decode(*reg, 1u << expected.bit)) {
+            if (field.bits == std::to_string(expected.bit)) {
+                found = true;
+                EXPECT_EQ(field.name, expected.name)
+                    << expected.mmd << "." << expected.reg << "." << expected.bit;
+                EXPECT_EQ(field.value, 1u);
+            } else if (field.name != "reserved") {
+                EXPECT_EQ(field.value, 0u) << expected.mmd << "." << expected.reg << "."
+                                           << expected.bit << " shows in " << field.name;
+            }
+        }
+        EXPECT_TRUE(found) << expected.mmd << "." << expected.reg << "." << expected.bit << " "
+                           << expected.name;
+    }
+    // The speed selection 5:2 of 1.0 and 3.0 counts only where bits 13 and 6 are both set: its
+    // value is shown raw, never named as if it held alone.
+    for (const int mmd : {1, 3}) {
+        const auto control = maps::Decode(*find(mmd, 0), 0x0058);
+        const auto speed =
+            std::find_if(control.begin(), control.end(),
+                         [](const maps::DecodedField& f) { return f.bits == "5:2"; });
+        ASSERT_NE(speed, control.end()) << mmd;
+        EXPECT_EQ(speed->name, "speed_selection");
+        EXPECT_EQ(speed->value, 6u);
+        EXPECT_FALSE(speed->meaning) << *speed->meaning;
+    }
+    // 1.2 and 1.3 are the identifier of 22.2.4.3.1; 3.22 a 16-bit counter.
+    const auto id2 = maps::Decode(*find(1, 3), 0xABCD);
+    ASSERT_EQ(id2.size(), 3u);
+    EXPECT_EQ(id2[0].value, 0x2Au);
+    EXPECT_EQ(id2[1].value, 0x3Cu);
+    EXPECT_EQ(id2[2].value, 0xDu);
+    EXPECT_EQ(maps::Decode(*find(3, 22), 0xFFFF).front().value, 0xFFFFu);
+    // 7.60 bit 0 is reserved: raw, never named.
+    const auto advertisement = maps::Decode(*find(7, 60), 0x0001);
+    EXPECT_EQ(advertisement.back().name, "reserved");
+    EXPECT_EQ(advertisement.back().value, 1u);
+}
+
+TEST(PhyMmdSummary, EeeFromTheAdvertisementAndThePartner)
+{
+    using R = std::map<maps::MmdAddress, uint32_t>;
+    const std::vector<std::pair<R, std::string>> cases = {
+        {{{{7, 60}, 0x0006}, {{7, 61}, 0x0006}},
+         "EEE: advertised 100BASE-TX 1000BASE-T, link partner 100BASE-TX 1000BASE-T"},
+        {{{{7, 60}, 0x0004}, {{7, 61}, 0x0000}}, "EEE: advertised 1000BASE-T, link partner none"},
+        {{{{7, 60}, 0x0078}, {{3, 20}, 0x0006}},
+         "EEE: advertised 10GBASE-T 1000BASE-KX 10GBASE-KX4 10GBASE-KR, link partner none"},
+        {{{{7, 60}, 0x0001}, {{7, 61}, 0x0008}}, "EEE: advertised none, link partner 10GBASE-T"},
+    };
+    for (const auto& [registers, expected] : cases)
+        EXPECT_EQ(maps::PhyMmdSummary(registers), expected);
 }
 
 TEST(PhySummary, ResolvesByTheStandardsPriority)

@@ -196,6 +196,36 @@ TEST_F(RegApi, PhyStatusOverTheSimulatedPhy)
     EXPECT_EQ(merako_phy_status_json(m_h, m_maps, 32, &json), MERAKO_BAD_ARGUMENT);
 }
 
+// An MMD register by name goes through registers 13 and 14: a field write reads the register
+// there and writes it back with only its bit changed, and mdio show --mmd's function decodes it.
+TEST_F(RegApi, MmdRegistersByNameThroughRegisters13And14)
+{
+    char* json = nullptr;
+    ASSERT_EQ(merako_reg_read_json(m_h, m_maps, "phy@1", "eee_advertisement", &json), MERAKO_OK)
+        << merako_error(m_h);
+    nlohmann::json reg = Take(json);
+    EXPECT_EQ(reg["mmd"], 7);
+    EXPECT_EQ(reg["address"], 60);
+    EXPECT_EQ(reg["value"], 0x0006);
+    ASSERT_EQ(merako_reg_write(m_h, m_maps, "phy@1", "eee_advertisement.100base_tx_eee", "0"),
+              MERAKO_OK)
+        << merako_error(m_h);
+    uint16_t value = 0;
+    ASSERT_EQ(merako_mdio_mmd_read(m_h, 1, 7, 60, &value), MERAKO_OK);
+    EXPECT_EQ(value, 0x0004);
+    uint16_t access = 0;
+    ASSERT_EQ(merako_mdio_read(m_h, 1, 13, &access), MERAKO_OK);
+    EXPECT_EQ(access, 0x4007); // the last access left the data function on the AN MMD
+
+    ASSERT_EQ(merako_phy_mmd_status_json(m_h, m_maps, 1, &json), MERAKO_OK) << merako_error(m_h);
+    const nlohmann::json status = Take(json);
+    ASSERT_EQ(status["registers"].size(), 12u);
+    EXPECT_EQ(status["registers"][0]["register"], "pma_control1");
+    EXPECT_EQ(status["registers"][2]["value"], 0x0D4A); // PMA/PMD identifier, as register 2
+    EXPECT_EQ(status["summary"], "EEE: advertised 1000BASE-T, link partner 100BASE-TX 1000BASE-T");
+    EXPECT_EQ(merako_phy_mmd_status_json(m_h, m_maps, 32, &json), MERAKO_BAD_ARGUMENT);
+}
+
 TEST(RegMaps, BadFileFailsWithFileAndLine)
 {
     const fs::path file =

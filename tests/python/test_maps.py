@@ -62,3 +62,15 @@ def test_bad_map_file_names_file_and_line(tmp_path):
     with merako.open("sim", maps=[str(bad)]) as device:
         with pytest.raises(ValueError, match=f"{bad}:6: register r without an address"):
             device.reg_read("d", "r")
+
+
+def test_phy_mmd_status_decodes_the_clause_45_registers(dev):
+    status = dev.phy_mmd_status(1)
+    assert status["phy"] == 1
+    by_name = {r["register"]: r for r in status["registers"]}
+    # The simulated PHY's EEE abilities: 100BASE-TX and 1000BASE-T (docs/simulator.md).
+    assert by_name["eee_advertisement"]["mmd"] == 7 and by_name["eee_advertisement"]["address"] == 60
+    assert by_name["eee_advertisement"]["value"] == 0x0006
+    assert status["summary"] == "EEE: advertised 100BASE-TX 1000BASE-T, link partner 100BASE-TX 1000BASE-T"
+    with pytest.raises(ValueError):
+        dev.phy_mmd_status(32)
