@@ -109,9 +109,9 @@ def rig_merako(adapter: str, folder: str) -> float:
         (["mdio", "read", "1", "0"], 0),
         (["mdio", "write", "1", "4", "0x01E1"], 0),
         (["mdio", "read", "1", "4"], 0),
-        (["pll", "set", "125000"], 0),
+        (["pll", "set", "125M"], 0),
         (["pll", "get"], 0),
-        (["pll", "set", "5000"], 1),
+        (["pll", "set", "5M"], 1),
     ]
     start = time.perf_counter()
     for arguments, status in steps:

@@ -7,6 +7,7 @@
 #include "cli/Context.h"
 #include "cli/Files.h"
 #include "core/Fields.h"
+#include "platform/LargePages.h"
 
 namespace cli {
 
@@ -92,9 +93,14 @@ void AddMemoryCommands(Commands& c)
             // A block of SIZE bytes, but never more than the adapter's memory: more than that
             // is refused by the library before anything lands in the block.
             const uint32_t held = room.known && size > room.bytes ? 1 : std::max(size, uint32_t{1});
-            const std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[held]);
-            if (!block)
+            // Megabytes written once by the transfer: on large pages where the system has them,
+            // since taking fresh memory 4 KiB at a time costs more than the transfer itself.
+            platform::LargeBlock block;
+            try {
+                block = platform::AllocateBytes(held);
+            } catch (const std::bad_alloc&) {
                 return tool.Failed(std::string(core::field::text::kNoMemory));
+            }
             if (const int failed =
                     tool.Report(merako_mem_read(tool.Handle(), offset, block.get(), size)))
                 return failed;
