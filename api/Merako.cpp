@@ -127,8 +127,10 @@ private:
 };
 
 // A lazily opened handle whose adapter could not be opened for a check that needs it (the
-// memory size): the operation ends with the open's failure.
-struct CNotOpened {};
+// memory size): the operation (its name) ends with the open's failure.
+struct CNotOpened {
+    const char* operation;
+};
 
 using api::t_lastError;
 
@@ -298,10 +300,10 @@ struct merako {
     merako_status Bad(const CBadArgument& bad) { return Fail(MERAKO_BAD_ARGUMENT, bad.cause); }
 
     // The adapter's memory size; a lazily opened handle opens its adapter to learn it.
-    uint32_t MemorySize()
+    uint32_t MemorySize(const char* operation)
     {
         if (!link.Ready())
-            throw CNotOpened{};
+            throw CNotOpened{operation};
         return device.MemorySize();
     }
 
@@ -388,8 +390,8 @@ template <class Operation> merako_status Run(merako_t* h, Operation&& operation)
         return operation();
     } catch (const CBadArgument& bad) {
         return h->Bad(bad);
-    } catch (const CNotOpened&) {
-        return h->Finish({});
+    } catch (const CNotOpened& notOpened) {
+        return h->Finish({}, [&] { return std::string(notOpened.operation); });
     } catch (const std::bad_alloc&) {
         return h->Fail(MERAKO_BAD_ARGUMENT, "not enough memory for the transfer");
     }
@@ -496,9 +498,9 @@ merako_status SelectMmdRegister(merako_t* h, int phy, int device, uint32_t reg, 
 // offset + count within the adapter's memory. An adapter that reports no size (a maker's
 // library) keeps its own bounds: only what one transfer from the buffer's start can carry is
 // checked here, and the library refuses what lies beyond its memory.
-void CheckWithinMemory(merako_t* h, uint32_t offset, uint32_t count)
+void CheckWithinMemory(merako_t* h, const char* operation, uint32_t offset, uint32_t count)
 {
-    const uint32_t size = h->MemorySize();
+    const uint32_t size = h->MemorySize(operation);
     const uint64_t end = static_cast<uint64_t>(offset) + count;
     if (size == 0) {
         Check(end <= UINT32_MAX, [&] {
@@ -516,9 +518,9 @@ void CheckWithinMemory(merako_t* h, uint32_t offset, uint32_t count)
 
 // The most bytes of the memory an operation may name: the adapter's size, or where it reports
 // none, what the command's count carries.
-uint32_t MemoryBound(merako_t* h, uint32_t carried)
+uint32_t MemoryBound(merako_t* h, const char* operation, uint32_t carried)
 {
-    const uint32_t size = h->MemorySize();
+    const uint32_t size = h->MemorySize(operation);
     return size == 0 ? carried : size;
 }
 
@@ -698,7 +700,7 @@ merako_status merako_memory_size(merako_t* h, uint32_t* bytes)
 {
     return Run(h, [&] {
         NotNull(bytes, "bytes");
-        *bytes = h->MemorySize();
+        *bytes = h->MemorySize("memory size");
         return h->Finish({});
     });
 }
@@ -707,7 +709,7 @@ merako_status merako_mem_read(merako_t* h, uint32_t offset, void* out, uint32_t 
 {
     return Run(h, [&] {
         Check(out || count == 0, [&] { return "out is a null pointer"; });
-        CheckWithinMemory(h, offset, count);
+        CheckWithinMemory(h, "mem read", offset, count);
         const auto name = [] { return std::string("mem read"); };
         // Nothing asked for is nothing moved, wherever it lies.
         if (count == 0)
@@ -732,7 +734,7 @@ merako_status merako_mem_write(merako_t* h, uint32_t offset, const void* data, u
 {
     return Run(h, [&] {
         Check(data || count == 0, [&] { return "data is a null pointer"; });
-        CheckWithinMemory(h, offset, count);
+        CheckWithinMemory(h, "mem write", offset, count);
         const auto name = [] { return std::string("mem write"); };
         // Nothing to store is nothing moved: not even the head before the offset.
         if (count == 0)
@@ -892,7 +894,8 @@ merako_status merako_i2c_write_buffer(merako_t* h, int bus, uint32_t slave, uint
 {
     return Run(h, [&] {
         const core::I2cTarget target = Target(bus, slave, reg, reg_size);
-        CheckCount("I2C buffer write count", count, 1, MemoryBound(h, core::field::kMaxSigned));
+        CheckCount("I2C buffer write count", count, 1,
+                   MemoryBound(h, "i2c write-buffer", core::field::kMaxSigned));
         return h->Finish(core::I2cWriteBuffer(h->link, target, count),
                          [&] { return I2cName("i2c write-buffer", bus, slave, reg, reg_size); });
     });
@@ -1028,7 +1031,8 @@ merako_status merako_pll_set(merako_t* h, uint32_t hertz)
 merako_status merako_flash_start(merako_t* h, uint32_t size)
 {
     return Run(h, [&] {
-        CheckCount("flash image size", size, 1, MemoryBound(h, core::field::kMaxSigned));
+        CheckCount("flash image size", size, 1,
+                   MemoryBound(h, "flash start", core::field::kMaxSigned));
         return h->Finish(core::FlashStart(h->link, static_cast<int32_t>(size)),
                          [] { return std::string("flash start"); });
     });

@@ -81,8 +81,15 @@ TEST(LazyOpen, ChecksComeBeforeTheOpenAndEveryCallReportsItsOwnFailedOpen)
     };
     for (const auto& call : calls)
         EXPECT_EQ(call.status, call.expected) << call.what;
-    // The cause of the last failed open is merako_open's, word for word.
-    EXPECT_EQ(merako_error(h.get()), cause);
+    // The cause of a failed open is merako_open's, word for word, behind the call's name; the
+    // calls that fail at their memory check name themselves too.
+    EXPECT_EQ(merako_error(h.get()), "memory size: " + cause);
+    EXPECT_EQ(merako_mem_write(h.get(), 0, &byte, 1), MERAKO_NOT_FOUND);
+    EXPECT_EQ(merako_error(h.get()), "mem write: " + cause);
+    EXPECT_EQ(merako_flash_start(h.get(), 1), MERAKO_NOT_FOUND);
+    EXPECT_EQ(merako_error(h.get()), "flash start: " + cause);
+    EXPECT_EQ(merako_pll_get(h.get(), &hertz), MERAKO_NOT_FOUND);
+    EXPECT_EQ(merako_error(h.get()), "pll get: " + cause);
 }
 
 // A lazy handle on the in-process simulated adapter works as an open one: the memory bound
