@@ -120,6 +120,20 @@ void WriteRaw(merako_t* h, const Target& target, const maps::Register& reg, uint
             FailHandle(h, status, "reg write " + What(target, reg) + ": " + merako_error(h))};
 }
 
+// MDIO's data line floats high where no PHY drives it: an address whose registers all read
+// 0xFFFF holds no PHY, and a decoded "link up" for it would be a report of nothing.
+template <class Values> void CheckPhyAnswers(merako_t* h, int phy, const Values& values)
+{
+    for (const auto& [at, value] : values) {
+        if (value != 0xFFFF)
+            return;
+    }
+    throw CCallFailed{
+        FailHandle(h, MERAKO_REFUSED,
+                   "mdio show phy " + std::to_string(phy) +
+                       ": no PHY answers at that address (its registers read 0xFFFF)")};
+}
+
 merako_status GiveJson(const nlohmann::json& object, char** json)
 {
     const std::string text = object.dump();
@@ -316,6 +330,7 @@ merako_status merako_phy_status_json(merako_t* h, const merako_maps* maps, int p
                 registers.push_back(maps::RegisterJson(*target.device, phy, reg, values[address]));
             }
         }
+        CheckPhyAnswers(h, phy, values);
         return GiveJson({{"phy", phy},
                          {"registers", std::move(registers)},
                          {"summary", maps::PhySummary(values)}},
@@ -335,6 +350,7 @@ merako_status merako_phy_mmd_status_json(merako_t* h, const merako_maps* maps, i
             values[at] = ReadRaw(h, target, reg);
             registers.push_back(maps::RegisterJson(*target.device, phy, reg, values[at]));
         }
+        CheckPhyAnswers(h, phy, values);
         return GiveJson({{"phy", phy},
                          {"registers", std::move(registers)},
                          {"summary", maps::PhyMmdSummary(values)}},

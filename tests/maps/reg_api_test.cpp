@@ -196,6 +196,20 @@ TEST_F(RegApi, PhyStatusOverTheSimulatedPhy)
     EXPECT_EQ(merako_phy_status_json(m_h, m_maps, 32, &json), MERAKO_BAD_ARGUMENT);
 }
 
+// An address where no PHY answers reads 0xFFFF everywhere: neither view may decode that into a
+// link, and both fail saying why.
+TEST_F(RegApi, NoPhyAtTheAddressIsAFailureNotALink)
+{
+    char* json = nullptr;
+    EXPECT_EQ(merako_phy_status_json(m_h, m_maps, 5, &json), MERAKO_REFUSED);
+    EXPECT_EQ(json, nullptr);
+    EXPECT_NE(std::string(merako_error(m_h)).find("mdio show phy 5: no PHY answers"),
+              std::string::npos)
+        << merako_error(m_h);
+    EXPECT_EQ(merako_phy_mmd_status_json(m_h, m_maps, 5, &json), MERAKO_REFUSED);
+    EXPECT_EQ(json, nullptr);
+}
+
 // An MMD register by name goes through registers 13 and 14: a field write reads the register
 // there and writes it back with only its bit changed, and mdio show --mmd's function decodes it.
 TEST_F(RegApi, MmdRegistersByNameThroughRegisters13And14)
